@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what both trees need on a Debian 12 machine. Safe to run again: it installs
+# only what is missing.
+set -euo pipefail
+pkgs=(
+  build-essential cmake ninja-build pkg-config git
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-tools libz-mingw-w64-dev
+  wine wine64 xvfb xauth x11-utils imagemagick
+  libhidapi-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
+  dpkg-dev
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+SUDO=
+[ "$(id -u)" = 0 ] || SUDO=sudo
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# The Windows tree builds minizip and libyuv from Debian's source packages.
+$SUDO bash "$(dirname "$0")/ensure-deb-src.sh"
