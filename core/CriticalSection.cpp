@@ -1,0 +1,5 @@
+#include "core/CriticalSection.h"
+
+void CriticalSection::Lock() { m_cs.lock(); }
+
+void CriticalSection::Unlock() { m_cs.unlock(); }

@@ -1,0 +1,29 @@
+// A critical section owned by an object, with its scoped guard.
+#pragma once
+
+#include <mutex>
+
+class CriticalSection {
+public:
+    CriticalSection() = default;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Lock();
+    void Unlock();
+
+private:
+    // Recursive, as a Win32 critical section is.
+    std::recursive_mutex m_cs;
+};
+
+class CLockGuard {
+public:
+    explicit CLockGuard(CriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
+    ~CLockGuard() { m_cs.Unlock(); }
+    CLockGuard(const CLockGuard&) = delete;
+    CLockGuard& operator=(const CLockGuard&) = delete;
+
+private:
+    CriticalSection& m_cs;
+};

@@ -1,0 +1,3 @@
+#include "core/ObjectManager.h"
+
+template class ObjectManager<CmdInfo>;

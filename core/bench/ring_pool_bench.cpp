@@ -1,0 +1,70 @@
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "core/KMBMemPool.h"
+#include "core/KMBRingQueue.h"
+
+namespace {
+
+// One producer thread puts with waiting, the benchmark thread takes batches, as HID writer and log
+// writer do. Args: batch size, queue capacity.
+void BM_RingQueueHandOff(benchmark::State& state)
+{
+    const auto batch = static_cast<uint32_t>(state.range(0));
+    const auto capacity = static_cast<uint32_t>(state.range(1));
+    constexpr uint32_t kItems = 1u << 16;
+    RingQ* queue = nullptr;
+    if (CreateRingQ(capacity, &queue, 0) != 0) {
+        state.SkipWithError("CreateRingQ failed");
+        return;
+    }
+    void* out[256];
+    for (auto _ : state) {
+        std::thread producer([queue] {
+            for (uintptr_t i = 1; i <= kItems; ++i) {
+                EnRingQWait(queue, reinterpret_cast<void*>(i));
+            }
+        });
+        uint32_t received = 0;
+        while (received < kItems) {
+            uint32_t count = 0;
+            DeRingQWait(queue, out, batch, &count);
+            received += count;
+        }
+        producer.join();
+        benchmark::DoNotOptimize(out[0]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItems);
+    DestroyRingQ(queue);
+}
+BENCHMARK(BM_RingQueueHandOff)
+    ->ArgNames({"batch", "capacity"})
+    ->Args({1, 128})
+    ->Args({256, 128})
+    ->Args({1, 1024})
+    ->Args({256, 1024})
+    ->UseRealTime();
+
+// The steady state of the pool: one class, every allocation served from its free queue.
+void BM_MemAllocFreeReuse(benchmark::State& state)
+{
+    if (InitMemPool() != 0) {
+        state.SkipWithError("InitMemPool failed");
+        return;
+    }
+    const auto size = static_cast<size_t>(state.range(0));
+    MemNode* node = nullptr;
+    MEM_ALLOC(&node, size);
+    MEM_FREE(node);
+    for (auto _ : state) {
+        MEM_ALLOC(&node, size);
+        benchmark::DoNotOptimize(node);
+        MEM_FREE(node);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    ExitMemPool();
+}
+BENCHMARK(BM_MemAllocFreeReuse)->ArgName("size")->Arg(100)->Arg(1024);
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/CmdInfo.h"
+#include "core/OSThread.h"
+#include "core/ObjectManager.h"
+
+namespace {
+
+// An owner with a step function, driven by its thread as the program's workers are.
+class CountingOwner {
+public:
+    explicit CountingOwner(int stopAfter) : m_stopAfter(stopAfter) {}
+    bool Step()
+    {
+        int active = ++m_active;
+        if (active > m_maxActive) m_maxActive = active;
+        int n = ++m_calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --m_active;
+        return m_stopAfter < 0 || n < m_stopAfter;
+    }
+    std::atomic<int> m_calls{0};
+    std::atomic<int> m_active{0};
+    std::atomic<int> m_maxActive{0};
+
+private:
+    int m_stopAfter;
+};
+
+class CountingThread : public OSThread {
+public:
+    explicit CountingThread(CountingOwner* owner) : OSThread("CountingThread"), m_owner(owner) {}
+    void Run() override
+    {
+        RunLoop([this] { return m_owner->Step(); });
+    }
+
+private:
+    CountingOwner* m_owner;
+};
+
+void WaitForCalls(const CountingOwner& owner, int calls)
+{
+    while (owner.m_calls < calls) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(OSThreadTest, Names)
+{
+    struct Plain : OSThread {
+        using OSThread::OSThread;
+        void Run() override {}
+    };
+    EXPECT_EQ(Plain().GetName(), "KMB_Thread");
+    EXPECT_EQ(Plain(nullptr).GetName(), "KMB_Thread");
+    EXPECT_EQ(Plain("DeviceStatusThread").GetName(), "DeviceStatusThread");
+}
+
+TEST(OSThreadTest, StopOnNeverStartedThreadOnlySetsFlag)
+{
+    CountingOwner owner(-1);
+    CountingThread thread(&owner);
+    EXPECT_TRUE(thread.IsStopped());
+    thread.Stop();
+    thread.Stop();
+    EXPECT_TRUE(thread.IsStopped());
+    EXPECT_EQ(owner.m_calls, 0);
+}
+
+TEST(OSThreadTest, LoopEndsWhenStepReturnsFalse)
+{
+    CountingOwner owner(5);
+    CountingThread thread(&owner);
+    thread.Start();
+    EXPECT_FALSE(thread.IsStopped());
+    WaitForCalls(owner, 5);
+    thread.Stop();
+    EXPECT_EQ(owner.m_calls, 5);
+}
+
+TEST(OSThreadTest, StopEndsRunningLoopAndThreadCanStartAgain)
+{
+    CountingOwner owner(-1);
+    CountingThread thread(&owner);
+    for (int round = 1; round <= 2; ++round) {
+        thread.Start();
+        // A second Start while the loop runs does not start a second thread.
+        thread.Start();
+        WaitForCalls(owner, owner.m_calls + 3);
+        thread.Stop();
+        EXPECT_TRUE(thread.IsStopped());
+        int calls = owner.m_calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(owner.m_calls, calls);
+    }
+    EXPECT_EQ(owner.m_maxActive, 1);
+}
+
+// The program's command workers: take a record, stop on an exit record.
+class CommandOwner {
+public:
+    ObjectManager<CmdInfo> m_cmds{5};
+    int m_sum = 0;
+    std::atomic<bool> m_exited{false};
+
+    bool Step()
+    {
+        CmdInfo* cmd = m_cmds.takeObj();
+        if (!cmd) return true;
+        if (cmd->exit_tag == 1) {
+            m_cmds.recycleObj(cmd);
+            m_exited = true;
+            return false;
+        }
+        m_sum += *static_cast<int*>(cmd->obj);
+        delete static_cast<int*>(cmd->obj);
+        m_cmds.recycleObj(cmd);
+        return true;
+    }
+};
+
+class CommandThread : public OSThread {
+public:
+    explicit CommandThread(CommandOwner* owner) : OSThread("RunCmdProcThread"), m_owner(owner) {}
+    void Run() override
+    {
+        RunLoop([this] { return m_owner->Step(); });
+    }
+
+private:
+    CommandOwner* m_owner;
+};
+
+TEST(OSThreadTest, CommandWorkerEndsOnExitRecord)
+{
+    CommandOwner owner;
+    CommandThread thread(&owner);
+    thread.Start();
+    for (int i = 1; i <= 100; ++i) {
+        CmdInfo* cmd = nullptr;
+        while (!(cmd = owner.m_cmds.newObj())) std::this_thread::yield();
+        cmd->cmdId = 10002;
+        cmd->obj = new int(i);
+        owner.m_cmds.putObj(cmd);
+    }
+    CmdInfo* exit = nullptr;
+    while (!(exit = owner.m_cmds.newObj())) std::this_thread::yield();
+    exit->exit_tag = 1;
+    owner.m_cmds.putObj(exit);
+    // Stop itself would end the loop before the queue drains.
+    while (!owner.m_exited) std::this_thread::yield();
+    thread.Stop();
+    EXPECT_EQ(owner.m_sum, 5050);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/KMBClock.h"
+#include "testing/FakeClock.h"
+
+namespace {
+
+TEST(FakeClock, InstalledClockDrivesTheLibraryTime)
+{
+    {
+        FakeClock clock(FakeClock::Mode::Blocking, 5000);
+        clock.Install();
+        EXPECT_EQ(KMBNowMs(), 5000u);
+        clock.Advance(250);
+        EXPECT_EQ(KMBNowMs(), 5250u);
+
+        clock.SetWallMs(1700000000123);
+        clock.Advance(1000);
+        EXPECT_EQ(KMBWallMs(), 1700000001123);
+    }
+    // Gone with the fake: the real clock is back.
+    const uint64_t real = KMBRealClock()->NowMs();
+    const uint64_t now = KMBNowMs();
+    EXPECT_LE(real, now);
+    EXPECT_LT(now - real, 60000u);
+}
+
+TEST(FakeClock, AutoAdvanceSleepsMoveTimeAtOnce)
+{
+    FakeClock clock(FakeClock::Mode::AutoAdvance, 0);
+    clock.SleepMs(100);
+    clock.SleepMs(30);
+    EXPECT_EQ(clock.NowMs(), 130u);
+    EXPECT_EQ(clock.SleepCallCount(), 2u);
+}
+
+TEST(FakeClock, SleeperWakesOnlyWhenTimeReachesItsDeadline)
+{
+    FakeClock clock(FakeClock::Mode::Blocking, 0);
+    std::atomic<int> steps{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            clock.SleepMs(100);
+            ++steps;
+        }
+    });
+
+    ASSERT_TRUE(clock.WaitForSleepCalls(1));
+    clock.Advance(99);
+    EXPECT_EQ(steps.load(), 0);
+
+    // The next sleep call shows the woken thread has finished its step.
+    clock.Advance(1);
+    ASSERT_TRUE(clock.WaitForSleepCalls(2));
+    EXPECT_EQ(steps.load(), 1);
+
+    // One long jump wakes one sleep at a time: the second sleep started at 100, so 250 wakes it.
+    clock.Advance(150);
+    ASSERT_TRUE(clock.WaitForSleepCalls(3));
+    EXPECT_EQ(steps.load(), 2);
+    EXPECT_TRUE(clock.WaitForSleepers(1));
+
+    clock.ReleaseSleepers();
+    worker.join();
+    EXPECT_EQ(steps.load(), 3);
+    EXPECT_EQ(clock.SleeperCount(), 0);
+}
+
+TEST(FakeClock, DestructionReleasesAParkedThread)
+{
+    std::thread worker;
+    {
+        FakeClock clock(FakeClock::Mode::Blocking, 0);
+        worker = std::thread([&] { clock.SleepMs(1000000); });
+        ASSERT_TRUE(clock.WaitForSleepers(1));
+    }
+    worker.join();
+}
+
+}  // namespace
