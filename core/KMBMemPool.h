@@ -33,13 +33,13 @@ int ExitMemPool();
 #ifdef KMB_LAUNCHER_POOL
 // The launcher's build: size only, classes up to 1024 bytes.
 int Mem_Alloc(MemNode** node, size_t size);
-#define MEM_ALLOC(node, size) Mem_Alloc((node), (size))
+#define KMB_MEM_ALLOC(node, size) Mem_Alloc((node), (size))
 #else
 int Mem_Alloc(MemNode** node, size_t size, const char* file, const char* func, int line);
-#define MEM_ALLOC(node, size) Mem_Alloc((node), (size), __FILE__, __func__, __LINE__)
+#define KMB_MEM_ALLOC(node, size) Mem_Alloc((node), (size), __FILE__, __func__, __LINE__)
 #endif
 int Mem_Free(MemNode* node, const char* file, const char* func, int line);
-#define MEM_FREE(node) Mem_Free((node), __FILE__, __func__, __LINE__)
+#define KMB_MEM_FREE(node) Mem_Free((node), __FILE__, __func__, __LINE__)
 
 // Class index a request lands in, or -1 when it is refused (exposed for tests and diagnostics).
 int MemClassForSize(size_t size);

@@ -170,7 +170,7 @@ int EmptyRQ(RingQ* queue)
         if (item == nullptr) {
             return -1;
         }
-        MEM_FREE(static_cast<MemNode*>(item));
+        KMB_MEM_FREE(static_cast<MemNode*>(item));
     }
     return 0;
 }

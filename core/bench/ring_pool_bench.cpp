@@ -55,12 +55,12 @@ void BM_MemAllocFreeReuse(benchmark::State& state)
     }
     const auto size = static_cast<size_t>(state.range(0));
     MemNode* node = nullptr;
-    MEM_ALLOC(&node, size);
-    MEM_FREE(node);
+    KMB_MEM_ALLOC(&node, size);
+    KMB_MEM_FREE(node);
     for (auto _ : state) {
-        MEM_ALLOC(&node, size);
+        KMB_MEM_ALLOC(&node, size);
         benchmark::DoNotOptimize(node);
-        MEM_FREE(node);
+        KMB_MEM_FREE(node);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     ExitMemPool();

@@ -60,7 +60,7 @@ TEST_F(DataQueueTest, EmptyRQReturnsEveryNodeToThePool)
     std::vector<MemNode*> nodes;
     for (int i = 0; i < 5; ++i) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, 64), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, 64), MEM_OK);
         ASSERT_EQ(EnRingQWait(queue, node), 0);
         nodes.push_back(node);
     }
@@ -72,7 +72,7 @@ TEST_F(DataQueueTest, EmptyRQReturnsEveryNodeToThePool)
     // All five come back from the free queue: no new node is created.
     for (int i = 0; i < 5; ++i) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, 64), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, 64), MEM_OK);
     }
     EXPECT_EQ(MemClassCreatedCount(0), 5);
 }
@@ -81,11 +81,11 @@ TEST_F(DataQueueTest, EmptyRQStopsAtANullItem)
 {
     RingQ* queue = GetDataQueue(1);
     MemNode* node = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&node, 64), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&node, 64), MEM_OK);
     ASSERT_EQ(EnRingQWait(queue, node), 0);
     ASSERT_EQ(EnRingQWait(queue, nullptr), 0);
     MemNode* after = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&after, 64), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&after, 64), MEM_OK);
     ASSERT_EQ(EnRingQWait(queue, after), 0);
 
     EXPECT_EQ(EmptyRQ(queue), -1);
@@ -128,7 +128,7 @@ TEST_F(DataQueueTest, PooledNodesTravelThroughADataQueueExactlyOnce)
                         std::memcpy(&id, node->data, sizeof(id));
                         seen[id].fetch_add(1);
                     }
-                    MEM_FREE(node);
+                    KMB_MEM_FREE(node);
                 }
             }
         });
@@ -139,7 +139,7 @@ TEST_F(DataQueueTest, PooledNodesTravelThroughADataQueueExactlyOnce)
             for (int i = 0; i < kPerProducer; ++i) {
                 MemNode* node = nullptr;
                 // Sizes over three classes, so several class locks are in play.
-                if (MEM_ALLOC(&node, static_cast<size_t>(4 + (i % 3) * 200)) != MEM_OK) {
+                if (KMB_MEM_ALLOC(&node, static_cast<size_t>(4 + (i % 3) * 200)) != MEM_OK) {
                     ++allocFailures;
                     continue;
                 }
@@ -155,7 +155,7 @@ TEST_F(DataQueueTest, PooledNodesTravelThroughADataQueueExactlyOnce)
     }
     for (int c = 0; c < kConsumers; ++c) {
         MemNode* stopNode = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&stopNode, 4), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&stopNode, 4), MEM_OK);
         stopNode->stop_tag = 1;
         EnRingQWait(queue, stopNode);
     }

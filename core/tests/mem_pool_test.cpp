@@ -53,7 +53,7 @@ TEST_F(MemPoolTest, RequestLandsInTheSmallestClassThatHoldsIt)
         SCOPED_TRACE(c.size);
         EXPECT_EQ(MemClassForSize(c.size), c.classIndex);
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, c.size), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, c.size), MEM_OK);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->class_index, c.classIndex);
         EXPECT_EQ(node->capacity, c.capacity);
@@ -65,7 +65,7 @@ TEST_F(MemPoolTest, RequestLandsInTheSmallestClassThatHoldsIt)
         nodes.push_back(node);
     }
     for (MemNode* node : nodes) {
-        EXPECT_EQ(MEM_FREE(node), 0);
+        EXPECT_EQ(KMB_MEM_FREE(node), 0);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(MemPoolTest, RequestAboveTheLargestClassFails)
 {
     EXPECT_EQ(MemClassForSize(52428801), -1);
     MemNode* node = nullptr;
-    EXPECT_EQ(MEM_ALLOC(&node, 52428801), MEM_TOO_LARGE);
+    EXPECT_EQ(KMB_MEM_ALLOC(&node, 52428801), MEM_TOO_LARGE);
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(MemClassCreatedCount(20), 0);
 }
@@ -98,23 +98,23 @@ TEST_F(MemPoolTest, ExhaustedClassFailsUntilANodeIsFreed)
     std::vector<MemNode*> nodes;
     for (int i = 0; i < 8192; ++i) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, 100), MEM_OK) << i;
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, 100), MEM_OK) << i;
         nodes.push_back(node);
     }
     MemNode* extra = nullptr;
-    EXPECT_EQ(MEM_ALLOC(&extra, 100), MEM_EXHAUSTED);
+    EXPECT_EQ(KMB_MEM_ALLOC(&extra, 100), MEM_EXHAUSTED);
     EXPECT_EQ(extra, nullptr);
     EXPECT_EQ(MemClassCreatedCount(0), 8192);
     // Other classes are not affected, and there is no fall-back into them.
     EXPECT_EQ(MemClassCreatedCount(1), 0);
 
-    ASSERT_EQ(MEM_FREE(nodes[17]), 0);
-    ASSERT_EQ(MEM_ALLOC(&extra, 100), MEM_OK);
+    ASSERT_EQ(KMB_MEM_FREE(nodes[17]), 0);
+    ASSERT_EQ(KMB_MEM_ALLOC(&extra, 100), MEM_OK);
     EXPECT_EQ(extra, nodes[17]);
-    EXPECT_EQ(MEM_ALLOC(&extra, 100), MEM_EXHAUSTED);
+    EXPECT_EQ(KMB_MEM_ALLOC(&extra, 100), MEM_EXHAUSTED);
 
     for (MemNode* node : nodes) {
-        ASSERT_EQ(MEM_FREE(node), 0);
+        ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
     EXPECT_TRUE(g_logged.empty());
 }
@@ -125,35 +125,35 @@ TEST_F(MemPoolTest, FreeIntoAFullFreeQueueIsRefusedAndLogged)
     std::vector<MemNode*> nodes;
     for (int i = 0; i < 8192; ++i) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, 1), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, 1), MEM_OK);
         nodes.push_back(node);
     }
     for (MemNode* node : nodes) {
-        ASSERT_EQ(MEM_FREE(node), 0);
+        ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
-    EXPECT_EQ(MEM_FREE(nodes[0]), 1);
+    EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
     ASSERT_EQ(g_logged.size(), 1u);
     EXPECT_EQ(g_logged[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 
     SetMemPoolErrorLogger(nullptr);
-    EXPECT_EQ(MEM_FREE(nodes[0]), 1);
+    EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
     EXPECT_EQ(g_logged.size(), 1u);
 }
 
 TEST_F(MemPoolTest, ReusedNodeKeepsOldBytesAndNewNodeIsZeroed)
 {
     MemNode* first = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&first, 200), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&first, 200), MEM_OK);
     std::memset(first->data, 0xAB, 200);
     first->cursor = first->data + 50;
     first->data_len = 200;
-    ASSERT_EQ(MEM_FREE(first), 0);
+    ASSERT_EQ(KMB_MEM_FREE(first), 0);
     EXPECT_EQ(first->data_len, 0);
     EXPECT_EQ(first->cursor, first->data);
     EXPECT_EQ(first->in_pool, 1);
 
     MemNode* reused = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&reused, 250), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&reused, 250), MEM_OK);
     ASSERT_EQ(reused, first);
     EXPECT_EQ(reused->data_len, 250);
     EXPECT_EQ(reused->in_pool, 0);
@@ -163,13 +163,13 @@ TEST_F(MemPoolTest, ReusedNodeKeepsOldBytesAndNewNodeIsZeroed)
     EXPECT_EQ(reused->data[200], 0);
 
     MemNode* fresh = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&fresh, 250), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&fresh, 250), MEM_OK);
     EXPECT_NE(fresh, reused);
     EXPECT_EQ(fresh->data_len, 0);
     EXPECT_TRUE(AllZero(fresh));
 
-    MEM_FREE(reused);
-    MEM_FREE(fresh);
+    KMB_MEM_FREE(reused);
+    KMB_MEM_FREE(fresh);
 }
 
 TEST_F(MemPoolTest, SequenceNumbersRunAcrossClassesAndStayWithTheNode)
@@ -178,23 +178,23 @@ TEST_F(MemPoolTest, SequenceNumbersRunAcrossClassesAndStayWithTheNode)
     std::vector<MemNode*> nodes;
     for (size_t size : sizes) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, size), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, size), MEM_OK);
         nodes.push_back(node);
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(nodes[i]->seq, static_cast<int32_t>(i + 1));
     }
-    MEM_FREE(nodes[2]);
+    KMB_MEM_FREE(nodes[2]);
     MemNode* again = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&again, 256), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&again, 256), MEM_OK);
     EXPECT_EQ(again, nodes[2]);
     EXPECT_EQ(again->seq, 3);
     MemNode* next = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&next, 256), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&next, 256), MEM_OK);
     EXPECT_EQ(next->seq, 7);
     nodes.push_back(next);
     for (MemNode* node : nodes) {
-        MEM_FREE(node);
+        KMB_MEM_FREE(node);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(MemPoolTest, ConcurrentCreationInManyClassesGivesDistinctNumbers)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
                 MemNode* node = nullptr;
-                if (MEM_ALLOC(&node, MemClassSize(t)) == MEM_OK) {
+                if (KMB_MEM_ALLOC(&node, MemClassSize(t)) == MEM_OK) {
                     made[t].push_back(node);
                 }
             }
@@ -241,18 +241,18 @@ TEST_F(MemPoolTest, FailedCreationReleasesTheClassAndCountsNothing)
         ASSERT_EQ(InitMemPool(), 0);
         MemPoolFailNextCreation(failure);
         MemNode* node = nullptr;
-        EXPECT_EQ(MEM_ALLOC(&node, 300), failure);
+        EXPECT_EQ(KMB_MEM_ALLOC(&node, 300), failure);
         EXPECT_EQ(node, nullptr);
         EXPECT_EQ(MemClassCreatedCount(2), 0);
 
         // Same class from another thread: a lock left held would hang here.
         int rc = -1;
-        std::thread other([&] { rc = MEM_ALLOC(&node, 300); });
+        std::thread other([&] { rc = KMB_MEM_ALLOC(&node, 300); });
         other.join();
         ASSERT_EQ(rc, MEM_OK);
         EXPECT_EQ(node->seq, 1);
         EXPECT_EQ(MemClassCreatedCount(2), 1);
-        MEM_FREE(node);
+        KMB_MEM_FREE(node);
     }
 }
 
@@ -261,10 +261,10 @@ TEST_F(MemPoolTest, PoolWorksAgainAfterExitAndInit)
     std::vector<MemNode*> handedOut;
     for (size_t size : {1u, 300u, 5000u}) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, size), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, size), MEM_OK);
         handedOut.push_back(node);
     }
-    MEM_FREE(handedOut[1]);
+    KMB_MEM_FREE(handedOut[1]);
     // Nodes still handed out are freed by the exit as well.
     ASSERT_EQ(ExitMemPool(), 0);
     EXPECT_EQ(MemClassCreatedCount(0), -1);
@@ -273,11 +273,11 @@ TEST_F(MemPoolTest, PoolWorksAgainAfterExitAndInit)
         EXPECT_EQ(MemClassCreatedCount(i), 0) << i;
     }
     MemNode* node = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&node, 300), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&node, 300), MEM_OK);
     EXPECT_EQ(node->seq, 1);
     EXPECT_EQ(node->data_len, 0);
     EXPECT_TRUE(AllZero(node));
-    MEM_FREE(node);
+    KMB_MEM_FREE(node);
 }
 
 TEST_F(MemPoolTest, ConcurrentAllocAndFreeKeepsEveryNodeConsistent)
@@ -296,11 +296,11 @@ TEST_F(MemPoolTest, ConcurrentAllocAndFreeKeepsEveryNodeConsistent)
                     if (held[slot]->data[0] != static_cast<uint8_t>(t) || held[slot]->in_pool != 0) {
                         ++failures;
                     }
-                    MEM_FREE(held[slot]);
+                    KMB_MEM_FREE(held[slot]);
                     held[slot] = nullptr;
                 }
                 size_t size = static_cast<size_t>((r * 37 + t * 11) % 1500);
-                if (MEM_ALLOC(&held[slot], size) != MEM_OK) {
+                if (KMB_MEM_ALLOC(&held[slot], size) != MEM_OK) {
                     ++failures;
                     continue;
                 }
@@ -308,7 +308,7 @@ TEST_F(MemPoolTest, ConcurrentAllocAndFreeKeepsEveryNodeConsistent)
             }
             for (MemNode* node : held) {
                 if (node != nullptr) {
-                    MEM_FREE(node);
+                    KMB_MEM_FREE(node);
                 }
             }
         });

@@ -53,7 +53,7 @@ TEST_F(LauncherPoolTest, EverythingAbove640BytesComesFromThe1024ByteClass)
         SCOPED_TRACE(c.size);
         EXPECT_EQ(MemClassForSize(c.size), c.classIndex);
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, c.size), c.result);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, c.size), c.result);
         if (c.result != MEM_OK) {
             EXPECT_EQ(node, nullptr);
             continue;
@@ -64,25 +64,25 @@ TEST_F(LauncherPoolTest, EverythingAbove640BytesComesFromThe1024ByteClass)
         nodes.push_back(node);
     }
     for (MemNode* node : nodes) {
-        EXPECT_EQ(MEM_FREE(node), 0);
+        EXPECT_EQ(KMB_MEM_FREE(node), 0);
     }
 }
 
 TEST_F(LauncherPoolTest, ReusedNodeReportsTheNewRequest)
 {
     MemNode* node = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&node, 700), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&node, 700), MEM_OK);
     node->data[0] = 0x5A;
-    ASSERT_EQ(MEM_FREE(node), 0);
+    ASSERT_EQ(KMB_MEM_FREE(node), 0);
     EXPECT_EQ(node->in_pool, 1);
     MemNode* again = nullptr;
-    ASSERT_EQ(MEM_ALLOC(&again, 1000), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&again, 1000), MEM_OK);
     EXPECT_EQ(again, node);
     EXPECT_EQ(again->data_len, 1000);
     EXPECT_EQ(again->in_pool, 0);
     EXPECT_EQ(again->data[0], 0x5A);
     EXPECT_EQ(again->seq, 1);
-    MEM_FREE(again);
+    KMB_MEM_FREE(again);
 }
 
 // The launcher appends under the class lock, so its failure paths differ from the control program's.
@@ -92,14 +92,14 @@ TEST_F(LauncherPoolTest, FailedCreationReleasesTheClassAndCountsNothing)
         SCOPED_TRACE(failure);
         MemPoolFailNextCreation(failure);
         MemNode* node = nullptr;
-        EXPECT_EQ(MEM_ALLOC(&node, 900), failure);
+        EXPECT_EQ(KMB_MEM_ALLOC(&node, 900), failure);
         EXPECT_EQ(MemClassCreatedCount(4), 0);
         int rc = -1;
-        std::thread other([&] { rc = MEM_ALLOC(&node, 900); });
+        std::thread other([&] { rc = KMB_MEM_ALLOC(&node, 900); });
         other.join();
         ASSERT_EQ(rc, MEM_OK);
         EXPECT_EQ(MemClassCreatedCount(4), 1);
-        MEM_FREE(node);
+        KMB_MEM_FREE(node);
         ASSERT_EQ(ExitMemPool(), 0);
         ASSERT_EQ(InitMemPool(), 0);
     }
@@ -110,15 +110,15 @@ TEST_F(LauncherPoolTest, FreeIntoAFullFreeQueueIsLogged)
     std::vector<MemNode*> nodes;
     for (int i = 0; i < MemClassMaxNodes(3); ++i) {
         MemNode* node = nullptr;
-        ASSERT_EQ(MEM_ALLOC(&node, 600), MEM_OK);
+        ASSERT_EQ(KMB_MEM_ALLOC(&node, 600), MEM_OK);
         nodes.push_back(node);
     }
     MemNode* extra = nullptr;
-    EXPECT_EQ(MEM_ALLOC(&extra, 600), MEM_EXHAUSTED);
+    EXPECT_EQ(KMB_MEM_ALLOC(&extra, 600), MEM_EXHAUSTED);
     for (MemNode* node : nodes) {
-        ASSERT_EQ(MEM_FREE(node), 0);
+        ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
-    EXPECT_EQ(MEM_FREE(nodes[3]), 1);
+    EXPECT_EQ(KMB_MEM_FREE(nodes[3]), 1);
     ASSERT_EQ(g_logged.size(), 1u);
     EXPECT_EQ(g_logged[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 }

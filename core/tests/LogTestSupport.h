@@ -1,0 +1,93 @@
+// Helpers shared by the log writer tests.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "core/KMBClock.h"
+
+// Wall time fixed by the test; monotonic time and sleeps stay real so the writer threads run normally.
+class FixedWallClock final : public KMBClockSource {
+public:
+    explicit FixedWallClock(int64_t wallMs) : wallMs_(wallMs) { KMBSetClockSource(this); }
+    ~FixedWallClock() override { KMBSetClockSource(nullptr); }
+    FixedWallClock(const FixedWallClock&) = delete;
+    FixedWallClock& operator=(const FixedWallClock&) = delete;
+
+    uint64_t NowMs() override { return KMBRealClock()->NowMs(); }
+    int64_t WallMs() override { return wallMs_; }
+    void SleepMs(uint32_t ms) override { KMBRealClock()->SleepMs(ms); }
+
+private:
+    int64_t wallMs_;
+};
+
+inline int64_t LocalWallMs(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&parts)) * 1000 + ms;
+}
+
+inline std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() /
+                ("nelva-log-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Polls until pred holds or a generous real-time bound passes.
+template <class Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
