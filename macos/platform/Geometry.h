@@ -1,0 +1,41 @@
+// Points, sizes and rectangles in global screen coordinates: origin at the bottom left of screen 0,
+// y growing upwards, as the window server gives them.
+#pragma once
+
+namespace mk {
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    double width = 0.0;
+    double height = 0.0;
+    bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+
+    Rect() = default;
+    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    Rect(Point o, Size s) : origin(o), size(s) {}
+
+    double minX() const { return origin.x; }
+    double minY() const { return origin.y; }
+    double maxX() const { return origin.x + size.width; }
+    double maxY() const { return origin.y + size.height; }
+    double midX() const { return origin.x + size.width * 0.5; }
+    double midY() const { return origin.y + size.height * 0.5; }
+    double width() const { return size.width; }
+    double height() const { return size.height; }
+    bool isEmpty() const { return size.width <= 0.0 || size.height <= 0.0; }
+    // Half-open on both axes, like the window server's own point-in-rect test.
+    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    bool operator==(const Rect&) const = default;
+};
+
+}  // namespace mk

@@ -1,0 +1,49 @@
+#include "macos/platform/LibraryFolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace mk {
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_override;
+
+}  // namespace
+
+std::string LibraryFolder::path()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_override.empty()) return g_override;
+    }
+    if (const char* env = std::getenv("NELVA_LIBRARY_DIR"); env && *env) return env;
+    return homeDirectory() + "/Library";
+}
+
+void LibraryFolder::setPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_override = path;
+}
+
+std::string LibraryFolder::homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+bool LibraryFolder::ensureDirectory(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace mk

@@ -1,0 +1,24 @@
+// Property-list files (XML or binary) read into and written from values, through libplist.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "macos/platform/Value.h"
+
+namespace mk {
+
+class PropertyList {
+public:
+    enum class Format { Xml, Binary };
+
+    // Either format; none when the file is missing or not a property list.
+    static std::optional<Value> readFile(const std::string& path);
+    static std::optional<Value> parse(const std::string& bytes);
+    static std::string serialize(const Value& root, Format format = Format::Xml);
+    // Atomic: written beside the target and renamed over it, so a reader never sees half a file.
+    // Null values inside containers are left out; a null root writes nothing and fails.
+    static bool writeFile(const std::string& path, const Value& root, Format format = Format::Xml);
+};
+
+}  // namespace mk

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "macos/platform/Bundle.h"
+#include "macos/platform/LibraryFolder.h"
+#include "macos/platform/PropertyList.h"
+#include "macos/platform/UserDefaults.h"
+
+using namespace mk;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/mackit-defaults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        LibraryFolder::setPath(dir_);
+        UserDefaults::resetStandard();
+    }
+    void TearDown() override
+    {
+        UserDefaults::resetStandard();
+        LibraryFolder::setPath("");
+        std::filesystem::remove_all(dir_);
+    }
+    // The store as the next start of the program reads it.
+    std::shared_ptr<UserDefaults> Reloaded()
+    {
+        UserDefaults::resetStandard();
+        return UserDefaults::standard();
+    }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(UserDefaultsTest, FreshUserHasNoKeysAndNoFile)
+{
+    auto defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults->path(), dir_ + "/Preferences/" + Bundle::main().bundleIdentifier() + ".plist");
+    EXPECT_TRUE(defaults->objectForKey("kLaserColor").isNull());
+    EXPECT_EQ(defaults->integerForKey("kLaserColor"), 0);
+    EXPECT_FALSE(defaults->stringForKey("kLaserColor").has_value());
+    EXPECT_FALSE(std::filesystem::exists(defaults->path()));
+}
+
+TEST_F(UserDefaultsTest, TypedValuesSurviveAReload)
+{
+    auto defaults = UserDefaults::standard();
+    const Value rows(
+        Value::Array{Value::Dictionary{{"actionType", 1}, {"status", true}, {"actionName", "Laser"}},
+                     Value::Dictionary{{"actionType", 4}, {"status", false}}});
+    defaults->setInteger(-7, "int");
+    defaults->setObject(Value(uint64_t{70}), "unsigned");
+    defaults->setDouble(1000.0, "double");
+    defaults->setBool(true, "bool");
+    defaults->setObject("~/Library/Presenter/pic.png", "text");
+    defaults->setObject(rows, "rows");
+    defaults->setObject(Value::Dictionary{{"k", Value::Array{1, 2, 3}}}, "dict");
+    defaults->setObject(Value::Data{0, 1, 255}, "data");
+    EXPECT_TRUE(defaults->hasUnsavedChanges());
+    ASSERT_TRUE(defaults->synchronize());
+
+    auto again = Reloaded();
+    ASSERT_NE(again.get(), defaults.get());
+    EXPECT_EQ(again->integerForKey("int"), -7);
+    EXPECT_EQ(again->integerForKey("unsigned"), 70);
+    EXPECT_EQ(again->doubleForKey("double"), 1000.0);
+    EXPECT_EQ(again->objectForKey("bool"), Value(true));
+    EXPECT_EQ(again->stringForKey("text"), "~/Library/Presenter/pic.png");
+    EXPECT_EQ(again->objectForKey("rows"), rows);
+    EXPECT_EQ(again->dictionaryForKey("dict")->at("k"), Value(Value::Array{1, 2, 3}));
+    EXPECT_EQ(again->dataForKey("data"), (Value::Data{0, 1, 255}));
+    EXPECT_FALSE(again->stringArrayForKey("rows").has_value());
+}
+
+TEST_F(UserDefaultsTest, FloatRoundTripGivesTheSinglePrecisionValue)
+{
+    auto defaults = UserDefaults::standard();
+    defaults->setDouble(0.65, "kSearchlightHeightPercent");
+    defaults->setFloat(0.65f, "float");
+    defaults->synchronize();
+    auto again = Reloaded();
+    EXPECT_EQ(again->doubleForKey("kSearchlightHeightPercent"), 0.65);
+    EXPECT_EQ(static_cast<double>(again->floatForKey("kSearchlightHeightPercent")), 0.6499999761581421);
+    EXPECT_EQ(again->doubleForKey("float"), 0.6499999761581421);
+}
+
+TEST_F(UserDefaultsTest, NullRemovesTheKeyAlsoFromTheFile)
+{
+    auto defaults = UserDefaults::standard();
+    defaults->setObject("/pictures/a.png", "kEmptyBackGroundImageKey");
+    defaults->setObject("keep", "other");
+    defaults->synchronize();
+    defaults->setObject(Value(), "kEmptyBackGroundImageKey");
+    EXPECT_TRUE(defaults->objectForKey("kEmptyBackGroundImageKey").isNull());
+    defaults->synchronize();
+    auto again = Reloaded();
+    EXPECT_TRUE(again->objectForKey("kEmptyBackGroundImageKey").isNull());
+    EXPECT_EQ(again->stringForKey("other"), "keep");
+}
+
+TEST_F(UserDefaultsTest, TextUnderAnIntegerKeyParses)
+{
+    auto defaults = UserDefaults::standard();
+    defaults->setObject("42", "kSettingMouseSpeed");
+    defaults->setObject(" 3.9", "kLaserColor");
+    EXPECT_EQ(defaults->integerForKey("kSettingMouseSpeed"), 42);
+    EXPECT_EQ(defaults->integerForKey("kLaserColor"), 3);
+    EXPECT_EQ(defaults->stringForKey("kSettingMouseSpeed"), "42");
+    defaults->setInteger(5, "n");
+    EXPECT_EQ(defaults->stringForKey("n"), "5");
+}
+
+TEST_F(UserDefaultsTest, ChangesReachTheFileOnlyOnSynchronize)
+{
+    auto defaults = UserDefaults::standard();
+    defaults->setInteger(1, "kTimerType");
+    EXPECT_FALSE(std::filesystem::exists(defaults->path()));
+    defaults->synchronize();
+    auto onDisk = PropertyList::readFile(defaults->path());
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->get("kTimerType"), Value(1));
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplaced)
+{
+    std::filesystem::create_directories(dir_ + "/Preferences");
+    std::ofstream(UserDefaults::standardPath()) << "not a property list";
+    auto defaults = UserDefaults::standard();
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    defaults->setBool(false, "kLaserHoldState");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(Reloaded()->objectForKey("kLaserHoldState"), Value(false));
+}
+
+TEST_F(UserDefaultsTest, AnotherLibraryFolderGivesAnotherStore)
+{
+    auto first = UserDefaults::standard();
+    first->setInteger(3, "kTimerType");  // unsaved: written when the store is switched
+    const std::string other = dir_ + "/other";
+    LibraryFolder::setPath(other);
+    auto second = UserDefaults::standard();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_TRUE(second->objectForKey("kTimerType").isNull());
+    LibraryFolder::setPath(dir_);
+    EXPECT_EQ(Reloaded()->integerForKey("kTimerType"), 3);
+}
