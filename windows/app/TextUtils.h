@@ -1,0 +1,26 @@
+// Text conversion, decimal parsing and the program folder.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+std::wstring Utf8ToWide(const std::string& text);
+std::wstring Utf8ToWide(const char* text);
+// CP_ACP both ways.
+std::string WideToAnsi(const wchar_t* text);
+std::string WideToAnsi(const std::wstring& text);
+std::wstring AnsiToWide(const char* text);
+std::wstring AnsiToWide(const std::string& text);
+
+// The folder of the running executable, without the final backslash. False when the
+// path does not fit.
+bool GetModuleDir(wchar_t* buffer, size_t size = MAX_PATH);
+std::wstring GetModuleDir();
+
+// The decimal number at the start of the text (after blanks and an optional sign), as
+// atof reads it but without hexadecimal, infinity or NaN forms; 0 when there is none.
+double ParseDecimal(const char* text);
+// The same, truncated toward zero and kept within the int range.
+int ParseDecimalInt(const char* text);

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "windows/app/ZipUtils.h"
+#include "windows/app/tests/TestFiles.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+bool MakeArchive(const std::string& path, const Entries& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
+            return false;
+        if (!data.empty() &&
+            zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK)
+            return false;
+        zipCloseFileInZip(zip);
+    }
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+// Every file and folder under root, relative, folders with a final "/".
+void ListTree(const std::string& root, const std::string& prefix, std::set<std::string>& out)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((root + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.insert(prefix + name + "/");
+            ListTree(root + "\\" + name, prefix + name + "/", out);
+        } else {
+            out.insert(prefix + name);
+        }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+std::string Pattern(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return data;
+}
+
+TEST(UnzipToFolder, UnpacksFoldersFilesAndEmptyFiles)
+{
+    TempFolder temp;
+    std::string archive = temp.File("ImgRes.zip");
+    std::string big = Pattern(40000);  // several 16 KiB chunks
+    ASSERT_TRUE(MakeArchive(archive, {{"top.txt", "hello"},
+                                      {"dir/", ""},
+                                      {"dir/sub/", ""},
+                                      {"dir/sub/deep.bin", big},
+                                      {"dir/empty.txt", ""},
+                                      {"empty.ini", ""},
+                                      {"nofolder/lost.txt", "x"}}));
+    std::string out = temp.File("out");
+    ASSERT_TRUE(CreateDirectoryA(out.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(out + "\\top.txt", "an older and longer text"));
+
+    EXPECT_EQ(0, UnzipToFolder(archive.c_str(), out.c_str()));
+
+    EXPECT_EQ("hello", ReadBytes(out + "\\top.txt"));
+    EXPECT_EQ(big, ReadBytes(out + "\\dir\\sub\\deep.bin"));
+    EXPECT_TRUE(FileExists(out + "\\dir\\empty.txt")) << "an empty file stays a file";
+    EXPECT_TRUE(FileExists(out + "\\empty.ini"));
+    std::set<std::string> tree;
+    ListTree(out, "", tree);
+    // Folders come only from the archive's own folder entries.
+    EXPECT_EQ((std::set<std::string>{"top.txt", "dir/", "dir/sub/", "dir/sub/deep.bin", "dir/empty.txt",
+                                     "empty.ini"}),
+              tree);
+}
+
+TEST(UnzipToFolder, CreatesTheTargetFolder)
+{
+    TempFolder temp;
+    std::string archive = temp.File("a.zip");
+    ASSERT_TRUE(MakeArchive(archive, {{"a.txt", "a"}}));
+    std::string out = temp.File("new");
+    EXPECT_EQ(0, UnzipToFolder(archive.c_str(), out.c_str()));
+    EXPECT_EQ("a", ReadBytes(out + "\\a.txt"));
+}
+
+TEST(UnzipToFolder, RefusesEntriesThatLeaveTheFolder)
+{
+    TempFolder temp;
+    std::string archive = temp.File("hostile.zip");
+    ASSERT_TRUE(MakeArchive(archive, {{"../evil1.txt", "x"},
+                                      {"dir/", ""},
+                                      {"dir/../../evil2.txt", "x"},
+                                      {"dir\\..\\..\\evil3.txt", "x"},
+                                      {"../", ""},
+                                      {"../evildir/", ""},
+                                      {"/evil4.txt", "x"},
+                                      {"C:evil5.txt", "x"},
+                                      {"C:/evil6.txt", "x"},
+                                      {"ok.txt", "fine"}}));
+    std::string out = temp.File("out");
+    EXPECT_EQ(0, UnzipToFolder(archive.c_str(), out.c_str()));
+
+    std::set<std::string> tree;
+    ListTree(out, "", tree);
+    EXPECT_EQ((std::set<std::string>{"dir/", "ok.txt"}), tree);
+    std::set<std::string> outside;
+    ListTree(temp.Path(), "", outside);
+    EXPECT_EQ((std::set<std::string>{"hostile.zip", "out/", "out/dir/", "out/ok.txt"}), outside);
+}
+
+TEST(UnzipToFolder, EntryNameRules)
+{
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"a.txt", true}, {"a/b/c.txt", true},  {"a/", true},        {"..a/b", true}, {"a/..b", true},
+        {"../a", false}, {"a/../../b", false}, {"a\\..\\b", false}, {"..", false},   {"/a", false},
+        {"\\a", false},  {"C:a", false},       {"a:stream", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.safe, IsSafeZipEntryName(c.name)) << c.name;
+}
+
+TEST(UnzipToFolder, MissingArchiveFails)
+{
+    TempFolder temp;
+    EXPECT_EQ(-1, UnzipToFolder(temp.File("none.zip").c_str(), temp.File("out").c_str()));
+    ASSERT_TRUE(WriteBytes(temp.File("bad.zip"), "not an archive"));
+    EXPECT_EQ(-1, UnzipToFolder(temp.File("bad.zip").c_str(), temp.File("out").c_str()));
+}
+
+}  // namespace
