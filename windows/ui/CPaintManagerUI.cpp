@@ -1,0 +1,942 @@
+#include "windows/ui/CPaintManagerUI.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <mutex>
+
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+#include "windows/ui/CControlUI.h"
+#include "windows/ui/CRenderEngine.h"
+#include "windows/ui/IMessageFilterUI.h"
+#include "windows/ui/INotifyUI.h"
+
+namespace DuiLib {
+
+namespace {
+
+constexpr LPARAM kInvokeSent = 0;
+constexpr LPARAM kInvokePosted = 1;
+
+struct SharedState {
+    std::mutex mutex;
+    HINSTANCE instance = nullptr;
+    std::wstring resourcePath;
+    // Managers with a window, and the thread owning it, for TranslateMessage.
+    std::vector<std::pair<CPaintManagerUI*, DWORD>> managers;
+};
+
+SharedState& Shared()
+{
+    static SharedState state;
+    return state;
+}
+
+bool IsAbsolutePath(const std::wstring& path)
+{
+    if (path.size() >= 2 && path[1] == L':') return true;
+    return !path.empty() && (path[0] == L'\\' || path[0] == L'/');
+}
+
+std::wstring WithBackslash(std::wstring path)
+{
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    return path;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Lower(const wchar_t* text)
+{
+    std::wstring lower(text ? text : L"");
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    return lower;
+}
+
+bool IsWithin(CControlUI* pControl, CControlUI* pAncestor)
+{
+    for (CControlUI* p = pControl; p; p = p->GetParent()) {
+        if (p == pAncestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CPaintManagerUI::BitmapDeleter::operator()(Gdiplus::Bitmap* bitmap) const { delete bitmap; }
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI()
+{
+    {
+        SharedState& shared = Shared();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        auto& list = shared.managers;
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [this](const auto& e) { return e.first == this; }),
+            list.end());
+    }
+    m_pFocus = m_pEventHover = m_pEventClick = nullptr;
+    delete m_pRoot;
+    m_pRoot = nullptr;
+    for (auto& font : m_fonts) DeleteObject(font.second);
+    if (m_hDefaultFont) DeleteObject(m_hDefaultFont);
+    if (m_hDcOffscreen) {
+        SelectObject(m_hDcOffscreen, m_hbmpOld);
+        DeleteDC(m_hDcOffscreen);
+    }
+    if (m_hbmpOffscreen) DeleteObject(m_hbmpOffscreen);
+    if (m_hDcPaint) DeleteDC(m_hDcPaint);
+}
+
+void CPaintManagerUI::Init(HWND hWnd)
+{
+    m_hWndPaint = hWnd;
+    m_dwThreadId = GetWindowThreadProcessId(hWnd, nullptr);
+    if (!m_hDcPaint) m_hDcPaint = CreateCompatibleDC(nullptr);
+    CRenderEngine::StartGdiplus();
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    for (auto& entry : shared.managers) {
+        if (entry.first == this) {
+            entry.second = m_dwThreadId;
+            return;
+        }
+    }
+    shared.managers.emplace_back(this, m_dwThreadId);
+}
+
+bool CPaintManagerUI::IsOwnerThread() const
+{
+    return !m_hWndPaint || m_dwThreadId == 0 || m_dwThreadId == GetCurrentThreadId();
+}
+
+// ---- process-wide paths ----
+
+void CPaintManagerUI::SetInstance(HINSTANCE hInst)
+{
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.instance = hInst;
+}
+
+HINSTANCE CPaintManagerUI::GetInstance()
+{
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.instance ? shared.instance : GetModuleHandleW(nullptr);
+}
+
+CDuiString CPaintManagerUI::GetInstancePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(GetInstance(), path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return CDuiString();
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.find_last_of(L"\\/");
+    return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1);
+}
+
+void CPaintManagerUI::SetCurrentPath(LPCWSTR path)
+{
+    if (path && *path) SetCurrentDirectoryW(path);
+}
+
+CDuiString CPaintManagerUI::GetCurrentPath()
+{
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(n, L'\0');
+    n = GetCurrentDirectoryW(n, path.data());
+    path.resize(n);
+    return path;
+}
+
+void CPaintManagerUI::SetResourcePath(LPCWSTR path)
+{
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.resourcePath = WithBackslash(path ? path : L"");
+}
+
+CDuiString CPaintManagerUI::GetResourcePath()
+{
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.resourcePath;
+}
+
+CDuiString CPaintManagerUI::GetResourceFile(LPCWSTR file)
+{
+    std::wstring name(file ? file : L"");
+    if (name.empty() || IsAbsolutePath(name)) return name;
+    const std::wstring current = WithBackslash(GetCurrentPath());
+    std::wstring folder = GetResourcePath();
+    if (!IsAbsolutePath(folder)) folder = current + folder;
+    const std::wstring inResources = folder + name;
+    if (FileExists(inResources)) return inResources;
+    // Some pictures are named from the program folder ("ImgRes\...").
+    const std::wstring inCurrent = current + name;
+    if (FileExists(inCurrent)) return inCurrent;
+    return inResources;
+}
+
+// ---- window set-up ----
+
+void CPaintManagerUI::SetInitSize(int cx, int cy)
+{
+    m_szInitWindowSize = {cx, cy};
+    if (m_hWndPaint && cx > 0 && cy > 0) {
+        SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+}
+
+void CPaintManagerUI::SetRoundCorner(int cx, int cy)
+{
+    m_szRoundCorner = {cx, cy};
+    UpdateWindowRegion();
+}
+
+void CPaintManagerUI::UpdateWindowRegion()
+{
+    if (!m_hWndPaint || m_szRoundCorner.cx <= 0 || m_szRoundCorner.cy <= 0) return;
+    if (IsIconic(m_hWndPaint) || IsZoomed(m_hWndPaint)) return;
+    RECT rc;
+    GetWindowRect(m_hWndPaint, &rc);
+    HRGN region = CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, m_szRoundCorner.cx,
+                                     m_szRoundCorner.cy);
+    SetWindowRgn(m_hWndPaint, region, TRUE);
+}
+
+void CPaintManagerUI::SetTransparent(int alpha)
+{
+    if (!m_hWndPaint) return;
+    alpha = std::clamp(alpha, 0, 255);
+    LONG_PTR exStyle = GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+    if (alpha >= 255 && !(exStyle & WS_EX_LAYERED)) return;
+    SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hWndPaint, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+}
+
+// ---- fonts ----
+
+HFONT CPaintManagerUI::CreateFontFrom(LPCWSTR name, int size, bool bold, bool underline, bool italic) const
+{
+    LOGFONTW lf{};
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+        lf = metrics.lfMessageFont;
+    if (name && *name) {
+        wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
+    lf.lfCharSet = DEFAULT_CHARSET;
+    if (size > 0) lf.lfHeight = -size;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = underline ? TRUE : FALSE;
+    lf.lfItalic = italic ? TRUE : FALSE;
+    return CreateFontIndirectW(&lf);
+}
+
+HFONT CPaintManagerUI::AddFont(int id, LPCWSTR name, int size, bool bold, bool underline, bool italic)
+{
+    HFONT font = CreateFontFrom(name, size, bold, underline, italic);
+    if (!font) return nullptr;
+    auto it = m_fonts.find(id);
+    if (it != m_fonts.end()) {
+        DeleteObject(it->second);
+        it->second = font;
+    } else {
+        m_fonts.emplace(id, font);
+    }
+    Invalidate();
+    return font;
+}
+
+HFONT CPaintManagerUI::GetFont(int id)
+{
+    auto it = m_fonts.find(id);
+    if (it != m_fonts.end()) return it->second;
+    return GetDefaultFont();
+}
+
+int CPaintManagerUI::GetNextFontId() const { return m_fonts.empty() ? 0 : m_fonts.rbegin()->first + 1; }
+
+HFONT CPaintManagerUI::GetDefaultFont()
+{
+    if (!m_hDefaultFont) m_hDefaultFont = CreateFontFrom(nullptr, 12, false, false, false);
+    return m_hDefaultFont ? m_hDefaultFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline, bool italic)
+{
+    HFONT font = CreateFontFrom(name, size, bold, underline, italic);
+    if (!font) return;
+    if (m_hDefaultFont) DeleteObject(m_hDefaultFont);
+    m_hDefaultFont = font;
+    Invalidate();
+}
+
+// ---- default attributes and pictures ----
+
+void CPaintManagerUI::AddDefaultAttributeList(LPCWSTR controlClass, LPCWSTR list)
+{
+    m_defaultAttributes[Lower(controlClass)] = list ? list : L"";
+}
+
+LPCWSTR CPaintManagerUI::GetDefaultAttributeList(LPCWSTR controlClass) const
+{
+    auto it = m_defaultAttributes.find(Lower(controlClass));
+    return it == m_defaultAttributes.end() ? nullptr : it->second.c_str();
+}
+
+Gdiplus::Bitmap* CPaintManagerUI::GetImage(LPCWSTR file)
+{
+    if (!file || !*file) return nullptr;
+    const std::wstring path = GetResourceFile(file);
+    auto it = m_images.find(Lower(path.c_str()));
+    if (it != m_images.end()) return it->second.get();
+    // Missing files are not remembered, so that a picture written later still shows.
+    Gdiplus::Bitmap* bitmap = CRenderEngine::LoadBitmapFile(path.c_str());
+    if (!bitmap) return nullptr;
+    m_images[Lower(path.c_str())].reset(bitmap);
+    return bitmap;
+}
+
+void CPaintManagerUI::RemoveImage(LPCWSTR file)
+{
+    if (!file) return;
+    m_images.erase(Lower(GetResourceFile(file).c_str()));
+    Invalidate();
+}
+
+void CPaintManagerUI::RemoveAllImages()
+{
+    m_images.clear();
+    Invalidate();
+}
+
+// ---- control tree ----
+
+bool CPaintManagerUI::AttachDialog(CControlUI* pRoot)
+{
+    if (!pRoot) return false;
+    if (m_pRoot && m_pRoot != pRoot) {
+        ReapObjects(m_pRoot);
+        delete m_pRoot;
+    }
+    m_pRoot = pRoot;
+    m_bUpdateNeeded = true;
+    InitControls(pRoot);
+    Invalidate();
+    return true;
+}
+
+bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent)
+{
+    if (!pControl) return false;
+    pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
+    return true;
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* pControl)
+{
+    if (!pControl) return;
+    if (m_pFocus && IsWithin(m_pFocus, pControl)) m_pFocus = nullptr;
+    if (m_pEventHover && IsWithin(m_pEventHover, pControl)) {
+        m_pEventHover = nullptr;
+        HideToolTip();
+    }
+    if (m_pEventClick && IsWithin(m_pEventClick, pControl)) m_pEventClick = nullptr;
+    for (auto it = m_nativeWindows.begin(); it != m_nativeWindows.end();) {
+        if (IsWithin(it->second, pControl)) {
+            it = m_nativeWindows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& group : m_optionGroups) {
+        auto& list = group.second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [pControl](CControlUI* c) { return IsWithin(c, pControl); }),
+                   list.end());
+    }
+    NeedUpdate();
+}
+
+CControlUI* CPaintManagerUI::FindControl(LPCWSTR name) const
+{
+    if (!name) return nullptr;
+    if (!IsOwnerThread()) {
+        CControlUI* found = nullptr;
+        const_cast<CPaintManagerUI*>(this)->Invoke([&] { found = FindControl(name); });
+        return found;
+    }
+    return m_pRoot ? m_pRoot->FindControlByName(name) : nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const
+{
+    if (!m_pRoot) return nullptr;
+    return m_pRoot->FindControlAt(pt);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCWSTR name) const
+{
+    if (!pParent || !name) return nullptr;
+    return pParent->FindControlByName(name);
+}
+
+bool CPaintManagerUI::IsControlAlive(CControlUI* pControl) const
+{
+    if (!pControl || !m_pRoot) return false;
+    for (CControlUI* p = pControl; p; p = p->GetParent()) {
+        if (p == m_pRoot) return true;
+    }
+    return false;
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* pControl)
+{
+    if (pControl == m_pFocus) return;
+    CControlUI* old = m_pFocus;
+    m_pFocus = pControl;
+    if (old) {
+        FireEvent(old, UIEVENT_KILLFOCUS, m_ptLastMousePos);
+        SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
+    }
+    // A handler may have moved the focus or removed the control meanwhile.
+    if (pControl && m_pFocus == pControl) {
+        FireEvent(pControl, UIEVENT_SETFOCUS, m_ptLastMousePos);
+        if (m_pFocus == pControl) SendNotify(pControl, DUI_MSGTYPE_SETFOCUS);
+    }
+}
+
+bool CPaintManagerUI::AddOptionGroup(LPCWSTR group, CControlUI* pControl)
+{
+    if (!group || !*group || !pControl) return false;
+    auto& list = m_optionGroups[group];
+    if (std::find(list.begin(), list.end(), pControl) == list.end()) list.push_back(pControl);
+    return true;
+}
+
+const std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(LPCWSTR group) const
+{
+    if (!group) return nullptr;
+    auto it = m_optionGroups.find(group);
+    return it == m_optionGroups.end() ? nullptr : &it->second;
+}
+
+void CPaintManagerUI::RemoveOptionGroup(LPCWSTR group, CControlUI* pControl)
+{
+    if (!group) return;
+    auto it = m_optionGroups.find(group);
+    if (it == m_optionGroups.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), pControl), list.end());
+    if (list.empty()) m_optionGroups.erase(it);
+}
+
+// ---- layout and painting ----
+
+void CPaintManagerUI::NeedUpdate()
+{
+    m_bUpdateNeeded = true;
+    Invalidate();
+}
+
+void CPaintManagerUI::Invalidate()
+{
+    if (m_hWndPaint) InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rc)
+{
+    if (m_hWndPaint) InvalidateRect(m_hWndPaint, &rc, FALSE);
+}
+
+void CPaintManagerUI::UpdateLayout()
+{
+    if (!m_bUpdateNeeded || !m_pRoot || !m_hWndPaint) return;
+    m_bUpdateNeeded = false;
+    RECT client;
+    GetClientRect(m_hWndPaint, &client);
+    m_pRoot->SetPos(client, false);
+}
+
+void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
+{
+    RECT client;
+    GetClientRect(m_hWndPaint, &client);
+    const SIZE size = {client.right - client.left, client.bottom - client.top};
+    if (size.cx <= 0 || size.cy <= 0) return;
+    if (!m_hDcOffscreen || m_szOffscreen.cx != size.cx || m_szOffscreen.cy != size.cy) {
+        if (m_hDcOffscreen) {
+            SelectObject(m_hDcOffscreen, m_hbmpOld);
+            DeleteDC(m_hDcOffscreen);
+        }
+        if (m_hbmpOffscreen) DeleteObject(m_hbmpOffscreen);
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = size.cx;
+        bmi.bmiHeader.biHeight = -size.cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        m_hDcOffscreen = CreateCompatibleDC(hDC);
+        m_hbmpOffscreen = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hbmpOld = SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
+        m_szOffscreen = size;
+    }
+    // Areas no control covers are white.
+    FillRect(m_hDcOffscreen, &rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HRGN clip = CreateRectRgnIndirect(&rcPaint);
+    SelectClipRgn(m_hDcOffscreen, clip);
+    DeleteObject(clip);
+    if (m_pRoot && m_pRoot->IsVisible()) m_pRoot->DoPaint(m_hDcOffscreen, rcPaint);
+    SelectClipRgn(m_hDcOffscreen, nullptr);
+    BitBlt(hDC, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
+           m_hDcOffscreen, rcPaint.left, rcPaint.top, SRCCOPY);
+}
+
+void CPaintManagerUI::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(m_hWndPaint, &ps);
+    UpdateLayout();
+    if (!IsRectEmpty(&ps.rcPaint)) PaintTo(hdc, ps.rcPaint);
+    EndPaint(m_hWndPaint, &ps);
+}
+
+// ---- notifications and filters ----
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
+{
+    if (!pNotifier || std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier) != m_notifiers.end()) {
+        return false;
+    }
+    m_notifiers.push_back(pNotifier);
+    return true;
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
+{
+    auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier);
+    if (it == m_notifiers.end()) return false;
+    m_notifiers.erase(it);
+    return true;
+}
+
+void CPaintManagerUI::DispatchNotify(TNotifyUI& msg)
+{
+    const std::vector<INotifyUI*> notifiers = m_notifiers;
+    for (INotifyUI* notifier : notifiers) {
+        if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end()) continue;
+        notifier->Notify(msg);
+    }
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool bAsync)
+{
+    msg.ptMouse = m_ptLastMousePos;
+    msg.dwTimestamp = GetTickCount();
+    if (bAsync && m_hWndPaint) {
+        TNotifyUI copy = msg;
+        Post([this, copy]() mutable {
+            if (IsControlAlive(copy.pSender)) DispatchNotify(copy);
+        });
+        return;
+    }
+    DispatchNotify(msg);
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCWSTR type, WPARAM wParam, LPARAM lParam,
+                                 bool bAsync)
+{
+    TNotifyUI msg;
+    msg.pSender = pControl;
+    msg.sType = type;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, bAsync);
+}
+
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter)
+{
+    if (!pFilter || std::find(m_preFilters.begin(), m_preFilters.end(), pFilter) != m_preFilters.end()) {
+        return false;
+    }
+    m_preFilters.push_back(pFilter);
+    return true;
+}
+
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter)
+{
+    auto it = std::find(m_preFilters.begin(), m_preFilters.end(), pFilter);
+    if (it == m_preFilters.end()) return false;
+    m_preFilters.erase(it);
+    return true;
+}
+
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
+{
+    if (!pFilter || std::find(m_filters.begin(), m_filters.end(), pFilter) != m_filters.end()) return false;
+    m_filters.push_back(pFilter);
+    return true;
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
+{
+    auto it = std::find(m_filters.begin(), m_filters.end(), pFilter);
+    if (it == m_filters.end()) return false;
+    m_filters.erase(it);
+    return true;
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    const std::vector<IMessageFilterUI*> filters = m_preFilters;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
+{
+    if (!pMsg || !pMsg->hwnd) return false;
+    const DWORD thread = GetCurrentThreadId();
+    std::vector<CPaintManagerUI*> candidates;
+    {
+        SharedState& shared = Shared();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        for (const auto& entry : shared.managers) {
+            if (entry.second == thread) candidates.push_back(entry.first);
+        }
+    }
+    for (CPaintManagerUI* manager : candidates) {
+        HWND hWnd = manager->m_hWndPaint;
+        if (!hWnd || (pMsg->hwnd != hWnd && !IsChild(hWnd, pMsg->hwnd))) continue;
+        LRESULT lRes = 0;
+        if (manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes)) return true;
+    }
+    return false;
+}
+
+// ---- marshalling ----
+
+UINT CPaintManagerUI::GetInvokeMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"DuiKitInvoke");
+    return message;
+}
+
+void CPaintManagerUI::Invoke(const std::function<void()>& fn)
+{
+    if (!fn) return;
+    if (IsOwnerThread() || !IsWindow(m_hWndPaint)) {
+        fn();
+        return;
+    }
+    SendMessageW(m_hWndPaint, GetInvokeMessage(), reinterpret_cast<WPARAM>(&fn), kInvokeSent);
+}
+
+void CPaintManagerUI::Post(std::function<void()> fn)
+{
+    if (!fn) return;
+    auto* call = new std::function<void()>(std::move(fn));
+    if (!m_hWndPaint ||
+        !PostMessageW(m_hWndPaint, GetInvokeMessage(), reinterpret_cast<WPARAM>(call), kInvokePosted)) {
+        delete call;
+    }
+}
+
+void CPaintManagerUI::DropPendingPosts()
+{
+    MSG msg;
+    const UINT invoke = GetInvokeMessage();
+    while (PeekMessageW(&msg, m_hWndPaint, invoke, invoke, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+        if (msg.lParam == kInvokePosted) delete reinterpret_cast<std::function<void()>*>(msg.wParam);
+    }
+}
+
+void CPaintManagerUI::RegisterNativeWindow(HWND hWnd, CControlUI* pControl)
+{
+    if (hWnd && pControl) m_nativeWindows[hWnd] = pControl;
+}
+
+void CPaintManagerUI::UnregisterNativeWindow(HWND hWnd) { m_nativeWindows.erase(hWnd); }
+
+// ---- mouse, keyboard and tool tips ----
+
+void CPaintManagerUI::FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam)
+{
+    if (!pControl) return;
+    TEventUI event;
+    event.Type = type;
+    event.pSender = pControl;
+    event.dwTimestamp = GetTickCount();
+    event.ptMouse = pt;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    event.wKeyState = static_cast<WORD>(wParam);
+    if (type == UIEVENT_KEYDOWN) event.chKey = static_cast<wchar_t>(wParam);
+    pControl->DoEvent(event);
+}
+
+void CPaintManagerUI::TrackMouse()
+{
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE | TME_HOVER;
+    tme.hwndTrack = m_hWndPaint;
+    tme.dwHoverTime = 400;
+    TrackMouseEvent(&tme);
+    m_bMouseTracking = true;
+}
+
+void CPaintManagerUI::ShowToolTip()
+{
+    if (!m_pEventHover) return;
+    const CDuiString text = m_pEventHover->GetToolTip();
+    if (text.empty()) return;
+    if (!m_hwndTooltip) {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        m_hwndTooltip = CreateWindowExW(
+            WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, nullptr, GetInstance(), nullptr);
+        if (!m_hwndTooltip) return;
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        ti.hwnd = m_hWndPaint;
+        ti.uId = 1;
+        ti.lpszText = const_cast<LPWSTR>(L"");
+        SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    }
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = m_hWndPaint;
+    ti.uId = 1;
+    ti.lpszText = const_cast<LPWSTR>(text.c_str());
+    SendMessageW(m_hwndTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    POINT pt;
+    GetCursorPos(&pt);
+    SendMessageW(m_hwndTooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y + 20));
+    SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    m_bTooltipShown = true;
+}
+
+void CPaintManagerUI::HideToolTip()
+{
+    if (!m_hwndTooltip || !m_bTooltipShown) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = m_hWndPaint;
+    ti.uId = 1;
+    SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    m_bTooltipShown = false;
+}
+
+void CPaintManagerUI::OnWindowGone()
+{
+    DropPendingPosts();
+    m_pFocus = m_pEventHover = m_pEventClick = nullptr;
+    m_nativeWindows.clear();
+    m_hwndTooltip = nullptr;
+    m_hWndPaint = nullptr;
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    auto& list = shared.managers;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& e) { return e.first == this; }),
+               list.end());
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    if (!m_hWndPaint) return false;
+    if (uMsg == GetInvokeMessage()) {
+        auto* fn = reinterpret_cast<std::function<void()>*>(wParam);
+        if (fn) {
+            if (lParam == kInvokePosted) {
+                std::unique_ptr<std::function<void()>> owned(fn);
+                (*owned)();
+            } else {
+                (*fn)();
+            }
+        }
+        lRes = 0;
+        return true;
+    }
+    {
+        const std::vector<IMessageFilterUI*> filters = m_filters;
+        for (IMessageFilterUI* filter : filters) {
+            bool handled = false;
+            LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+            if (handled) {
+                lRes = result;
+                return true;
+            }
+        }
+    }
+    switch (uMsg) {
+        case WM_ERASEBKGND:
+            lRes = 1;
+            return true;
+        case WM_PAINT:
+            Paint();
+            lRes = 0;
+            return true;
+        case WM_PRINTCLIENT: {
+            UpdateLayout();
+            RECT client;
+            GetClientRect(m_hWndPaint, &client);
+            PaintTo(reinterpret_cast<HDC>(wParam), client);
+            lRes = 0;
+            return true;
+        }
+        case WM_SIZE:
+            UpdateWindowRegion();
+            NeedUpdate();
+            return false;
+        case WM_MOUSEMOVE: {
+            if (!m_bMouseTracking) TrackMouse();
+            const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            m_ptLastMousePos = pt;
+            UpdateLayout();
+            CControlUI* hover = FindControl(pt);
+            if (hover && !hover->IsEnabled()) hover = nullptr;
+            if (hover != m_pEventHover) {
+                HideToolTip();
+                CControlUI* old = m_pEventHover;
+                m_pEventHover = hover;
+                if (old) FireEvent(old, UIEVENT_MOUSELEAVE, pt, wParam, lParam);
+                if (hover && m_pEventHover == hover) FireEvent(hover, UIEVENT_MOUSEENTER, pt, wParam, lParam);
+                TrackMouse();
+            }
+            if (m_pEventClick) {
+                FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+            } else if (m_pEventHover) {
+                FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+            }
+            return false;
+        }
+        case WM_MOUSELEAVE:
+            m_bMouseTracking = false;
+            HideToolTip();
+            if (m_pEventHover && !m_pEventClick) {
+                CControlUI* old = m_pEventHover;
+                m_pEventHover = nullptr;
+                FireEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, wParam, lParam);
+            }
+            return false;
+        case WM_MOUSEHOVER:
+            if (m_pEventHover && !m_pEventClick) ShowToolTip();
+            return false;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            m_ptLastMousePos = pt;
+            HideToolTip();
+            UpdateLayout();
+            // Taking the keyboard from a native edit box ends its editing; windows that must not be
+            // activated (overlays over other programs) keep their hands off the focus.
+            if (::GetFocus() != m_hWndPaint &&
+                !(GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+                ::SetFocus(m_hWndPaint);
+            }
+            CControlUI* control = FindControl(pt);
+            if (!control || !control->IsEnabled()) {
+                SetFocus(nullptr);
+                return false;
+            }
+            SetFocus((control->GetControlFlags() & UIFLAG_TABSTOP) ? control : nullptr);
+            if (!IsControlAlive(control)) return false;
+            m_pEventClick = control;
+            SetCapture(m_hWndPaint);
+            FireEvent(control, uMsg == WM_LBUTTONDBLCLK ? UIEVENT_DBLCLICK : UIEVENT_BUTTONDOWN, pt, wParam,
+                      lParam);
+            return false;
+        }
+        case WM_LBUTTONUP: {
+            const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            m_ptLastMousePos = pt;
+            CControlUI* control = m_pEventClick;
+            m_pEventClick = nullptr;
+            if (GetCapture() == m_hWndPaint) ReleaseCapture();
+            if (control) FireEvent(control, UIEVENT_BUTTONUP, pt, wParam, lParam);
+            return false;
+        }
+        case WM_MOUSEWHEEL: {
+            POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(m_hWndPaint, &pt);
+            UpdateLayout();
+            if (CControlUI* control = FindControl(pt))
+                FireEvent(control, UIEVENT_SCROLLWHEEL, pt, wParam, lParam);
+            return false;
+        }
+        case WM_KEYDOWN:
+            if (m_pFocus) FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam);
+            return false;
+        case WM_SETCURSOR: {
+            if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != m_hWndPaint) return false;
+            POINT pt;
+            GetCursorPos(&pt);
+            ScreenToClient(m_hWndPaint, &pt);
+            UpdateLayout();
+            CControlUI* control = FindControl(pt);
+            if (control && control->IsEnabled() && (control->GetControlFlags() & UIFLAG_SETCURSOR)) {
+                ::SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+                lRes = TRUE;
+                return true;
+            }
+            return false;
+        }
+        case WM_COMMAND:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            if (!lParam) return false;
+            auto it = m_nativeWindows.find(reinterpret_cast<HWND>(lParam));
+            if (it == m_nativeWindows.end()) return false;
+            return it->second->HandleNativeMessage(uMsg, wParam, lParam, lRes);
+        }
+        case WM_DESTROY:
+            HideToolTip();
+            if (GetCapture() == m_hWndPaint) ReleaseCapture();
+            return false;
+        case WM_NCDESTROY:
+            OnWindowGone();
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace DuiLib

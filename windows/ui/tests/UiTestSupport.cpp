@@ -1,0 +1,149 @@
+#include "windows/ui/tests/UiTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <vector>
+
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+#include "windows/ui/CRenderEngine.h"
+
+namespace {
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = folder + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + L"\\");
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Creates the folders of a relative file name inside root.
+void MakeFolders(const std::wstring& root, const std::wstring& name)
+{
+    for (size_t slash = name.find(L'\\'); slash != std::wstring::npos; slash = name.find(L'\\', slash + 1)) {
+        CreateDirectoryW((root + name.substr(0, slash)).c_str(), nullptr);
+    }
+}
+
+}  // namespace
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    m_path = std::wstring(temp) + L"duikit_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+             std::to_wstring(counter++) + L"\\";
+    CreateDirectoryW(m_path.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() { RemoveTree(m_path); }
+
+std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const
+{
+    std::wstring path = m_path + name;
+    MakeFolders(m_path, name);
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::wstring TempFolder::WritePng(const std::wstring& name, int width, int height, DWORD argb) const
+{
+    DuiLib::CRenderEngine::StartGdiplus();
+    std::wstring path = m_path + name;
+    MakeFolders(m_path, name);
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(argb));
+    }
+    UINT count = 0;
+    UINT size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+            bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr);
+            break;
+        }
+    }
+    return path;
+}
+
+bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (pred()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+const char kSampleSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- A window with one of each control. -->
+<Window size="400,300" caption="0,0,0,30" roundcorner="4,4">
+  <Font id="0" name="Arial" size="12"/>
+  <Font id="2" name="Arial" size="20" bold="true"/>
+  <Default name="Button" value="textcolor=&quot;#FF112233&quot;"/>
+  <VerticalLayout name="root" bkcolor="#FFFFFFFF">
+    <HorizontalLayout name="top" height="40" bkcolor="#FFFF0000">
+      <Label name="title" text="Title" font="2" width="100"/>
+      <Button name="okbtn" text="OK" width="80"/>
+      <Control name="fill"/>
+    </HorizontalLayout>
+    <Container name="body">
+      <Label name="windowbackground" float="true" pos="0,0,400,260" bkcolor="#FF00FF00"/>
+      <Label name="picture" float="true" pos="300,200,320,220" bkimage="file='blue.png'"/>
+      <Button name="btn" float="true" pos="10,10,110,40" text="Press" normalimage="file='blue.png'"/>
+      <Option name="opt1" float="true" pos="120,10,170,40" group="g"/>
+      <Option name="opt2" float="true" pos="180,10,230,40" group="g" selected="true"/>
+      <Option name="check" float="true" pos="240,10,290,40"/>
+      <Slider name="slider" float="true" pos="10,60,210,80" min="0" max="100" value="0" thumbsize="10,10"/>
+      <Edit name="edit" float="true" pos="10,100,210,130" tipvalue="type here"/>
+      <Combo name="combo" float="true" pos="220,100,380,130">
+        <ListLabelElement text="one"/>
+        <ListLabelElement text="two"/>
+        <ListLabelElement text="three"/>
+      </Combo>
+      <ThreadLabel name="status" float="true" pos="10,140,210,170" text="idle"/>
+      <TabLayout name="tabs" float="true" pos="220,140,380,200" selectedid="1">
+        <Label name="tab0"/>
+        <Label name="tab1"/>
+      </TabLayout>
+      <Label name="hidden" float="true" pos="0,0,10,10" visible="false"/>
+    </Container>
+  </VerticalLayout>
+</Window>
+)";
