@@ -1,0 +1,123 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The built program, headless, with its Library folder in a temporary folder and no receiver.
+class NelvaProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/nelva-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Launch()
+    {
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0) variables.push_back(*e);
+        }
+        variables.push_back("NELVA_LIBRARY_DIR=" + dir_);
+        std::vector<char*> envp;
+        for (std::string& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string program = NELVA_EXECUTABLE;
+        char* argv[] = {program.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    size_t LogCount(const std::string& text) const
+    {
+        std::ifstream in(dir_ + "/Presenter/Log.log", std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        const std::string log = content.str();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+
+    bool WaitForLog(const std::string& text, size_t count, std::chrono::seconds bound) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (LogCount(text) < count) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The exit status, or -1 when the program is still running after the bound.
+    int WaitForExit(std::chrono::seconds bound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    std::string dir_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
+{
+    Launch();
+    ASSERT_TRUE(WaitForLog("[INFO]", 1, std::chrono::seconds(10)));
+    EXPECT_EQ(LogCount("InitKMBControler() call InitHidManager()!"), 1u);
+    // No receiver: it keeps trying, once a second.
+    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 2,
+                           std::chrono::seconds(10)));
+    EXPECT_GE(LogCount("hid device type:0"), 2u);
+
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+}
+
+TEST_F(NelvaProcessTest, EndsOnSigint)
+{
+    Launch();
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    ASSERT_EQ(kill(pid_, SIGINT), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+}

@@ -1,0 +1,503 @@
+#include "macos/device/KMBHidThreadManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "core/KMBClock.h"
+#include "core/KMBDataQueueMgr.h"
+#include "core/KMBLog.h"
+#include "core/KMBMemPool.h"
+#include "core/KMBProtocol.h"
+#include "macos/device/IMainViewController.h"
+#include "macos/device/KMBOperationsManager.h"
+#include "macos/platform/DispatchQueue.h"
+#include "macos/platform/LibraryFolder.h"
+
+namespace {
+
+constexpr size_t kRecvNodeSize = 1024;
+constexpr uint32_t kBatch = 256;
+constexpr uint32_t kQueueWaitMs = 1000;
+constexpr int kReadTimeoutMs = 1000;
+constexpr int kWriteAttempts = 6;
+constexpr auto kJoinBound = std::chrono::seconds(3);
+
+// Shared for reads and writes, exclusive for opening and closing. A closer waiting for the lock keeps
+// new readers out, so the reader's back-to-back reads cannot hold a close off.
+class DeviceLock {
+public:
+    void lock_shared()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !writer_ && waitingWriters_ == 0; });
+        ++readers_;
+    }
+    void unlock_shared()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--readers_ == 0) changed_.notify_all();
+    }
+    void lock()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waitingWriters_;
+        changed_.wait(lock, [this] { return !writer_ && readers_ == 0; });
+        --waitingWriters_;
+        writer_ = true;
+    }
+    void unlock()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writer_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int readers_ = 0;
+    int waitingWriters_ = 0;
+    bool writer_ = false;
+};
+
+// A detached worker whose end can be awaited with a bound.
+class Worker {
+public:
+    void Start(std::function<void()> body)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = false;
+        }
+        std::thread([this, body = std::move(body)] {
+            body();
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+            ended_.notify_all();
+        }).detach();
+    }
+    bool WaitEnd(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return ended_.wait_for(lock, bound, [this] { return done_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = true;
+};
+
+DeviceLock g_deviceLock;
+// Guarded by g_deviceLock; g_open is also read without it.
+KMBHidDevice* g_device = nullptr;
+std::atomic<bool> g_open{false};
+std::atomic<int> g_hidDeviceType{KMB_HID_TYPE_NONE};
+std::atomic<bool> g_lastRead{false};
+
+std::mutex g_errorMutex;
+std::string g_errorText;
+
+std::mutex g_startMutex;
+bool g_started = false;
+KMBLogContext* g_logContext = nullptr;
+RingQ* g_sendQ = nullptr;
+RingQ* g_recvQ = nullptr;
+RingQ* g_logQ = nullptr;
+// Only the test stop sets these: the reader and sender end first, then the writer and parser.
+std::atomic<bool> g_stopProducers{false};
+std::atomic<bool> g_stopConsumers{false};
+Worker g_sendCommandWorker;
+Worker g_recvCommandWorker;
+Worker g_sendCmdWorker;
+Worker g_recvCmdWorker;
+
+void SetErrorText(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_errorMutex);
+    g_errorText = text;
+}
+
+void FreeStopNode(MemNode* node)
+{
+    // A recycled stop node must not stop whoever takes it next.
+    node->stop_tag = 0;
+    KMB_MEM_FREE(node);
+}
+
+// HID writer: data queue 0 to the receiver.
+void ThreadSendCommandFunc()
+{
+    RingQ* queue = g_sendQ;
+    if (queue == nullptr) {
+        WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pSendQ = Null !");
+        return;
+    }
+    while (!g_stopConsumers.load()) {
+        void* items[kBatch] = {};
+        uint32_t count = 0;
+        DeRingQTimeout(queue, items, kBatch, &count, kQueueWaitMs);
+        for (uint32_t i = 0; i < count; ++i) {
+            MemNode* node = static_cast<MemNode*>(items[i]);
+            if (node == nullptr) {
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pMemNode = Null !");
+                continue;
+            }
+            if (node->stop_tag == 1) {
+                FreeStopNode(node);
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pMemNode->stop_tag = 1!");
+                break;
+            }
+            if (hid_SendCommod(node->data, node->data_len) == -1) {
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() Call hid_SendCommod() Error,irstCode =%d!",
+                         0);
+                CloseHidManager();
+            }
+            // A node the pool refuses is lost, but the writer must keep serving the queue.
+            int rc = KMB_MEM_FREE(node);
+            if (rc != 0) {
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() Call Mem_Free()  Error,irstCode = %d!", rc);
+            }
+        }
+    }
+}
+
+// HID reader: reports of the receiver to data queue 3.
+void ThreadRecvCommandFunc()
+{
+    while (!g_stopProducers.load()) {
+        KMBHidDevice* device = nullptr;
+        bool disconnected = false;
+        {
+            std::shared_lock<DeviceLock> lock(g_deviceLock);
+            device = g_device;
+            disconnected = device != nullptr && device->disconnected.load();
+        }
+        if (device == nullptr) {
+            KMBSleepMs(10);
+            continue;
+        }
+        if (disconnected) {
+            g_lastRead.store(false);
+            KMBSleepMs(10);
+            continue;
+        }
+        MemNode* node = nullptr;
+        int rc = KMB_MEM_ALLOC(&node, kRecvNodeSize);
+        if (rc != 0) {
+            WriteLog(KMB_LOG_ERROR, "ThreadRecvCommandFunc() Call  Mem_Alloc() Error,irstCode = %d!", rc);
+            KMBSleepMs(100);
+            continue;
+        }
+        node->stop_tag = 0;
+        std::memset(node->data, 0, static_cast<size_t>(node->capacity));
+        int length = 0;
+        hid_Recv(device, node->data, static_cast<size_t>(node->capacity), &length);
+        if (length > 0 && node->data[0] == KMB_REPORT_ID) {
+            node->data_len = length;
+            EnRingQWait(g_recvQ, node);
+        } else {
+            WriteLog(KMB_LOG_ERROR, "CMD Recv NO KambryData");
+            KMB_MEM_FREE(node);
+        }
+        g_lastRead.store(true);
+    }
+}
+
+// Command sender: the heart-beat while a receiver is open, another try to open one while not.
+void ThreadSendCmdFunc()
+{
+    while (!g_stopProducers.load()) {
+        if (g_open.load()) {
+            int rc =
+                QueueCommandPacket(KMBBuildMouseMode(KMBPacketForm::Mac, GetMouseModel(), GetMouseMute()));
+            if (rc != 0) {
+                // Nodes come back as the writer frees them: try again next second.
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
+            }
+        } else {
+            int rc = InitHidManager();
+            if (rc != 0) {
+                if (IMainViewController* controller = KMBSharedMainViewController()) {
+                    controller->hidOffLine();
+                }
+                WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = %d!", rc);
+            }
+        }
+        KMBSleepMs(1000);
+    }
+}
+
+template <typename T>
+void SetIfChanged(int (*get)(), void (*set)(int), T value)
+{
+    if (get() != static_cast<int>(value)) set(static_cast<int>(value));
+}
+
+void ParseReport(MemNode* node)
+{
+    const size_t length = std::min(static_cast<size_t>(node->capacity), KMB_INPUT_REPORT_LENGTH);
+    const DeviceInputReport report = KMBDecodeInputReport(std::span<const uint8_t>(node->data, length));
+    if (report.versionAnswer) {
+        const int value = report.version;
+        mk::DispatchQueue::main().async([value] {
+            if (IMainViewController* controller = KMBSharedMainViewController()) {
+                controller->presenterVersion(value);
+            }
+        });
+        return;
+    }
+    const uint8_t keys = report.keyEventType;
+    SetIfChanged(GetConnectFlag, SetConnectFlag, report.isConnect != 0);
+    SetIfChanged(GetBatteryVolts, SetBatteryVolts, static_cast<int>(report.batteryVolts));
+    SetIfChanged(GetKeyPageUp, SetKeyPageUp, (keys & KMB_KEY_PAGE_UP) != 0);
+    SetIfChanged(GetKeyPageDown, SetKeyPageDown, (keys & KMB_KEY_PAGE_DOWN) != 0);
+    SetIfChanged(GetKeyDo, SetKeyDo, (keys & KMB_KEY_DO) != 0);
+    SetIfChanged(GetKeyFun, SetKeyFun, (keys & KMB_KEY_FUN) != 0);
+    SetIfChanged(GetKeyStatus, SetKeyStatus, (keys & KMB_STATUS_CHARGING) != 0);
+    SetIfChanged(GetModeByte, SetModeByte, report.auxStatus);
+    if (IMainViewController* controller = KMBSharedMainViewController()) {
+        controller->keyEventType(report.keyEventType, report.otherKeyEventType, report.mousePointX,
+                                 report.mousePointY, report.isConnect, report.batteryVolts);
+    }
+}
+
+// Report parser: data queue 3 to the central controller.
+void ThreadRecvCmdFunc()
+{
+    while (!g_stopConsumers.load()) {
+        void* items[kBatch] = {};
+        uint32_t count = 0;
+        DeRingQTimeout(g_recvQ, items, kBatch, &count, kQueueWaitMs);
+        for (uint32_t i = 0; i < count; ++i) {
+            MemNode* node = static_cast<MemNode*>(items[i]);
+            if (node == nullptr) {
+                WriteLog(KMB_LOG_ERROR, "RecvBroadCast() Recv  NULL == pMemNodeT");
+                continue;
+            }
+            if (node->stop_tag == 1) {
+                FreeStopNode(node);
+                break;
+            }
+            ParseReport(node);
+            KMB_MEM_FREE(node);
+        }
+    }
+}
+
+// Wakes a consumer that waits on an empty queue. Producers have ended: a full queue stays full, and
+// its consumer is not waiting anyway.
+void PutStopNode(RingQ* queue)
+{
+    MemNode* stop = nullptr;
+    if (queue == nullptr || GetRingQCount(queue) >= queue->capacity || KMB_MEM_ALLOC(&stop, 128) != 0) return;
+    stop->data_len = 0;
+    stop->stop_tag = 1;
+    EnRingQWait(queue, stop);
+}
+
+}  // namespace
+
+void InitKMBControler()
+{
+    std::lock_guard<std::mutex> start(g_startMutex);
+    if (g_started) return;
+    g_stopProducers.store(false);
+    g_stopConsumers.store(false);
+
+    InitMemPool();
+    CreateDataQueueMgr();
+    g_sendQ = GetDataQueue(kQueueHidOut);
+    g_recvQ = GetDataQueue(kQueueHidIn);
+    g_logQ = GetDataQueue(kQueueLog);
+    InitHidManager();
+
+    g_logContext = CreateLogContext(mk::LibraryFolder::path().c_str());
+    StartLogThread(g_logContext);
+    KMBSleepMs(100);
+    WriteLog(KMB_LOG_INFO, "InitKMBControler() call InitHidManager()!");
+
+    g_sendCommandWorker.Start(ThreadSendCommandFunc);
+    g_recvCommandWorker.Start(ThreadRecvCommandFunc);
+    g_sendCmdWorker.Start(ThreadSendCmdFunc);
+    g_recvCmdWorker.Start(ThreadRecvCmdFunc);
+    g_started = true;
+}
+
+int ExitKMBControler()
+{
+    std::lock_guard<std::mutex> start(g_startMutex);
+    if (!g_started) return 0;
+
+    g_stopProducers.store(true);
+    bool ended = g_recvCommandWorker.WaitEnd(kJoinBound);
+    ended = g_sendCmdWorker.WaitEnd(kJoinBound) && ended;
+    g_stopConsumers.store(true);
+    PutStopNode(g_sendQ);
+    PutStopNode(g_recvQ);
+    ended = g_sendCommandWorker.WaitEnd(kJoinBound) && ended;
+    ended = g_recvCmdWorker.WaitEnd(kJoinBound) && ended;
+    if (!ended) {
+        // A thread may still use the queues and the pool: leave them.
+        return -1;
+    }
+
+    CloseHidManager();
+    if (!StopLogThread(g_logContext)) return -1;
+    FreeLogContext(g_logContext);
+    g_logContext = nullptr;
+    g_sendQ = g_recvQ = g_logQ = nullptr;
+    DestroyDataQueueMgr();
+    ExitMemPool();
+
+    ResetDeviceState();
+    g_hidDeviceType.store(KMB_HID_TYPE_NONE);
+    g_lastRead.store(false);
+    g_stopProducers.store(false);
+    g_stopConsumers.store(false);
+    g_started = false;
+    return 0;
+}
+
+KMBHidDevice* hid_open_by_usage(uint16_t vendorId, uint16_t productId, uint16_t usagePage, uint16_t usage,
+                                const wchar_t* serialNumber)
+{
+    KMBHidApi* api = KMBGetHidApi();
+    for (const KMBHidDeviceInfo& info : api->Enumerate(vendorId, productId)) {
+        if (info.vendorId != vendorId || info.productId != productId || info.usagePage != usagePage ||
+            info.usage != usage) {
+            continue;
+        }
+        if (serialNumber != nullptr && info.serialNumber != serialNumber) continue;
+        KMBHidHandle handle = api->OpenPath(info.path);
+        if (handle == nullptr) return nullptr;
+        auto* device = new KMBHidDevice;
+        device->api = api;
+        device->handle = handle;
+        device->maxInputReportLength = api->MaxInputReportLength(handle);
+        return device;
+    }
+    SetErrorText("Device with requested VID/PID/(SerialNumber) not found");
+    return nullptr;
+}
+
+int InitHidManager()
+{
+    if (g_open.load()) return 0;
+    KMBHidApi* api = KMBGetHidApi();
+    api->Init();
+    KMBSleepMs(10);
+    int type = KMB_HID_TYPE_NONE;
+    KMBHidDevice* device = nullptr;
+    for (uint16_t productId : {KMB_PID_PRESENTER, KMB_PID_WIRELESS_MOUSE}) {
+        device = hid_open_by_usage(KMB_VENDOR_ID, productId, KMB_USAGE_PAGE, KMB_USAGE, nullptr);
+        if (device != nullptr) {
+            type = KMBHidDeviceTypeForPid(productId);
+            break;
+        }
+    }
+    g_hidDeviceType.store(type);
+    WriteLog(KMB_LOG_INFO, "hid device type:%d", type);
+    if (device == nullptr) {
+        api->Exit();
+        return -1;
+    }
+    std::unique_lock<DeviceLock> lock(g_deviceLock);
+    g_device = device;
+    g_open.store(true);
+    return 0;
+}
+
+int CloseHidManager()
+{
+    std::unique_lock<DeviceLock> lock(g_deviceLock);
+    g_open.store(false);
+    KMBHidDevice* device = g_device;
+    if (device == nullptr) return 0;
+    g_device = nullptr;
+    device->api->Close(device->handle);
+    device->api->Exit();
+    delete device;
+    return 0;
+}
+
+int hid_SendCommod(const uint8_t* packet, int length)
+{
+    std::shared_lock<DeviceLock> lock(g_deviceLock);
+    if (g_device == nullptr || g_device->disconnected.load()) return -1;
+    return hid_Send(g_device, packet, length);
+}
+
+int hid_Send(KMBHidDevice* device, const uint8_t* packet, int length)
+{
+    if (device == nullptr || device->maxInputReportLength == 0 || packet == nullptr || length <= 0) return -1;
+    const size_t size = device->maxInputReportLength;
+    const std::vector<uint8_t> reports =
+        KMBLayOutReports(std::span<const uint8_t>(packet, static_cast<size_t>(length)), size);
+    int exitCount = kWriteAttempts;
+    int written = 0;
+    size_t offset = 0;
+    while (offset < reports.size()) {
+        int result = device->api->Write(device->handle, reports.data() + offset, size);
+        if (result == static_cast<int>(size)) {
+            offset += size;
+            written += result;
+            continue;
+        }
+        WriteLog(KMB_LOG_DEBUG, "hid_Send() Call  hid_write() iSize=%d\n", result);
+        if (result == -1 && --exitCount <= 0) {
+            WriteLog(KMB_LOG_ERROR, "hid_Send() Call  hid_write() iExitCount <= 0\n");
+            device->disconnected.store(true);
+            return -1;
+        }
+    }
+    return written;
+}
+
+int hid_Recv(KMBHidDevice* device, uint8_t* buffer, size_t capacity, int* outLength)
+{
+    if (device == nullptr || buffer == nullptr || outLength == nullptr) return -1;
+    *outLength = 0;
+    for (;;) {
+        bool pause = false;
+        {
+            std::shared_lock<DeviceLock> lock(g_deviceLock);
+            // Closed meanwhile (the pointer is only compared until it proves current).
+            if (!g_open.load() || g_device != device || g_stopProducers.load()) return 0;
+            if (device->disconnected.load()) return -1;
+            const size_t length = std::min(device->maxInputReportLength, capacity);
+            if (length == 0) return -1;
+            int result = device->api->ReadTimeout(device->handle, buffer, length, kReadTimeoutMs);
+            if (result < 0) {
+                // The receiver went away: reading again would only fail again at once.
+                device->disconnected.store(true);
+                return -1;
+            }
+            if (result == 0) {
+                pause = true;
+            } else if (buffer[0] == KMB_REPORT_ID) {
+                *outLength = result;
+                return 0;
+            }
+        }
+        if (pause) KMBSleepMs(100);
+    }
+}
+
+int GetHidDeviceType() { return g_hidDeviceType.load(); }
+
+bool IsHidDeviceOpen() { return g_open.load(); }
+
+std::string GetHidErrorText()
+{
+    std::lock_guard<std::mutex> lock(g_errorMutex);
+    return g_errorText;
+}
