@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/KMBDataQueueMgr.h"
+#include "testing/FakeClock.h"
+#include "testing/SimulatedReceiver.h"
+#include "windows/device/KMBControler.h"
+#include "windows/device/KMBLog.h"
+#include "windows/device/KMBOperationsManager.h"
+#include "windows/device/ServiceManager.h"
+#include "windows/device/tests/DeviceTestSupport.h"
+#include "windows/device/tests/SimulatedHidSeam.h"
+
+namespace {
+
+DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
+
+// Hooks of the program and the receiver behind the seam, shared by the whole-library tests.
+class LinkHooks {
+protected:
+    void InstallHooks()
+    {
+        KMBSetHidSeam(&seam_);
+        KMBSetDeviceSettings(&settings_);
+        KMBSetDeviceNotifier(&notifier_);
+        TestDisplay::Reset();
+        KMBSetDisplayQuery(&TestDisplay::Query);
+        ServiceManager* services = ServiceManager::GetInstance();
+        services->SetFunctionMgr(&functionMgr_);
+        services->SetPresenterService(&service_);
+        DeviceMgr* devices = Devices();
+        devices->SetState(KMB_STATE_DISCONNECTED);
+        devices->SetDevType(KMB_PRESENTER);
+        devices->SetMouseMode(0);
+        devices->SetHeartBan(0);
+        devices->SetCharging(0);
+        g_bIsInitComplete.store(true);
+        g_bIsMultiDevice.store(false);
+        g_bIsReboot.store(false);
+    }
+
+    void RemoveHooks()
+    {
+        ServiceManager* services = ServiceManager::GetInstance();
+        services->SetFunctionMgr(nullptr);
+        services->SetPresenterService(nullptr);
+        KMBSetDisplayQuery(nullptr);
+        KMBSetDeviceNotifier(nullptr);
+        KMBSetDeviceSettings(nullptr);
+        KMBSetHidSeam(nullptr);
+        g_bIsInitComplete.store(false);
+        SetLogLevel(kDefaultLogLevel);
+    }
+
+    SimulatedReceiver receiver_;
+    SimulatedHidSeam seam_{receiver_};
+    TestSettings settings_;
+    RecordingNotifier notifier_;
+    RecordingFunctionMgr functionMgr_;
+    RecordingPresenterService service_;
+};
+
+// The whole library over the simulated receiver. Time moves only when a test says so; the report
+// road itself needs no time.
+class LinkTest : public ::testing::Test, protected LinkHooks {
+protected:
+    void SetUp() override
+    {
+        clock_.Install();
+        InstallHooks();
+        // Lines are dropped at once: the log thread only runs when time moves.
+        SetLogLevel(KMB_LOG_FATAL + 1);
+        RunWithClock(clock_, [] { InitKMBControler(); });
+    }
+
+    void TearDown() override
+    {
+        clock_.ReleaseSleepers();
+        ExitKMBControler();
+        RemoveHooks();
+    }
+
+    std::vector<SimulatedCommand> Written(uint8_t commandCode)
+    {
+        std::vector<SimulatedCommand> found;
+        for (const SimulatedCommand& write : receiver_.Writes()) {
+            if (write.command.valid && write.command.commandCode == commandCode) {
+                found.push_back(write);
+            }
+        }
+        return found;
+    }
+
+    std::vector<SimulatedCommand> WrittenBesidesHeartBeats()
+    {
+        std::vector<SimulatedCommand> found;
+        for (const SimulatedCommand& write : receiver_.Writes()) {
+            if (!write.command.valid || write.command.commandCode != HID_CMD_MOUSE_MODE) {
+                found.push_back(write);
+            }
+        }
+        return found;
+    }
+
+    void ConnectAndSynchronise()
+    {
+        const size_t sensitivityBefore = Written(HID_CMD_SENSITIVITY).size();
+        receiver_.EmitState();
+        ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_CONNECTED; }));
+        receiver_.EmitState();
+        ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_SENSITIVITY).size() > sensitivityBefore; }));
+    }
+
+    // One pass of the device finder, known to be over when the next one could begin.
+    void FinderPass()
+    {
+        // A pass that earlier time steps began ends first; it would take this step's time along.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int before = seam_.EnumerateCalls();
+        clock_.Advance(1000);
+        ASSERT_TRUE(WaitUntil([&] { return seam_.EnumerateCalls() > before; }));
+        // The pass goes on past the count: let it reach its end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    FakeClock clock_;
+};
+
+TEST_F(LinkTest, StartOpensTheReceiverAndBindsTheServices)
+{
+    EXPECT_TRUE(GetCommandHid());
+    EXPECT_EQ(Devices()->GetDevType(), KMB_PRESENTER);
+    EXPECT_EQ(settings_.loadIsUsedCalls.load(), 1);
+    EXPECT_EQ(functionMgr_.bound.load(), Devices());
+    EXPECT_EQ(functionMgr_.createCalls.load(), 1);
+    EXPECT_EQ(service_.boundFunctionMgr.load(), &functionMgr_);
+    EXPECT_EQ(service_.boundDeviceMgr.load(), Devices());
+    EXPECT_EQ(GetLibraryDeviceMgr(), Devices());
+    EXPECT_EQ(KMBLibraryThreadCount(), 6);
+}
+
+TEST_F(LinkTest, AConnectedPresenterGetsItsSleepTimesAndSensitivityByteExact)
+{
+    settings_.mouseDPI.store(50);
+    receiver_.ClearWrites();
+    ConnectAndSynchronise();
+
+    std::vector<SimulatedCommand> writes = WrittenBesidesHeartBeats();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].report, OutputReport({0x0A, 0xB2, 0x04, 0xD4, 0x60, 0xEA, 0xE8, 0x03}, 33));
+    EXPECT_EQ(writes[1].report, OutputReport({0x0A, 0xB2, 0x04, 0xD3, 60, 100}, 33));
+    EXPECT_EQ(notifier_.connectedPosts.load(), 1);
+}
+
+TEST_F(LinkTest, AWirelessMouseGetsItsSensitivityOnly)
+{
+    receiver_.SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_MOUSE);
+    receiver_.ClearWrites();
+    ConnectAndSynchronise();
+    EXPECT_EQ(Devices()->GetDevType(), KMB_WIRLESS_MOUSE);
+    std::vector<SimulatedCommand> writes = WrittenBesidesHeartBeats();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].report, OutputReport({0x0A, 0xB2, 0x04, 0xD3, 2 * 80 + 80, 20}, 33));
+}
+
+TEST_F(LinkTest, FiveSecondsWithoutReportsDisconnectAndTheNextReportsSynchroniseAgain)
+{
+    ConnectAndSynchronise();
+    Devices()->SetMouseMode(1);
+    receiver_.ClearWrites();
+
+    clock_.Advance(5001);
+    ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_DISCONNECTED; }));
+    EXPECT_EQ(Devices()->GetMouseMode(), 0);
+
+    ConnectAndSynchronise();
+    std::vector<SimulatedCommand> writes = WrittenBesidesHeartBeats();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].command.commandCode, HID_CMD_STANDBY_TIME);
+    EXPECT_EQ(writes[1].command.commandCode, HID_CMD_SENSITIVITY);
+    EXPECT_EQ(notifier_.connectedPosts.load(), 2);
+}
+
+TEST_F(LinkTest, KeysAndMotionReachTheKeyStateMachine)
+{
+    ConnectAndSynchronise();
+    ASSERT_TRUE(service_.WaitForCalls(1));
+    service_.Clear();
+
+    receiver_.SetCharging(true);
+    receiver_.EmitKeys(KMB_KEY_DO);
+    receiver_.EmitMotion(5, -3);
+    receiver_.EmitMotion(-128, 127);
+    receiver_.EmitKeys(0);
+    ASSERT_TRUE(service_.WaitForCalls(4));
+    EXPECT_EQ(service_.Calls(), (std::vector<KeyCall>{{false, KMB_KEY_DO, 0, 0, 0},
+                                                      {false, KMB_KEY_DO, 0, 5, -3},
+                                                      {false, KMB_KEY_DO, 0, -128, 127},
+                                                      {false, 0, 0, 0, 0}}));
+    EXPECT_EQ(Devices()->GetCharging(), 1);
+
+    // The same receiver now linked to a wireless mouse.
+    receiver_.SetCharging(false);
+    receiver_.SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_MOUSE);
+    receiver_.EmitState();
+    ASSERT_TRUE(WaitUntil([] { return Devices()->GetDevType() == KMB_WIRLESS_MOUSE; }));
+    service_.Clear();
+    receiver_.EmitOtherKeys(KMB_OTHER_KEY_ACCESSORY1);
+    receiver_.EmitMotion(2, 3);
+    ASSERT_TRUE(service_.WaitForCalls(2));
+    EXPECT_EQ(service_.Calls(), (std::vector<KeyCall>{{true, 0, KMB_OTHER_KEY_ACCESSORY1, 0, 0},
+                                                      {true, 0, KMB_OTHER_KEY_ACCESSORY1, 2, 3}}));
+    EXPECT_EQ(Devices()->GetCharging(), 0);
+}
+
+TEST_F(LinkTest, HeartBeatsComeEverySecondAndAtOnceAfterAModeChange)
+{
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }));
+    // A beat queued by the function manager counts as the last one.
+    SendHeartCommand(0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 2; }));
+    receiver_.ClearWrites();
+
+    clock_.Advance(990);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Written(HID_CMD_MOUSE_MODE).empty());
+    clock_.Advance(10);
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }));
+    EXPECT_EQ(Written(HID_CMD_MOUSE_MODE)[0].report, OutputReport({0x0A, 0xB2, 0x02, 0x50, 0, 0}, 33));
+
+    // Within one 5 ms step of a mode change, with the heart-ban flag the function manager set.
+    Devices()->SetMouseMode(1);
+    Devices()->SetHeartBan(1);
+    clock_.Advance(5);
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 2; }));
+    EXPECT_EQ(Written(HID_CMD_MOUSE_MODE)[1].report, OutputReport({0x0A, 0xB2, 0x02, 0x50, 1, 1}, 33));
+}
+
+TEST_F(LinkTest, SeveralReceiversShowTheTipOnceAndStopTheLinkUntilOneIsLeft)
+{
+    ConnectAndSynchronise();
+    seam_.SetInterfaceCount(8);
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return g_bIsMultiDevice.load(); }));
+    EXPECT_EQ(notifier_.showCalls.load(), 1);
+    EXPECT_EQ(notifier_.LastMessage(), "tooltip/multiDevice_tooltip/1000");
+    EXPECT_TRUE(GetCommandHid());
+
+    // Neither heart-beats nor reports while the flag is set; the tip is not shown again.
+    receiver_.ClearWrites();
+    service_.Clear();
+    FinderPass();
+    receiver_.EmitKeys(KMB_KEY_DO);
+    ASSERT_TRUE(receiver_.WaitUntilRead());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(Written(HID_CMD_MOUSE_MODE).empty());
+    EXPECT_TRUE(service_.Calls().empty());
+    EXPECT_EQ(notifier_.showCalls.load(), 1);
+
+    seam_.SetInterfaceCount(1);
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return !g_bIsMultiDevice.load(); }));
+    EXPECT_GE(notifier_.hideCalls.load(), 1);
+    clock_.Advance(1000);
+    ASSERT_TRUE(WaitUntil([&] { return !Written(HID_CMD_MOUSE_MODE).empty(); }));
+
+    seam_.SetInterfaceCount(8);
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([&] { return notifier_.showCalls.load() == 2; }));
+
+    // Without a message-box window nothing changes.
+    seam_.SetInterfaceCount(1);
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return !g_bIsMultiDevice.load(); }));
+    notifier_.hasMessageBox.store(false);
+    seam_.SetInterfaceCount(8);
+    FinderPass();
+    EXPECT_FALSE(g_bIsMultiDevice.load());
+    EXPECT_EQ(notifier_.showCalls.load(), 2);
+}
+
+TEST_F(LinkTest, AMonitorChangeStopsTheFunctionAndIgnoresReportsForOnePass)
+{
+    ConnectAndSynchronise();
+    ASSERT_TRUE(service_.WaitForCalls(1));
+    TestDisplay::monitors.store(2);
+    TestDisplay::width.store(3840);
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return g_bIsReboot.load(); }));
+    EXPECT_EQ(functionMgr_.stopCalls.load(), 1);
+    EXPECT_EQ(functionMgr_.lastForce.load(), 1);
+    EXPECT_EQ(settings_.monitorCount.load(), 2);
+
+    service_.Clear();
+    receiver_.EmitKeys(KMB_KEY_PAGE_UP);
+    ASSERT_TRUE(receiver_.WaitUntilRead());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(service_.Calls().empty());
+
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return !g_bIsReboot.load(); }));
+    EXPECT_EQ(functionMgr_.stopCalls.load(), 1);
+    receiver_.EmitKeys(KMB_KEY_PAGE_UP);
+    ASSERT_TRUE(service_.WaitForCalls(1));
+}
+
+TEST_F(LinkTest, AnUnpluggedReceiverIsOpenedAgainByTheFinder)
+{
+    receiver_.Unplug();
+    ASSERT_TRUE(WaitUntil([&] {
+        clock_.Advance(100);
+        return !GetCommandHid();
+    }));
+    receiver_.Plug();
+    receiver_.SetIdentity(SimulatedReceiverIdentity{KMB_VENDOR_ID, KMB_PID_WIRELESS_MOUSE});
+    FinderPass();
+    ASSERT_TRUE(WaitUntil([] { return static_cast<bool>(GetCommandHid()); }));
+    EXPECT_EQ(Devices()->GetDevType(), KMB_WIRLESS_MOUSE);
+    EXPECT_EQ(settings_.deviceVariant.load(), -1);
+    EXPECT_EQ(GetCurrentPid(), KMB_PID_WIRELESS_MOUSE);
+}
+
+// Started with no receiver at all.
+class NoReceiverTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        receiver_.Unplug();
+        LinkTest::SetUp();
+    }
+};
+
+TEST_F(NoReceiverTest, SendersReportFailureAndNothingIsQueued)
+{
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(SendMotorCmdFunc(1000, 2), 0);
+    EXPECT_FALSE(SendTimeOutCmdFunc(KMB_LINKED_SLEEP_MS, KMB_UNLINKED_SLEEP_MS));
+    EXPECT_EQ(SendSensitivityCmdFunc(60, 100), 0);
+    EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
+    // No heart-beat either.
+    clock_.Advance(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
+}
+
+TEST_F(LinkTest, SendersQueueTheirPacketsWhileAReceiverIsOpen)
+{
+    settings_.deviceVariant.store(-1);
+    receiver_.ClearWrites();
+    EXPECT_EQ(SendMotorCmdFunc(1000, 2), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !Written(HID_CMD_MOTOR).empty(); }));
+    EXPECT_EQ(Written(HID_CMD_MOTOR)[0].report, OutputReport({0x0A, 0xB2, 0x04, 0xD2, 0x64, 0x00, 0x32}, 33));
+}
+
+// Start and stop in real time: the threads' waits are real, so stopping must cut them short.
+class ShutdownTest : public ::testing::Test, protected LinkHooks {
+protected:
+    void SetUp() override
+    {
+        InstallHooks();
+        SetLogLevel(KMB_LOG_FATAL + 1);
+    }
+    void TearDown() override
+    {
+        ExitKMBControler();
+        RemoveHooks();
+    }
+};
+
+TEST_F(ShutdownTest, ExitJoinsEveryThreadFreesTheQueuesAndRunsOnce)
+{
+    InitKMBControler();
+    // Connected, with the reader waiting in a read and the finder and heart-beat in their pauses.
+    receiver_.EmitState();
+    ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_CONNECTED; }));
+    ASSERT_EQ(KMBLibraryThreadCount(), 6);
+    ASSERT_NE(GetDataQueue(kQueueHidOut), nullptr);
+
+    auto start = std::chrono::steady_clock::now();
+    ExitKMBControler();
+    auto firstMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LT(firstMs, 2000);
+    EXPECT_EQ(KMBLibraryThreadCount(), 0);
+    EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
+    EXPECT_EQ(GetDataQueue(kQueueLog), nullptr);
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(GetLibraryDeviceMgr(), nullptr);
+    // The receiver's handles closed with the last holder.
+    EXPECT_EQ(seam_.ClosedHandles(), seam_.OpenedHandles());
+
+    start = std::chrono::steady_clock::now();
+    ExitKMBControler();
+    auto secondMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LT(secondMs, 100);
+
+    // Callers on other threads find the library gone.
+    EXPECT_EQ(WriteLog(KMB_LOG_FATAL, "after exit"), 0);
+    SendHeartCommand(0, 0);
+    EXPECT_EQ(SendSensitivityCmdFunc(60, 100), 0);
+}
+
+TEST_F(ShutdownTest, ExitDoesNotWaitForAFullQueueOrABlockedWrite)
+{
+    InitKMBControler();
+    // Every write is refused: the writer sits in its retries while packets pile up.
+    receiver_.RefuseNextWrites(1000000);
+    for (int i = 0; i < 50; ++i) {
+        SendHeartCommand(0, 0);
+    }
+    auto start = std::chrono::steady_clock::now();
+    ExitKMBControler();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(KMBLibraryThreadCount(), 0);
+    EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/KMBDataQueueMgr.h"
+#include "core/KMBMemPool.h"
+#include "testing/FakeClock.h"
+#include "testing/SimulatedReceiver.h"
+#include "windows/device/KMBControler.h"
+#include "windows/device/KMBHidThreadManager.h"
+#include "windows/device/KMBOperationsManager.h"
+#include "windows/device/ServiceManager.h"
+#include "windows/device/Win32HidSeam.h"
+#include "windows/device/tests/DeviceTestSupport.h"
+#include "windows/device/tests/SimulatedHidSeam.h"
+
+// For telling Wine apart.
+#include <windows.h>
+
+namespace {
+
+DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
+
+// The receiver behind the seam; no library threads run, so pauses pass on a self-advancing clock.
+class HidLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock_.Install();
+        KMBSetHidSeam(&seam_);
+        SetCommandHid(nullptr);
+        Devices()->SetDevType(KMB_PRESENTER);
+    }
+
+    void TearDown() override
+    {
+        SetCommandHid(nullptr);
+        KMBSetHidSeam(nullptr);
+    }
+
+    void UseIdentity(uint16_t productId, size_t outputLength = 33)
+    {
+        SimulatedReceiverIdentity identity;
+        identity.productId = productId;
+        identity.outputReportLength = outputLength;
+        receiver_.SetIdentity(identity);
+    }
+
+    FakeClock clock_{FakeClock::Mode::AutoAdvance};
+    SimulatedReceiver receiver_;
+    SimulatedHidSeam seam_{receiver_};
+};
+
+TEST_F(HidLinkTest, InitHidManagerTakesTheDeviceKindFromTheFirstProductIdThatOpens)
+{
+    struct Case {
+        uint16_t productId;
+        int kind;
+    };
+    for (const Case& c :
+         {Case{KMB_PID_PRESENTER, KMB_PRESENTER}, Case{KMB_PID_WIRELESS_MOUSE, KMB_WIRLESS_MOUSE},
+          Case{KMB_PID_WIRED_MOUSE, KMB_WIRED_MOUSE}}) {
+        SCOPED_TRACE(c.productId);
+        UseIdentity(c.productId);
+        Devices()->SetDevType(-1);
+        ASSERT_EQ(InitHidManager(), 0);
+        KMBHidDevicePtr device = GetCommandHid();
+        ASSERT_TRUE(device);
+        EXPECT_EQ(GetCurrentPid(), c.productId);
+        EXPECT_EQ(Devices()->GetDevType(), c.kind);
+        EXPECT_EQ(device->inputReportLength, 16u);
+        EXPECT_EQ(device->outputReportLength, 33u);
+        SetCommandHid(nullptr);
+    }
+}
+
+TEST_F(HidLinkTest, WithoutAReceiverEveryProductIdIsTriedAndNothingOpens)
+{
+    KMBHidCollection wineMouse;
+    wineMouse.path = L"\\\\?\\hid#wine_mouse";
+    wineMouse.vendorId = 0x845E;
+    wineMouse.productId = 0x0001;
+    wineMouse.usagePage = 1;
+    wineMouse.usage = 2;
+    seam_.AddForeignCollection(wineMouse);
+    receiver_.Unplug();
+
+    EXPECT_EQ(InitHidManager(), -1);
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(GetCurrentPid(), KMB_PID_WIRED_MOUSE);
+    EXPECT_EQ(seam_.EnumerateCalls(), 3);
+    EXPECT_EQ(seam_.OpenedHandles(), 0);
+    EXPECT_EQ(FindNEWRuloDevice(), 0);
+}
+
+TEST_F(HidLinkTest, ReportLengthsBeyondTheNodesAreRefused)
+{
+    struct Case {
+        uint32_t input;
+        uint32_t output;
+        bool opens;
+    };
+    for (const Case& c : {Case{kReadNodeSize, kCommandNodeSize, true}, Case{kReadNodeSize + 1, 33, false},
+                          Case{16, kCommandNodeSize + 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.input << "/" << c.output);
+        seam_.SetDeclaredLengths(c.input, c.output);
+        const int opened = seam_.OpenedHandles();
+        EXPECT_EQ(InitHidManager(), c.opens ? 0 : -1);
+        EXPECT_EQ(static_cast<bool>(GetCommandHid()), c.opens);
+        EXPECT_EQ(seam_.OpenedHandles() > opened, c.opens);
+        SetCommandHid(nullptr);
+    }
+}
+
+TEST_F(HidLinkTest, FindNEWRuloDeviceCountsEveryInterfaceOfASupportedProduct)
+{
+    seam_.SetInterfaceCount(3);
+    KMBHidCollection otherProduct;
+    otherProduct.path = L"\\\\?\\hid#other";
+    otherProduct.vendorId = KMB_VENDOR_ID;
+    otherProduct.productId = 0x0199;
+    seam_.AddForeignCollection(otherProduct);
+    EXPECT_EQ(FindNEWRuloDevice(), 3);
+    EXPECT_TRUE(IsSupportedPid(KMB_PID_WIRED_MOUSE));
+    EXPECT_FALSE(IsSupportedPid(0x0199));
+}
+
+TEST_F(HidLinkTest, PacketsGoOutAsWholeReportsStartingAtTheReportId)
+{
+    struct Case {
+        size_t packetLength;
+        size_t reportLength;
+        size_t reports;
+    };
+    for (const Case& c : {Case{16, 33, 1}, Case{8, 33, 1}, Case{16, 8, 2}, Case{40, 33, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.packetLength << " in " << c.reportLength);
+        UseIdentity(KMB_PID_PRESENTER, c.reportLength);
+        ASSERT_EQ(InitHidManager(), 0);
+        receiver_.ClearWrites();
+        std::vector<uint8_t> packet(c.packetLength);
+        for (size_t i = 0; i < packet.size(); ++i) {
+            packet[i] = static_cast<uint8_t>(i + 1);
+        }
+        packet[0] = KMB_REPORT_ID;
+
+        EXPECT_EQ(hid_SendCommod(packet.data(), static_cast<int>(packet.size())),
+                  static_cast<int>(c.packetLength));
+        std::vector<SimulatedCommand> writes = receiver_.Writes();
+        ASSERT_EQ(writes.size(), c.reports);
+        std::vector<uint8_t> sent;
+        for (const SimulatedCommand& write : writes) {
+            ASSERT_EQ(write.report.size(), c.reportLength);
+            sent.insert(sent.end(), write.report.begin(), write.report.end());
+        }
+        std::vector<uint8_t> expected = packet;
+        expected.resize(c.reports * c.reportLength, 0);
+        EXPECT_EQ(sent, expected);
+        SetCommandHid(nullptr);
+    }
+}
+
+TEST_F(HidLinkTest, ThirtyOneRefusedWritesDropThePacketAndTheDevice)
+{
+    ASSERT_EQ(InitHidManager(), 0);
+    const uint8_t packet[16] = {0x0A, 0xB2, 0x02, 0x50};
+    const uint64_t start = clock_.NowMs();
+    receiver_.RefuseNextWrites(31);
+
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
+    EXPECT_EQ(receiver_.RefusedWriteCount(), 31);
+    EXPECT_TRUE(receiver_.Writes().empty());
+    // 100 ms after each of the first 30 failures.
+    EXPECT_EQ(clock_.NowMs() - start, 3000u);
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
+}
+
+TEST_F(HidLinkTest, EachPacketCountsItsOwnFailures)
+{
+    ASSERT_EQ(InitHidManager(), 0);
+    const uint8_t packet[16] = {0x0A, 0xB2, 0x02, 0x50};
+    receiver_.RefuseNextWrites(30);
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), 16);
+    receiver_.RefuseNextWrites(30);
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), 16);
+    EXPECT_EQ(receiver_.RefusedWriteCount(), 60);
+    EXPECT_EQ(receiver_.Writes().size(), 2u);
+    EXPECT_TRUE(GetCommandHid());
+}
+
+// The reader thread alone over data queue 3, with the library's running flag set by hand.
+class HidReaderTest : public HidLinkTest {
+protected:
+    void SetUp() override
+    {
+        HidLinkTest::SetUp();
+        clock_.SetMode(FakeClock::Mode::Blocking);
+        ASSERT_EQ(InitMemPool(), 0);
+        ASSERT_EQ(CreateDataQueueMgr(), 0);
+        ASSERT_EQ(InitHidManager(), 0);
+        handle_.queue = GetDataQueue(kQueueHidIn);
+        g_bIsRunning.store(true);
+        reader_ = std::thread([this] { ThreadRecvCommandFunc(&handle_); });
+    }
+
+    void TearDown() override
+    {
+        g_bIsRunning.store(false);
+        if (KMBHidDevicePtr device = GetCommandHid()) {
+            device->Cancel();
+        }
+        clock_.ReleaseSleepers();
+        reader_.join();
+        for (;;) {
+            void* item = nullptr;
+            uint32_t count = 0;
+            if (DeRingQ(handle_.queue, &item, 1, &count) != 0 || count == 0) break;
+            KMB_MEM_FREE(static_cast<MemNode*>(item));
+        }
+        DestroyDataQueueMgr();
+        ExitMemPool();
+        HidLinkTest::TearDown();
+    }
+
+    KMBQueueHandle handle_;
+    std::thread reader_;
+};
+
+TEST_F(HidReaderTest, OnlyReportsWithOurReportIdReachTheParserQueue)
+{
+    receiver_.EmitRaw({0x0B, 0x03, 0x00, 0x04, 0x04});
+    receiver_.EmitRaw({0x00});
+    std::vector<uint8_t> ours = InputReport(0x03, KMB_KEY_DO);
+    receiver_.EmitRaw(ours);
+    receiver_.EmitRaw({0x01, 0x03});
+    ASSERT_TRUE(receiver_.WaitUntilRead());
+    ASSERT_TRUE(WaitUntil([&] { return GetRingQCount(handle_.queue) >= 1; }));
+    // The reader has moved on to the next read: nothing else is coming.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(GetRingQCount(handle_.queue), 1u);
+
+    void* item = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(DeRingQ(handle_.queue, &item, 1, &count), 0);
+    auto* node = static_cast<MemNode*>(item);
+    ASSERT_EQ(node->data_len, 16);
+    EXPECT_EQ(std::vector<uint8_t>(node->data, node->data + 16), ours);
+    KMB_MEM_FREE(node);
+}
+
+TEST_F(HidReaderTest, AVanishedReceiverIsReopenedOrGivenUp)
+{
+    KMBHidDevicePtr first = GetCommandHid();
+    // An empty read with the receiver still there: the reader opens it again and reads on.
+    first->Cancel();
+    ASSERT_TRUE(WaitUntil([&] {
+        clock_.Advance(100);
+        return GetCommandHid() && GetCommandHid() != first;
+    }));
+    receiver_.EmitState();
+    ASSERT_TRUE(WaitUntil([&] { return GetRingQCount(handle_.queue) == 1; }));
+
+    // Unplugged: the reopen fails and the receiver is dropped.
+    KMBHidDevicePtr second = GetCommandHid();
+    receiver_.Unplug();
+    ASSERT_TRUE(WaitUntil([&] {
+        clock_.Advance(100);
+        return !GetCommandHid();
+    }));
+    EXPECT_EQ(second->readHandle.load(), KMB_INVALID_HID_HANDLE);
+}
+
+bool RunningUnderWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(Win32HidSeamTest, TheSystemPathFindsNoReceiver)
+{
+    KMBSetHidSeam(nullptr);
+    SetCommandHid(nullptr);
+    std::vector<KMBHidCollection> collections = KMBSystemHidSeam()->Enumerate();
+    for (const KMBHidCollection& collection : collections) {
+        EXPECT_NE(collection.vendorId, KMB_VENDOR_ID);
+        EXPECT_FALSE(collection.path.empty());
+    }
+    if (RunningUnderWine()) {
+        // Wine shows interfaces of its own: the enumeration really ran.
+        bool wineOwn = false;
+        for (const KMBHidCollection& collection : collections) {
+            wineOwn = wineOwn || (collection.vendorId == 0x845E && collection.inputReportLength > 0);
+        }
+        EXPECT_TRUE(wineOwn);
+    }
+
+    EXPECT_EQ(FindNEWRuloDevice(), 0);
+    EXPECT_EQ(InitHidManager(), -1);
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(GetCurrentPid(), KMB_PID_WIRED_MOUSE);
+    const uint8_t packet[16] = {0x0A, 0xB2, 0x02, 0x50};
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
+}
+
+TEST(Win32HidSeamTest, ACancelledHandleReturnsAtOnce)
+{
+    // A cancel lands before the wait as well as during it: a read after it does not block.
+    Win32HidSeam seam;
+    std::vector<KMBHidCollection> collections = seam.Enumerate();
+    if (collections.empty()) {
+        GTEST_SKIP() << "no HID interface to open";
+    }
+    KMBHidHandle handle = seam.OpenForRead(collections.front().path);
+    if (handle == KMB_INVALID_HID_HANDLE) {
+        GTEST_SKIP() << "HID interface cannot be opened for reading";
+    }
+    std::vector<uint8_t> buffer(std::max<uint32_t>(collections.front().inputReportLength, 64));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seam.Cancel(handle);
+    });
+    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+    canceller.join();
+    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+    seam.Close(handle);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// NelvaServer: a windowless program started at log-in that starts Clikora when the receiver is
+// plugged in, and once shortly after its own start.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "core/KMBDataQueueMgr.h"
+#include "core/KMBLog.h"
+#include "core/KMBMemPool.h"
+#include "windows/launcher/LauncherCore.h"
+#include "windows/launcher/resource.h"
+
+namespace {
+
+constexpr int kMaxLoadString = 100;
+constexpr wchar_t kInstanceMutexName[] = L"Global\\Rack47_ProcessCtrlMutex_mpQuendrixServer";
+// How long the end of the program waits for its threads.
+constexpr DWORD kThreadEndWaitMs = 2000;
+
+HINSTANCE g_instance = nullptr;
+wchar_t g_title[kMaxLoadString];
+wchar_t g_windowClass[kMaxLoadString];
+
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDM_ABOUT:
+                    DialogBoxW(g_instance, MAKEINTRESOURCEW(IDD_ABOUTBOX), window, AboutProc);
+                    return 0;
+                case IDM_EXIT:
+                    DestroyWindow(window);
+                    return 0;
+                default:
+                    return DefWindowProcW(window, message, wParam, lParam);
+            }
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+ATOM RegisterLauncherClass(HINSTANCE instance)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NELVASERVER));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = MAKEINTRESOURCEW(IDC_NELVASERVER);
+    wc.lpszClassName = g_windowClass;
+    wc.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SMALL));
+    return RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
+{
+    g_instance = instance;
+    LoadStringW(instance, IDS_APP_TITLE, g_title, kMaxLoadString);
+    LoadStringW(instance, IDC_NELVASERVER, g_windowClass, kMaxLoadString);
+    RegisterLauncherClass(instance);
+    // Never shown: the window only carries the message loop.
+    HWND window = CreateWindowW(g_windowClass, g_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT,
+                                0, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        return 0;
+    }
+
+    SetLastError(ERROR_SUCCESS);
+    HANDLE instanceMutex = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
+    if (GetLastError() != ERROR_SUCCESS) {
+        std::printf("Server Client Runing!\n");
+        std::fflush(stdout);
+        return 0;
+    }
+
+    RegisterAutoRun();
+
+    // Without the pool and its queues no thread could work.
+    if (InitMemPool() != 0) {
+        return 0;
+    }
+    if (CreateDataQueueMgr() != 0) {
+        ExitMemPool();
+        return 0;
+    }
+
+    KMBLogContext* log = CreateLogContext();
+    SetLauncherRunning(true);
+    StartLogThread(log);
+
+    DWORD notifyThreadId = 0;
+    HANDLE threads[] = {
+        CreateThread(nullptr, 0, ThreadInitKMBServer, nullptr, 0, nullptr),
+        CreateThread(nullptr, 0, ThreadDevNotifyFunc, nullptr, 0, &notifyThreadId),
+        CreateThread(nullptr, 0, ThreadFindHIDFunc, nullptr, 0, nullptr),
+        CreateThread(nullptr, 0, ThreadStartApp, nullptr, 0, nullptr),
+    };
+
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDC_NELVASERVER));
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    SetLauncherRunning(false);
+    PostThreadMessageW(notifyThreadId, WM_LAUNCHER_EXIT, 0, 0);
+    WakeInitKMBServer();
+    // The poll ends within its interval; a thread still pausing after that ends with the process.
+    HANDLE started[4];
+    DWORD startedCount = 0;
+    for (HANDLE thread : threads) {
+        if (thread != nullptr) {
+            started[startedCount++] = thread;
+        }
+    }
+    if (startedCount > 0) {
+        WaitForMultipleObjects(startedCount, started, TRUE, kThreadEndWaitMs);
+    }
+    for (DWORD i = 0; i < startedCount; ++i) {
+        CloseHandle(started[i]);
+    }
+    // Lines still queued reach the file.
+    StopLogThread(log);
+    if (instanceMutex != nullptr) {
+        ReleaseMutex(instanceMutex);
+        CloseHandle(instanceMutex);
+    }
+    return static_cast<int>(msg.wParam);
+}
