@@ -35,6 +35,7 @@ void CButtonUI::SetEnabled(bool bEnable)
 
 void CButtonUI::DoEvent(TEventUI& event)
 {
+    if (TrackHot(event, m_uButtonState, true)) return;
     switch (event.Type) {
         case UIEVENT_SETFOCUS:
             m_uButtonState |= UISTATE_FOCUSED;
@@ -71,38 +72,14 @@ void CButtonUI::DoEvent(TEventUI& event)
                 if (PtInRect(&m_rcItem, event.ptMouse)) Activate();
             }
             return;
-        case UIEVENT_MOUSEENTER:
-            if (IsEnabled()) {
-                m_uButtonState |= UISTATE_HOT;
-                Invalidate();
-            }
-            return;
-        case UIEVENT_MOUSELEAVE:
-            m_uButtonState &= ~UISTATE_HOT;
-            Invalidate();
-            return;
         default:
             CLabelUI::DoEvent(event);
     }
 }
 
-void CButtonUI::SetImageString(CDuiString& target, LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, &target, image] { SetImageString(target, image.c_str()); })) return;
-    target = image;
-    Invalidate();
-}
+void CButtonUI::SetImageString(CDuiString& target, LPCWSTR pStrImage) { SetAndInvalidate(target, pStrImage); }
 
-CDuiString CButtonUI::GetImageString(const CDuiString& source) const
-{
-    if (!IsOwnerThread()) {
-        CDuiString image;
-        m_pManager->Invoke([&] { image = source; });
-        return image;
-    }
-    return source;
-}
+CDuiString CButtonUI::GetImageString(const CDuiString& source) const { return ReadOnOwner(source); }
 
 CDuiString CButtonUI::GetNormalImage() const { return GetImageString(m_sNormalImage); }
 void CButtonUI::SetNormalImage(LPCWSTR pStrImage) { SetImageString(m_sNormalImage, pStrImage); }
@@ -115,34 +92,15 @@ void CButtonUI::SetFocusedImage(LPCWSTR pStrImage) { SetImageString(m_sFocusedIm
 CDuiString CButtonUI::GetDisabledImage() const { return GetImageString(m_sDisabledImage); }
 void CButtonUI::SetDisabledImage(LPCWSTR pStrImage) { SetImageString(m_sDisabledImage, pStrImage); }
 
-void CButtonUI::SetHotTextColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetHotTextColor(dwColor); })) return;
-    m_dwHotTextColor = dwColor;
-    Invalidate();
-}
+void CButtonUI::SetHotTextColor(DWORD dwColor) { SetAndInvalidate(m_dwHotTextColor, dwColor); }
 
-void CButtonUI::SetPushedTextColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetPushedTextColor(dwColor); })) return;
-    m_dwPushedTextColor = dwColor;
-    Invalidate();
-}
+void CButtonUI::SetPushedTextColor(DWORD dwColor) { SetAndInvalidate(m_dwPushedTextColor, dwColor); }
 
-void CButtonUI::SetHotBkColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetHotBkColor(dwColor); })) return;
-    m_dwHotBkColor = dwColor;
-    Invalidate();
-}
+void CButtonUI::SetHotBkColor(DWORD dwColor) { SetAndInvalidate(m_dwHotBkColor, dwColor); }
 
 void CButtonUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     DWORD color = 0;
     if (name == L"normalimage") {
@@ -175,8 +133,7 @@ void CButtonUI::PaintText(HDC hDC)
     if (m_sText.empty()) return;
     DWORD color = m_dwTextColor;
     if (!IsEnabled()) {
-        color = m_dwDisabledTextColor ? m_dwDisabledTextColor
-                                      : (m_pManager ? m_pManager->GetDefaultDisabledColor() : 0xFFA7A6AA);
+        color = GetDisabledTextColorOrDefault();
     } else if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor) {
         color = m_dwPushedTextColor;
     } else if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor) {

@@ -121,32 +121,14 @@ void CComboUI::SetDropBoxSize(SIZE szDropBox)
     m_szDropBox = szDropBox;
 }
 
-void CComboUI::SetImage(CDuiString& target, LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, &target, image] { SetImage(target, image.c_str()); })) return;
-    target = image;
-    Invalidate();
-}
+void CComboUI::SetNormalImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sNormalImage, pStrImage); }
+void CComboUI::SetHotImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sHotImage, pStrImage); }
+void CComboUI::SetPushedImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sPushedImage, pStrImage); }
+void CComboUI::SetDisabledImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sDisabledImage, pStrImage); }
 
-void CComboUI::SetNormalImage(LPCWSTR pStrImage) { SetImage(m_sNormalImage, pStrImage); }
-void CComboUI::SetHotImage(LPCWSTR pStrImage) { SetImage(m_sHotImage, pStrImage); }
-void CComboUI::SetPushedImage(LPCWSTR pStrImage) { SetImage(m_sPushedImage, pStrImage); }
-void CComboUI::SetDisabledImage(LPCWSTR pStrImage) { SetImage(m_sDisabledImage, pStrImage); }
+void CComboUI::SetTextColor(DWORD dwColor) { SetAndInvalidate(m_dwTextColor, dwColor); }
 
-void CComboUI::SetTextColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetTextColor(dwColor); })) return;
-    m_dwTextColor = dwColor;
-    Invalidate();
-}
-
-void CComboUI::SetFont(int index)
-{
-    if (RunOnOwner([this, index] { SetFont(index); })) return;
-    m_iFont = index;
-    Invalidate();
-}
+void CComboUI::SetFont(int index) { SetAndInvalidate(m_iFont, index); }
 
 int CComboUI::GetItemHeight(int iIndex) const
 {
@@ -165,6 +147,7 @@ CControlUI* CComboUI::FindControlAt(POINT pt) { return CControlUI::FindControlAt
 
 void CComboUI::DoEvent(TEventUI& event)
 {
+    if (TrackHot(event, m_uButtonState, false)) return;
     switch (event.Type) {
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_DBLCLICK:
@@ -180,14 +163,6 @@ void CComboUI::DoEvent(TEventUI& event)
                 CloseDropDown();
             }
             return;
-        case UIEVENT_MOUSEENTER:
-            m_uButtonState |= UISTATE_HOT;
-            Invalidate();
-            return;
-        case UIEVENT_MOUSELEAVE:
-            m_uButtonState &= ~UISTATE_HOT;
-            Invalidate();
-            return;
         default:
             CContainerUI::DoEvent(event);
     }
@@ -195,11 +170,7 @@ void CComboUI::DoEvent(TEventUI& event)
 
 void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     DWORD color = 0;
     RECT rc{};

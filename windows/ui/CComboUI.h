@@ -60,7 +60,6 @@ public:
 
 private:
     friend class CComboWnd;
-    void SetImage(CDuiString& target, LPCWSTR pStrImage);
 
     CComboWnd* m_pDropWnd = nullptr;
     int m_iCurSel = -1;

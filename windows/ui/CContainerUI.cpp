@@ -139,6 +139,63 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate)
     }
 }
 
+void CContainerUI::SetStackedPos(RECT rc, bool bNeedInvalidate, bool bHorizontal)
+{
+    if (RunOnOwner([this, rc, bNeedInvalidate] { SetPos(rc, bNeedInvalidate); })) return;
+    CControlUI::SetPos(rc, bNeedInvalidate);
+    // "along" is the axis the children follow each other on, "across" the other one.
+    LONG RECT::*const alongStart = bHorizontal ? &RECT::left : &RECT::top;
+    LONG RECT::*const alongEnd = bHorizontal ? &RECT::right : &RECT::bottom;
+    LONG RECT::*const acrossStart = bHorizontal ? &RECT::top : &RECT::left;
+    LONG RECT::*const acrossEnd = bHorizontal ? &RECT::bottom : &RECT::right;
+    LONG SIZE::*const along = bHorizontal ? &SIZE::cx : &SIZE::cy;
+    LONG SIZE::*const across = bHorizontal ? &SIZE::cy : &SIZE::cx;
+
+    const RECT inner = GetInnerRect();
+    const SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
+
+    int used = 0;
+    int autoCount = 0;
+    int count = 0;
+    for (CControlUI* item : m_items) {
+        if (!item->IsVisible() || item->IsFloat()) continue;
+        SIZE size = item->EstimateSize(available);
+        RECT padding = item->GetPadding();
+        used += padding.*alongStart + padding.*alongEnd + (size.*along > 0 ? size.*along : 0);
+        if (size.*along <= 0) ++autoCount;
+        ++count;
+    }
+    if (count > 1) used += (count - 1) * m_iChildPadding;
+    const int rest = available.*along - used > 0 ? available.*along - used : 0;
+    int autoLeft = autoCount;
+    int restLeft = rest;
+
+    int next = inner.*alongStart;
+    for (CControlUI* item : m_items) {
+        if (!item->IsVisible()) continue;
+        if (item->IsFloat()) {
+            SetFloatPos(item);
+            continue;
+        }
+        SIZE size = item->EstimateSize(available);
+        RECT padding = item->GetPadding();
+        int extent = size.*along;
+        if (extent <= 0) {
+            extent = autoLeft > 1 ? rest / autoCount : restLeft;
+            restLeft -= extent;
+            --autoLeft;
+        }
+        RECT child;
+        child.*acrossStart = inner.*acrossStart + padding.*acrossStart;
+        child.*acrossEnd =
+            size.*across > 0 ? child.*acrossStart + size.*across : inner.*acrossEnd - padding.*acrossEnd;
+        child.*alongStart = next + padding.*alongStart;
+        child.*alongEnd = child.*alongStart + extent;
+        item->SetPos(child, false);
+        next = child.*alongEnd + padding.*alongEnd + m_iChildPadding;
+    }
+}
+
 void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
     CControlUI::SetManager(pManager, pParent, bInit);

@@ -43,6 +43,9 @@ public:
 protected:
     RECT GetInnerRect() const;
     void SetFloatPos(CControlUI* pControl);
+    // For the stacking layouts: children one after another along one axis; those without a size
+    // along it share what the others leave.
+    void SetStackedPos(RECT rc, bool bNeedInvalidate, bool bHorizontal);
     void DeleteItem(CControlUI* pControl);
 
     std::vector<CControlUI*> m_items;

@@ -30,6 +30,22 @@ bool CControlUI::RunOnOwner(const std::function<void()>& fn)
     return true;
 }
 
+bool CControlUI::RunAttributeOnOwner(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
+    // The most derived SetAttribute runs there.
+    return RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
+        SetAttribute(name.c_str(), value.c_str());
+    });
+}
+
+CDuiString CControlUI::ReadOnOwner(const CDuiString& member) const
+{
+    if (IsOwnerThread()) return member;
+    CDuiString copy;
+    m_pManager->Invoke([&] { copy = member; });
+    return copy;
+}
+
 void CControlUI::SetName(LPCWSTR pstrName)
 {
     CDuiString name(pstrName);
@@ -56,15 +72,7 @@ void CControlUI::SetText(LPCWSTR pstrText)
     Invalidate();
 }
 
-CDuiString CControlUI::GetToolTip() const
-{
-    if (!IsOwnerThread()) {
-        CDuiString text;
-        m_pManager->Invoke([this, &text] { text = GetToolTip(); });
-        return text;
-    }
-    return m_sToolTip;
-}
+CDuiString CControlUI::GetToolTip() const { return ReadOnOwner(m_sToolTip); }
 
 void CControlUI::SetToolTip(LPCWSTR pstrText)
 {
@@ -125,51 +133,17 @@ void CControlUI::SetFloat(bool bFloat)
 
 SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
 
-void CControlUI::SetBkColor(DWORD dwBackColor)
-{
-    if (RunOnOwner([this, dwBackColor] { SetBkColor(dwBackColor); })) return;
-    m_dwBackColor = dwBackColor;
-    Invalidate();
-}
+void CControlUI::SetBkColor(DWORD dwBackColor) { SetAndInvalidate(m_dwBackColor, dwBackColor); }
 
-CDuiString CControlUI::GetBkImage() const
-{
-    if (!IsOwnerThread()) {
-        CDuiString image;
-        m_pManager->Invoke([this, &image] { image = GetBkImage(); });
-        return image;
-    }
-    return m_sBkImage;
-}
+CDuiString CControlUI::GetBkImage() const { return ReadOnOwner(m_sBkImage); }
 
-void CControlUI::SetBkImage(LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, image] { SetBkImage(image.c_str()); })) return;
-    m_sBkImage = image;
-    Invalidate();
-}
+void CControlUI::SetBkImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sBkImage, pStrImage); }
 
-void CControlUI::SetBorderColor(DWORD dwBorderColor)
-{
-    if (RunOnOwner([this, dwBorderColor] { SetBorderColor(dwBorderColor); })) return;
-    m_dwBorderColor = dwBorderColor;
-    Invalidate();
-}
+void CControlUI::SetBorderColor(DWORD dwBorderColor) { SetAndInvalidate(m_dwBorderColor, dwBorderColor); }
 
-void CControlUI::SetBorderSize(int nSize)
-{
-    if (RunOnOwner([this, nSize] { SetBorderSize(nSize); })) return;
-    m_nBorderSize = nSize;
-    Invalidate();
-}
+void CControlUI::SetBorderSize(int nSize) { SetAndInvalidate(m_nBorderSize, nSize); }
 
-void CControlUI::SetBorderRound(SIZE cxyRound)
-{
-    if (RunOnOwner([this, cxyRound] { SetBorderRound(cxyRound); })) return;
-    m_cxyBorderRound = cxyRound;
-    Invalidate();
-}
+void CControlUI::SetBorderRound(SIZE cxyRound) { SetAndInvalidate(m_cxyBorderRound, cxyRound); }
 
 void CControlUI::SetVisible(bool bVisible)
 {
@@ -226,12 +200,8 @@ CControlUI* CControlUI::FindControlAt(POINT pt)
 
 void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    CDuiString name(pstrName);
-    CDuiString value(pstrValue);
-    if (RunOnOwner([this, name, value] { SetAttribute(name.c_str(), value.c_str()); })) return;
-
-    const std::wstring n = name;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
+    const std::wstring n = pstrName;
     DWORD color = 0;
     RECT rc{};
     if (n == L"pos") {
@@ -326,6 +296,23 @@ void CControlUI::NeedParentUpdate()
 }
 
 void CControlUI::DoEvent(TEventUI&) {}
+
+bool CControlUI::TrackHot(const TEventUI& event, UINT& uState, bool bEnabledOnly)
+{
+    if (event.Type == UIEVENT_MOUSEENTER) {
+        if (!bEnabledOnly || IsEnabled()) {
+            uState |= UISTATE_HOT;
+            Invalidate();
+        }
+        return true;
+    }
+    if (event.Type == UIEVENT_MOUSELEAVE) {
+        uState &= ~UISTATE_HOT;
+        Invalidate();
+        return true;
+    }
+    return false;
+}
 
 void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint)
 {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "windows/ui/CDuiString.h"
 #include "windows/ui/TEventUI.h"
@@ -109,6 +110,20 @@ public:
 protected:
     // Runs fn on the window's thread and returns true when called from another thread.
     bool RunOnOwner(const std::function<void()>& fn);
+    // SetAttribute, carried to the window's thread; true when called from another thread.
+    bool RunAttributeOnOwner(LPCWSTR pstrName, LPCWSTR pstrValue);
+    // The plain setters of looks: on the window's thread, then a repaint.
+    template <typename T>
+    void SetAndInvalidate(T& member, std::type_identity_t<T> value)
+    {
+        if (RunOnOwner([this, &member, value] { SetAndInvalidate(member, value); })) return;
+        member = value;
+        Invalidate();
+    }
+    // A copy of a text member taken on the window's thread.
+    CDuiString ReadOnOwner(const CDuiString& member) const;
+    // Keeps UISTATE_HOT in uState as the mouse enters and leaves; true when the event was one of those.
+    bool TrackHot(const TEventUI& event, UINT& uState, bool bEnabledOnly);
     bool DrawImage(HDC hDC, LPCWSTR pStrImage);
     bool DrawImage(HDC hDC, LPCWSTR pStrImage, const RECT& rcClip);
     bool IsOwnerThread() const;

@@ -78,30 +78,11 @@ void CEditUI::SetNumberOnly(bool bNumberOnly)
     }
 }
 
-CDuiString CEditUI::GetTipValue() const
-{
-    if (!IsOwnerThread()) {
-        CDuiString tip;
-        m_pManager->Invoke([&] { tip = m_sTipValue; });
-        return tip;
-    }
-    return m_sTipValue;
-}
+CDuiString CEditUI::GetTipValue() const { return ReadOnOwner(m_sTipValue); }
 
-void CEditUI::SetTipValue(LPCWSTR pStrTipValue)
-{
-    CDuiString tip(pStrTipValue);
-    if (RunOnOwner([this, tip] { SetTipValue(tip.c_str()); })) return;
-    m_sTipValue = tip;
-    Invalidate();
-}
+void CEditUI::SetTipValue(LPCWSTR pStrTipValue) { SetAndInvalidate(m_sTipValue, pStrTipValue); }
 
-void CEditUI::SetTipValueColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetTipValueColor(dwColor); })) return;
-    m_dwTipValueColor = dwColor;
-    Invalidate();
-}
+void CEditUI::SetTipValueColor(DWORD dwColor) { SetAndInvalidate(m_dwTipValueColor, dwColor); }
 
 void CEditUI::SetNativeEditBkColor(DWORD dwBkColor)
 {
@@ -220,11 +201,7 @@ void CEditUI::DoEvent(TEventUI& event)
 
 void CEditUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     DWORD color = 0;
     if (name == L"readonly") {

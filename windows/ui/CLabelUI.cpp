@@ -17,48 +17,22 @@ void* CLabelUI::GetInterface(LPCWSTR pstrName)
     return CControlUI::GetInterface(pstrName);
 }
 
-void CLabelUI::SetTextStyle(UINT uStyle)
-{
-    if (RunOnOwner([this, uStyle] { SetTextStyle(uStyle); })) return;
-    m_uTextStyle = uStyle;
-    Invalidate();
-}
+void CLabelUI::SetTextStyle(UINT uStyle) { SetAndInvalidate(m_uTextStyle, uStyle); }
 
-void CLabelUI::SetTextColor(DWORD dwTextColor)
-{
-    if (RunOnOwner([this, dwTextColor] { SetTextColor(dwTextColor); })) return;
-    m_dwTextColor = dwTextColor;
-    Invalidate();
-}
+void CLabelUI::SetTextColor(DWORD dwTextColor) { SetAndInvalidate(m_dwTextColor, dwTextColor); }
 
 void CLabelUI::SetDisabledTextColor(DWORD dwTextColor)
 {
-    if (RunOnOwner([this, dwTextColor] { SetDisabledTextColor(dwTextColor); })) return;
-    m_dwDisabledTextColor = dwTextColor;
-    Invalidate();
+    SetAndInvalidate(m_dwDisabledTextColor, dwTextColor);
 }
 
-void CLabelUI::SetFont(int index)
-{
-    if (RunOnOwner([this, index] { SetFont(index); })) return;
-    m_iFont = index;
-    Invalidate();
-}
+void CLabelUI::SetFont(int index) { SetAndInvalidate(m_iFont, index); }
 
-void CLabelUI::SetTextPadding(RECT rc)
-{
-    if (RunOnOwner([this, rc] { SetTextPadding(rc); })) return;
-    m_rcTextPadding = rc;
-    Invalidate();
-}
+void CLabelUI::SetTextPadding(RECT rc) { SetAndInvalidate(m_rcTextPadding, rc); }
 
 void CLabelUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     const std::wstring value = pstrValue;
     DWORD color = 0;
@@ -109,6 +83,12 @@ DWORD CLabelUI::ResolveTextColor(DWORD color) const
     return color;
 }
 
+DWORD CLabelUI::GetDisabledTextColorOrDefault() const
+{
+    if (m_dwDisabledTextColor) return m_dwDisabledTextColor;
+    return m_pManager ? m_pManager->GetDefaultDisabledColor() : 0xFFA7A6AA;
+}
+
 RECT CLabelUI::GetTextRect() const
 {
     RECT rc = m_rcItem;
@@ -127,11 +107,7 @@ void CLabelUI::DrawLabelText(HDC hDC, LPCWSTR text, DWORD color)
 void CLabelUI::PaintText(HDC hDC)
 {
     if (m_sText.empty()) return;
-    DWORD color = ResolveTextColor(m_dwTextColor);
-    if (!IsEnabled()) {
-        color = m_dwDisabledTextColor ? m_dwDisabledTextColor
-                                      : (m_pManager ? m_pManager->GetDefaultDisabledColor() : 0xFFA7A6AA);
-    }
+    const DWORD color = IsEnabled() ? ResolveTextColor(m_dwTextColor) : GetDisabledTextColorOrDefault();
     DrawLabelText(hDC, m_sText.c_str(), color);
 }
 

@@ -31,6 +31,7 @@ public:
 
 protected:
     DWORD ResolveTextColor(DWORD color) const;
+    DWORD GetDisabledTextColorOrDefault() const;
     void DrawLabelText(HDC hDC, LPCWSTR text, DWORD color);
     RECT GetTextRect() const;
 

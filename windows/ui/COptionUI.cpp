@@ -78,25 +78,14 @@ void COptionUI::SetSelectedHotImage(LPCWSTR pStrImage) { SetImageString(m_sSelec
 
 void COptionUI::SetSelectedTextColor(DWORD dwTextColor)
 {
-    if (RunOnOwner([this, dwTextColor] { SetSelectedTextColor(dwTextColor); })) return;
-    m_dwSelectedTextColor = dwTextColor;
-    Invalidate();
+    SetAndInvalidate(m_dwSelectedTextColor, dwTextColor);
 }
 
-void COptionUI::SetSelectedBkColor(DWORD dwBkColor)
-{
-    if (RunOnOwner([this, dwBkColor] { SetSelectedBkColor(dwBkColor); })) return;
-    m_dwSelectedBkColor = dwBkColor;
-    Invalidate();
-}
+void COptionUI::SetSelectedBkColor(DWORD dwBkColor) { SetAndInvalidate(m_dwSelectedBkColor, dwBkColor); }
 
 void COptionUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     DWORD color = 0;
     if (name == L"group") {

@@ -8,16 +8,11 @@
 #include <cwctype>
 #include <mutex>
 
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
-
 #include "windows/ui/CControlUI.h"
 #include "windows/ui/CRenderEngine.h"
 #include "windows/ui/IMessageFilterUI.h"
 #include "windows/ui/INotifyUI.h"
+#include "windows/ui/UIGdiplus.h"
 
 namespace DuiLib {
 
@@ -73,6 +68,60 @@ bool IsWithin(CControlUI* pControl, CControlUI* pAncestor)
     return false;
 }
 
+void ForgetManager(CPaintManagerUI* pManager)
+{
+    SharedState& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    auto& list = shared.managers;
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [pManager](const auto& e) { return e.first == pManager; }),
+        list.end());
+}
+
+// The lists of notifiers and message filters: each one at most once.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item)
+{
+    if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+    list.push_back(item);
+    return true;
+}
+
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+// Offers a message to each filter in turn until one handles it. A copy, as filters may remove
+// themselves meanwhile.
+bool OfferToFilters(std::vector<IMessageFilterUI*> filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                    LRESULT& lRes)
+{
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The one tool of a window's tool tip.
+TTTOOLINFOW ToolInfo(HWND hWnd)
+{
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hWnd;
+    ti.uId = 1;
+    return ti;
+}
+
 }  // namespace
 
 void CPaintManagerUI::BitmapDeleter::operator()(Gdiplus::Bitmap* bitmap) const { delete bitmap; }
@@ -81,24 +130,13 @@ CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI()
 {
-    {
-        SharedState& shared = Shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        auto& list = shared.managers;
-        list.erase(
-            std::remove_if(list.begin(), list.end(), [this](const auto& e) { return e.first == this; }),
-            list.end());
-    }
+    ForgetManager(this);
     m_pFocus = m_pEventHover = m_pEventClick = nullptr;
     delete m_pRoot;
     m_pRoot = nullptr;
     for (auto& font : m_fonts) DeleteObject(font.second);
     if (m_hDefaultFont) DeleteObject(m_hDefaultFont);
-    if (m_hDcOffscreen) {
-        SelectObject(m_hDcOffscreen, m_hbmpOld);
-        DeleteDC(m_hDcOffscreen);
-    }
-    if (m_hbmpOffscreen) DeleteObject(m_hbmpOffscreen);
+    FreeOffscreen();
     if (m_hDcPaint) DeleteDC(m_hDcPaint);
 }
 
@@ -490,11 +528,7 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
     const SIZE size = {client.right - client.left, client.bottom - client.top};
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!m_hDcOffscreen || m_szOffscreen.cx != size.cx || m_szOffscreen.cy != size.cy) {
-        if (m_hDcOffscreen) {
-            SelectObject(m_hDcOffscreen, m_hbmpOld);
-            DeleteDC(m_hDcOffscreen);
-        }
-        if (m_hbmpOffscreen) DeleteObject(m_hbmpOffscreen);
+        FreeOffscreen();
         BITMAPINFO bmi{};
         bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
         bmi.bmiHeader.biWidth = size.cx;
@@ -519,6 +553,15 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
            m_hDcOffscreen, rcPaint.left, rcPaint.top, SRCCOPY);
 }
 
+void CPaintManagerUI::FreeOffscreen()
+{
+    if (m_hDcOffscreen) {
+        SelectObject(m_hDcOffscreen, m_hbmpOld);
+        DeleteDC(m_hDcOffscreen);
+    }
+    if (m_hbmpOffscreen) DeleteObject(m_hbmpOffscreen);
+}
+
 void CPaintManagerUI::Paint()
 {
     PAINTSTRUCT ps;
@@ -530,22 +573,9 @@ void CPaintManagerUI::Paint()
 
 // ---- notifications and filters ----
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
-{
-    if (!pNotifier || std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier) != m_notifiers.end()) {
-        return false;
-    }
-    m_notifiers.push_back(pNotifier);
-    return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) { return AddOnce(m_notifiers, pNotifier); }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
-{
-    auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier);
-    if (it == m_notifiers.end()) return false;
-    m_notifiers.erase(it);
-    return true;
-}
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) { return RemoveOnce(m_notifiers, pNotifier); }
 
 void CPaintManagerUI::DispatchNotify(TNotifyUI& msg)
 {
@@ -583,48 +613,24 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCWSTR type, WPARAM wPar
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter)
 {
-    if (!pFilter || std::find(m_preFilters.begin(), m_preFilters.end(), pFilter) != m_preFilters.end()) {
-        return false;
-    }
-    m_preFilters.push_back(pFilter);
-    return true;
+    return AddOnce(m_preFilters, pFilter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter)
 {
-    auto it = std::find(m_preFilters.begin(), m_preFilters.end(), pFilter);
-    if (it == m_preFilters.end()) return false;
-    m_preFilters.erase(it);
-    return true;
+    return RemoveOnce(m_preFilters, pFilter);
 }
 
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
-{
-    if (!pFilter || std::find(m_filters.begin(), m_filters.end(), pFilter) != m_filters.end()) return false;
-    m_filters.push_back(pFilter);
-    return true;
-}
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) { return AddOnce(m_filters, pFilter); }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
 {
-    auto it = std::find(m_filters.begin(), m_filters.end(), pFilter);
-    if (it == m_filters.end()) return false;
-    m_filters.erase(it);
-    return true;
+    return RemoveOnce(m_filters, pFilter);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
-    const std::vector<IMessageFilterUI*> filters = m_preFilters;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
-        if (handled) {
-            lRes = result;
-            return true;
-        }
-    }
-    return false;
+    return OfferToFilters(m_preFilters, uMsg, wParam, lParam, lRes);
 }
 
 bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
@@ -732,19 +738,13 @@ void CPaintManagerUI::ShowToolTip()
             WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, nullptr, GetInstance(), nullptr);
         if (!m_hwndTooltip) return;
-        TTTOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        TTTOOLINFOW ti = ToolInfo(m_hWndPaint);
         ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-        ti.hwnd = m_hWndPaint;
-        ti.uId = 1;
         ti.lpszText = const_cast<LPWSTR>(L"");
         SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
         SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
     }
-    TTTOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = m_hWndPaint;
-    ti.uId = 1;
+    TTTOOLINFOW ti = ToolInfo(m_hWndPaint);
     ti.lpszText = const_cast<LPWSTR>(text.c_str());
     SendMessageW(m_hwndTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
     POINT pt;
@@ -757,10 +757,7 @@ void CPaintManagerUI::ShowToolTip()
 void CPaintManagerUI::HideToolTip()
 {
     if (!m_hwndTooltip || !m_bTooltipShown) return;
-    TTTOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = m_hWndPaint;
-    ti.uId = 1;
+    TTTOOLINFOW ti = ToolInfo(m_hWndPaint);
     SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
     m_bTooltipShown = false;
 }
@@ -772,11 +769,7 @@ void CPaintManagerUI::OnWindowGone()
     m_nativeWindows.clear();
     m_hwndTooltip = nullptr;
     m_hWndPaint = nullptr;
-    SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    auto& list = shared.managers;
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& e) { return e.first == this; }),
-               list.end());
+    ForgetManager(this);
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
@@ -795,17 +788,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = 0;
         return true;
     }
-    {
-        const std::vector<IMessageFilterUI*> filters = m_filters;
-        for (IMessageFilterUI* filter : filters) {
-            bool handled = false;
-            LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
-            if (handled) {
-                lRes = result;
-                return true;
-            }
-        }
-    }
+    if (OfferToFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
     switch (uMsg) {
         case WM_ERASEBKGND:
             lRes = 1;

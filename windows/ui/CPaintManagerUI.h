@@ -136,6 +136,7 @@ private:
     };
 
     void Paint();
+    void FreeOffscreen();
     void UpdateWindowRegion();
     void PaintTo(HDC hDC, const RECT& rcPaint);
     void DispatchNotify(TNotifyUI& msg);

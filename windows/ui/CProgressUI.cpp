@@ -16,12 +16,7 @@ void* CProgressUI::GetInterface(LPCWSTR pstrName)
     return CLabelUI::GetInterface(pstrName);
 }
 
-void CProgressUI::SetHorizontal(bool bHorizontal)
-{
-    if (RunOnOwner([this, bHorizontal] { SetHorizontal(bHorizontal); })) return;
-    m_bHorizontal = bHorizontal;
-    Invalidate();
-}
+void CProgressUI::SetHorizontal(bool bHorizontal) { SetAndInvalidate(m_bHorizontal, bHorizontal); }
 
 void CProgressUI::SetMinValue(int nMin)
 {
@@ -54,28 +49,13 @@ void CProgressUI::SetValue(int nValue)
     Invalidate();
 }
 
-void CProgressUI::SetForeImage(LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, image] { SetForeImage(image.c_str()); })) return;
-    m_sForeImage = image;
-    Invalidate();
-}
+void CProgressUI::SetForeImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sForeImage, pStrImage); }
 
-void CProgressUI::SetForeColor(DWORD dwColor)
-{
-    if (RunOnOwner([this, dwColor] { SetForeColor(dwColor); })) return;
-    m_dwForeColor = dwColor;
-    Invalidate();
-}
+void CProgressUI::SetForeColor(DWORD dwColor) { SetAndInvalidate(m_dwForeColor, dwColor); }
 
 void CProgressUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     DWORD color = 0;
     if (name == L"hor") {

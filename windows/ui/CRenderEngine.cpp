@@ -6,13 +6,8 @@
 #include <memory>
 #include <mutex>
 
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
-
 #include "windows/ui/CPaintManagerUI.h"
+#include "windows/ui/UIGdiplus.h"
 
 namespace DuiLib {
 

@@ -25,36 +25,13 @@ void CSliderUI::SetChangeStep(int step)
     m_nStep = step > 0 ? step : 1;
 }
 
-void CSliderUI::SetThumbSize(SIZE szXY)
-{
-    if (RunOnOwner([this, szXY] { SetThumbSize(szXY); })) return;
-    m_szThumb = szXY;
-    Invalidate();
-}
+void CSliderUI::SetThumbSize(SIZE szXY) { SetAndInvalidate(m_szThumb, szXY); }
 
-void CSliderUI::SetThumbImage(LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, image] { SetThumbImage(image.c_str()); })) return;
-    m_sThumbImage = image;
-    Invalidate();
-}
+void CSliderUI::SetThumbImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sThumbImage, pStrImage); }
 
-void CSliderUI::SetThumbHotImage(LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, image] { SetThumbHotImage(image.c_str()); })) return;
-    m_sThumbHotImage = image;
-    Invalidate();
-}
+void CSliderUI::SetThumbHotImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sThumbHotImage, pStrImage); }
 
-void CSliderUI::SetThumbPushedImage(LPCWSTR pStrImage)
-{
-    CDuiString image(pStrImage);
-    if (RunOnOwner([this, image] { SetThumbPushedImage(image.c_str()); })) return;
-    m_sThumbPushedImage = image;
-    Invalidate();
-}
+void CSliderUI::SetThumbPushedImage(LPCWSTR pStrImage) { SetAndInvalidate(m_sThumbPushedImage, pStrImage); }
 
 RECT CSliderUI::GetThumbRect() const
 {
@@ -122,6 +99,7 @@ void CSliderUI::ChangeValue(int nValue, LPCWSTR notifyType, bool bAlwaysNotify)
 
 void CSliderUI::DoEvent(TEventUI& event)
 {
+    if (TrackHot(event, m_uButtonState, false)) return;
     switch (event.Type) {
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_DBLCLICK:
@@ -157,14 +135,6 @@ void CSliderUI::DoEvent(TEventUI& event)
                 ChangeValue(m_nValue + m_nStep, DUI_MSGTYPE_VALUECHANGED, false);
             }
             return;
-        case UIEVENT_MOUSEENTER:
-            m_uButtonState |= UISTATE_HOT;
-            Invalidate();
-            return;
-        case UIEVENT_MOUSELEAVE:
-            m_uButtonState &= ~UISTATE_HOT;
-            Invalidate();
-            return;
         default:
             CProgressUI::DoEvent(event);
     }
@@ -172,11 +142,7 @@ void CSliderUI::DoEvent(TEventUI& event)
 
 void CSliderUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (!pstrName || !pstrValue) return;
-    if (RunOnOwner([this, name = CDuiString(pstrName), value = CDuiString(pstrValue)] {
-            SetAttribute(name.c_str(), value.c_str());
-        }))
-        return;
+    if (!pstrName || !pstrValue || RunAttributeOnOwner(pstrName, pstrValue)) return;
     const std::wstring name = pstrName;
     if (name == L"step") {
         SetChangeStep(_wtoi(pstrValue));
