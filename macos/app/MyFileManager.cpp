@@ -105,6 +105,24 @@ bool RunCommand(const std::vector<std::string>& arguments)
     return false;
 }
 
+// The file manager's move: a rename, or across volumes a copy and then the removal of the source.
+bool MoveItem(const std::string& sourcePath, const std::string& destinationPath)
+{
+    std::error_code ec;
+    fs::rename(sourcePath, destinationPath, ec);
+    if (!ec) return true;
+    if (ec != std::errc::cross_device_link) return false;
+    fs::copy(sourcePath, destinationPath, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        // The source is whole: take the partial copy back so the command starts from the same state.
+        std::error_code ignored;
+        fs::remove_all(destinationPath, ignored);
+        return false;
+    }
+    fs::remove_all(sourcePath, ec);
+    return !ec;
+}
+
 }  // namespace
 
 bool MyFileManager::copyFileFromPath(const std::string& sourcePath, const std::string& destinationPath)
@@ -130,11 +148,7 @@ bool MyFileManager::removeFileWithPath(const std::string& path)
 
 bool MyFileManager::moveFileFromPath(const std::string& sourcePath, const std::string& destinationPath)
 {
-    std::error_code ec;
-    if (!Exists(destinationPath) && Exists(sourcePath)) {
-        fs::rename(sourcePath, destinationPath, ec);
-        if (!ec) return true;
-    }
+    if (!Exists(destinationPath) && Exists(sourcePath) && MoveItem(sourcePath, destinationPath)) return true;
     return RunCommand({"/bin/mv", "--", sourcePath + "/", destinationPath});
 }
 

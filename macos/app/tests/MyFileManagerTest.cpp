@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,30 @@ TEST_F(MyFileManagerTest, MoveFirstAttemptAndFallback)
     Write(Path("file"), "stays");
     EXPECT_FALSE(MyFileManager::moveFileFromPath(Path("file"), Path("dest dir")));
     EXPECT_EQ(Read(Path("file")), "stays");
+}
+
+TEST_F(MyFileManagerTest, MoveAcrossVolumesTakesTheFirstAttempt)
+{
+    struct stat here = {}, there = {};
+    if (stat(dir_.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second volume at /dev/shm";
+    }
+    char pattern[] = "/dev/shm/nelva-move-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string other = pattern;
+
+    // A file: the command would refuse it (named with a slash), so only the first attempt can move it.
+    Write(Path("it's.plist"), "file");
+    EXPECT_TRUE(MyFileManager::moveFileFromPath(Path("it's.plist"), other + "/moved.plist"));
+    EXPECT_EQ(Read(other + "/moved.plist"), "file");
+    EXPECT_FALSE(fs::exists(Path("it's.plist")));
+
+    fs::create_directories(Path("tree/sub"));
+    Write(Path("tree/sub/f"), "deep");
+    EXPECT_TRUE(MyFileManager::moveFileFromPath(Path("tree"), other + "/tree"));
+    EXPECT_EQ(Read(other + "/tree/sub/f"), "deep");
+    EXPECT_FALSE(fs::exists(Path("tree")));
+    fs::remove_all(other);
 }
 
 TEST_F(MyFileManagerTest, LibraryPathLeavesTheContainer)
