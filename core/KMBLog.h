@@ -4,13 +4,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdio>
-#include <mutex>
-#include <thread>
 
-#include "core/KMBRingQueue.h"
+#include "core/KMBLogCommon.h"
 
 enum KMBLogLevel {
     KMB_LOG_TRACE = 1,
@@ -26,35 +22,19 @@ constexpr size_t kLogPathSize = 260;
 #else
 constexpr size_t kLogPathSize = 512;
 #endif
-constexpr int kLogTextMax = 967;
-constexpr size_t kLogNodeSize = 1024;
-constexpr unsigned kLogBatch = 32;
 constexpr int kLogRotateLines = 1024;
 constexpr long kLogRotateSize = 5242880;
 
-struct KMBLogContext {
-    // The launcher's thread runs while this is set.
-    std::atomic<RingQ*> queue{nullptr};
-    FILE* file = nullptr;
-    char* logPath = nullptr;
-    char* backPath = nullptr;
+struct KMBLogContext : KMBLogContextBase {
+    KMBLogContext() : KMBLogContextBase(kLogPathSize) {}
+
 #ifndef KMB_LAUNCHER_LOG
+    // The launcher's thread runs while the queue is set instead.
     std::atomic<int> running{0};
 #endif
     // Lines written since the last size test.
     std::atomic<int> lineCount{0};
-
-    std::thread thread;
-    std::mutex doneLock;
-    std::condition_variable doneCv;
-    bool done = false;
 };
-
-#if defined(__GNUC__)
-#define KMB_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
-#else
-#define KMB_PRINTF_FORMAT(f, a)
-#endif
 
 // 0 when the line was queued; otherwise the formatting result or the Mem_Alloc code. Before a
 // context exists (or after it was freed) nothing is queued and 0 is returned.
@@ -76,8 +56,10 @@ KMBLogContext* CreateLogContext(const char* libraryFolder = nullptr);
 int StartLogThread(KMBLogContext* context);
 
 // Lets the thread end after the batch it holds (waking it with a stop node when it waits) and
-// joins it. New WriteLog calls queue nothing from here on. False when it did not end in time.
+// joins it. New WriteLog calls queue nothing from here on. False when it did not end in time; a
+// later call waits again.
 bool StopLogThread(KMBLogContext* context);
 
-// Stops the thread, closes the file and frees the paths and the context.
-void FreeLogContext(KMBLogContext* context);
+// Stops the thread, closes the file and frees the paths and the context. False when the thread did
+// not end in time: the context is left to it, and whatever it uses must not be freed either.
+bool FreeLogContext(KMBLogContext* context);

@@ -1,6 +1,8 @@
 // Helpers shared by the log writer tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -12,6 +14,8 @@
 #include <thread>
 
 #include "core/KMBClock.h"
+#include "core/KMBDataQueueMgr.h"
+#include "core/KMBMemPool.h"
 
 // Wall time fixed by the test; monotonic time and sleeps stay real so the writer threads run normally.
 class FixedWallClock final : public KMBClockSource {
@@ -91,3 +95,39 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds
     }
     return true;
 }
+
+// Pool and data queues for each test, and the writer context the test makes, freed before them.
+// Context is the KMBLogContext of the writer under test; its FreeLogContext is found beside it.
+template <class Context>
+class LogWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(InitMemPool(), 0);
+        ASSERT_EQ(CreateDataQueueMgr(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (!FreeLogContext(context_)) {
+            // Queues and pool stay with the thread still running.
+            ADD_FAILURE() << "the log thread did not end";
+            return;
+        }
+        context_ = nullptr;
+        DestroyDataQueueMgr();
+        ExitMemPool();
+    }
+
+    // Waits until the thread has taken every queued line, then stops it and frees the context.
+    void Finish()
+    {
+        ASSERT_TRUE(WaitUntil(LogQueueEmpty));
+        ASSERT_TRUE(FreeLogContext(context_));
+        context_ = nullptr;
+    }
+
+    static bool LogQueueEmpty() { return GetRingQCount(GetDataQueue(kQueueLog)) == 0; }
+
+    Context* context_ = nullptr;
+};

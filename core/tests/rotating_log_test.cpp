@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -15,6 +16,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifndef _WIN32
+// Holding a stream's lock from the test keeps any other thread inside its next write to it. (MinGW's
+// _lock_file does not hold the runtime's own writes back, so this runs in the native tree only.)
+void LockStream(FILE* file) { flockfile(file); }
+void UnlockStream(FILE* file) { funlockfile(file); }
+#endif
 
 const char kStamp[] = "2024-03-05 09:07:03.045: ";
 
@@ -34,22 +42,13 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-class RotatingLog : public ::testing::Test {
+class RotatingLog : public LogWriterTest<KMBLogContext> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(InitMemPool(), 0);
-        ASSERT_EQ(CreateDataQueueMgr(), 0);
+        LogWriterTest::SetUp();
         presenter_ = temp_.path() / "Presenter";
         fs::create_directories(presenter_);
-    }
-
-    void TearDown() override
-    {
-        FreeLogContext(context_);
-        context_ = nullptr;
-        DestroyDataQueueMgr();
-        ExitMemPool();
     }
 
     void Start()
@@ -58,16 +57,6 @@ protected:
         ASSERT_NE(context_, nullptr);
         ASSERT_NE(context_->file, nullptr);
         ASSERT_EQ(StartLogThread(context_), 0);
-    }
-
-    // Waits until the thread has taken every queued line, then stops it and closes the file.
-    void Finish()
-    {
-        RingQ* queue = GetDataQueue(kQueueLog);
-        ASSERT_TRUE(WaitUntil([&] { return GetRingQCount(queue) == 0; }));
-        ASSERT_TRUE(StopLogThread(context_));
-        FreeLogContext(context_);
-        context_ = nullptr;
     }
 
     // Waits until every queued line is written and the line counter shows the expected value.
@@ -85,7 +74,6 @@ protected:
 
     TempFolder temp_;
     fs::path presenter_;
-    KMBLogContext* context_ = nullptr;
 };
 
 TEST_F(RotatingLog, PathsFollowTheLibraryFolder)
@@ -271,5 +259,30 @@ TEST_F(RotatingLog, StopEndsAnIdleThread)
     EXPECT_TRUE(StopLogThread(context_));
     EXPECT_FALSE(context_->thread.joinable());
 }
+
+#ifndef _WIN32
+TEST_F(RotatingLog, AThreadStuckInAWriteKeepsItsContextUntilItEnds)
+{
+    Start();
+    LockStream(context_->file);
+    WriteLog(KMB_LOG_INFO, "held");
+    ASSERT_TRUE(WaitUntil(LogQueueEmpty));
+
+    // Waits out the whole stop bound (a few seconds).
+    if (FreeLogContext(context_)) {
+        context_ = nullptr;
+        FAIL() << "freed while its thread was still writing";
+    }
+    EXPECT_TRUE(context_->thread.joinable());
+    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "after stop"), 0);
+
+    UnlockStream(context_->file);
+    EXPECT_TRUE(FreeLogContext(context_));
+    context_ = nullptr;
+    std::string log = ReadWholeFile(LogPath());
+    EXPECT_NE(log.find("held\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("after stop"), std::string::npos);
+}
+#endif
 
 }  // namespace

@@ -351,8 +351,8 @@ int ExitKMBControler()
     }
 
     CloseHidManager();
-    if (!StopLogThread(g_logContext)) return -1;
-    FreeLogContext(g_logContext);
+    // A log thread that did not end keeps its context, the queues and the pool; a later call tries again.
+    if (!FreeLogContext(g_logContext)) return -1;
     g_logContext = nullptr;
     g_sendQ = g_recvQ = g_logQ = nullptr;
     DestroyDataQueueMgr();

@@ -492,8 +492,8 @@ void ExitKMBControler()
             handle = nullptr;
         }
     }
-    // From here on WriteLog does nothing.
-    FreeLogContext(g_logContext);
+    // From here on WriteLog does nothing. A log thread that did not end keeps its context.
+    allEnded = FreeLogContext(g_logContext) && allEnded;
     g_logContext = nullptr;
     if (!allEnded) {
         // A thread is still inside: leave it its queues and nodes rather than free them under it.

@@ -3,13 +3,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdio>
-#include <mutex>
-#include <thread>
 
-#include "core/KMBRingQueue.h"
+#include "core/KMBLogCommon.h"
 
 enum KMBLogLevel {
     KMB_LOG_DEBUG = 0,
@@ -20,32 +16,16 @@ enum KMBLogLevel {
 };
 
 constexpr size_t kLogPathSize = 512;
-constexpr int kLogTextMax = 967;
-constexpr size_t kLogNodeSize = 1024;
-constexpr unsigned kLogBatch = 32;
 constexpr unsigned kLogBatchWaitMs = 1000;
 constexpr unsigned kLogPauseMs = 5;
 constexpr int kDefaultLogLevel = 1;
 
-struct KMBLogContext {
-    std::atomic<RingQ*> queue{nullptr};
-    // File slot and paths stay empty: the lines go through CLog.
-    FILE* file = nullptr;
-    char* logPath = nullptr;
-    char* backPath = nullptr;
+// File slot and paths stay empty: the lines go through CLog.
+struct KMBLogContext : KMBLogContextBase {
+    KMBLogContext() : KMBLogContextBase(kLogPathSize) {}
+
     std::atomic<int> running{0};
-
-    std::thread thread;
-    std::mutex doneLock;
-    std::condition_variable doneCv;
-    bool done = false;
 };
-
-#if defined(__GNUC__)
-#define KMB_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
-#else
-#define KMB_PRINTF_FORMAT(f, a)
-#endif
 
 // 0, or the formatting result when it produced no text. Does nothing before CreateLogContext and
 // after FreeLogContext.
@@ -57,8 +37,9 @@ void ThreadWriteLogFunc(KMBLogContext* context);
 KMBLogContext* CreateLogContext();
 // 0, or -1 when no thread could be started.
 int StartLogThread(KMBLogContext* context);
-// Stops the log thread (joining it) and frees the context.
-void FreeLogContext(KMBLogContext* context);
+// Stops the log thread (joining it) and frees the context. False when the thread did not end in
+// time: the context is left to it, and the queue and the pool must not be freed either.
+bool FreeLogContext(KMBLogContext* context);
 
 // Lines below this level go to the debugger output only (Log_Level, default 1).
 void SetLogLevel(int level);

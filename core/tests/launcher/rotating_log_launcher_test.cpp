@@ -14,26 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LauncherLog : public ::testing::Test {
+class LauncherLog : public LogWriterTest<KMBLogContext> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(InitMemPool(), 0);
-        ASSERT_EQ(CreateDataQueueMgr(), 0);
-    }
-
-    void TearDown() override
-    {
-        FreeLogContext(context_);
-        context_ = nullptr;
-        DestroyDataQueueMgr();
-        ExitMemPool();
-    }
-
     std::string ModulePath() const { return (temp_.path() / "NelvaServer.exe").string(); }
 
     TempFolder temp_;
-    KMBLogContext* context_ = nullptr;
 };
 
 TEST_F(LauncherLog, FilesLieBesideTheModule)

@@ -39,23 +39,19 @@ void SetLastWrite(const fs::path& path, int year, int month, int day, int hour)
     CloseHandle(file);
 }
 
-class WindowsLog : public ::testing::Test {
+class WindowsLog : public LogWriterTest<KMBLogContext> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(InitMemPool(), 0);
-        ASSERT_EQ(CreateDataQueueMgr(), 0);
+        LogWriterTest::SetUp();
         SetLogLevel(kDefaultLogLevel);
         logFile_ = (temp_.path() / "run.log").string();
     }
 
     void TearDown() override
     {
-        FreeLogContext(context_);
-        context_ = nullptr;
+        LogWriterTest::TearDown();
         Log()->Close();
-        DestroyDataQueueMgr();
-        ExitMemPool();
         SetLogLevel(kDefaultLogLevel);
     }
 
@@ -66,18 +62,8 @@ protected:
         ASSERT_EQ(StartLogThread(context_), 0);
     }
 
-    // Waits until the thread has taken every queued line, then stops it.
-    void Finish()
-    {
-        RingQ* queue = GetDataQueue(kQueueLog);
-        ASSERT_TRUE(WaitUntil([&] { return GetRingQCount(queue) == 0; }));
-        FreeLogContext(context_);
-        context_ = nullptr;
-    }
-
     TempFolder temp_;
     std::string logFile_;
-    KMBLogContext* context_ = nullptr;
 };
 
 TEST_F(WindowsLog, EachLevelGetsItsTagAndLinesEndInOneCrLf)

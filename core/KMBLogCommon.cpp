@@ -1,0 +1,145 @@
+#include "core/KMBLogCommon.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+
+#include "core/KMBClock.h"
+
+namespace {
+
+constexpr size_t kStopNodeSize = 128;
+constexpr auto kUsersBound = std::chrono::seconds(2);
+constexpr auto kWakeAfter = std::chrono::milliseconds(100);
+constexpr auto kEndBound = std::chrono::seconds(3);
+
+}  // namespace
+
+const char* LogLevelTag(int level, int debugLevel)
+{
+    static const char* const kTags[] = {"[DEBUG]", "[INFO]", "[WARN]", "[ERROR]", "[FATAL]"};
+    if (level < debugLevel || level - debugLevel >= static_cast<int>(std::size(kTags))) {
+        return "";
+    }
+    return kTags[level - debugLevel];
+}
+
+int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list args)
+{
+    *node = nullptr;
+    KMBLocalTime now = KMBLocalNow();
+    char head[64];
+    int headLen = std::snprintf(head, sizeof(head), "%s%04d-%02d-%02d %02d:%02d:%02d.%03d: ", tag, now.year,
+                                now.month, now.day, now.hour, now.minute, now.second, now.millisecond);
+    if (headLen < 0) {
+        return headLen;
+    }
+    headLen = std::min(headLen, static_cast<int>(sizeof(head)) - 1);
+
+    char text[kLogTextMax + 1];
+    int formatted = std::vsnprintf(text, sizeof(text), format, args);
+    if (formatted < 1) {
+        return formatted;
+    }
+    // CR LF and the zero must fit even behind an overlong time prefix.
+    int textLen = std::min({formatted, kLogTextMax, static_cast<int>(kLogNodeSize) - 3 - headLen});
+
+    MemNode* out = nullptr;
+    int rc = KMB_MEM_ALLOC(&out, kLogNodeSize);
+    if (rc != 0) {
+        return rc;
+    }
+    char* bytes = reinterpret_cast<char*>(out->data);
+    std::memcpy(bytes, head, static_cast<size_t>(headLen));
+    std::memcpy(bytes + headLen, text, static_cast<size_t>(textLen));
+    int len = headLen + textLen;
+    bytes[len] = '\r';
+    bytes[len + 1] = '\n';
+    bytes[len + 2] = '\0';
+    out->data_len = len + 2;
+    out->stop_tag = 0;
+    *node = out;
+    return 0;
+}
+
+KMBLogQueueGate::Use::Use(KMBLogQueueGate& gate) : gate_(gate)
+{
+    gate_.users_.fetch_add(1);
+    queue_ = gate_.queue_.load();
+}
+
+KMBLogQueueGate::Use::~Use() { gate_.users_.fetch_sub(1); }
+
+void KMBLogQueueGate::Close(RingQ* queue)
+{
+    if (queue == nullptr || !queue_.compare_exchange_strong(queue, nullptr)) {
+        return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + kUsersBound;
+    while (users_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int KMBLogThread::Start(std::function<void()> body)
+{
+    if (thread_.joinable()) {
+        return -1;
+    }
+    done_ = false;
+    try {
+        thread_ = std::thread([this, body = std::move(body)] {
+            body();
+            std::lock_guard<std::mutex> lock(doneLock_);
+            done_ = true;
+            doneCv_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return -1;
+    }
+    return 0;
+}
+
+bool KMBLogThread::WaitDone(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(doneLock_);
+    return doneCv_.wait_for(lock, bound, [this] { return done_; });
+}
+
+bool KMBLogThread::Stop(RingQ* queue)
+{
+    if (!thread_.joinable()) {
+        return true;
+    }
+    // A full queue means the thread is not waiting for lines, and the put would block.
+    if (!WaitDone(kWakeAfter) && queue != nullptr && GetRingQCount(queue) < queue->capacity) {
+        MemNode* stop = nullptr;
+        if (KMB_MEM_ALLOC(&stop, kStopNodeSize) == 0) {
+            stop->data_len = 0;
+            stop->stop_tag = 1;
+            EnRingQWait(queue, stop);
+        }
+    }
+    if (!WaitDone(kEndBound)) {
+        // Still busy: it keeps its context rather than have it freed underneath.
+        return false;
+    }
+    thread_.join();
+    return true;
+}
+
+KMBLogContextBase::KMBLogContextBase(size_t pathSize)
+    : logPath(new char[pathSize]()), backPath(new char[pathSize]())
+{
+}
+
+KMBLogContextBase::~KMBLogContextBase()
+{
+    queue.store(nullptr);
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    delete[] logPath;
+    delete[] backPath;
+}
