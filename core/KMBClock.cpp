@@ -40,8 +40,13 @@ KMBLocalTime KMBToLocal(int64_t wallMs)
 #else
     localtime_r(&secs, &parts);
 #endif
-    return KMBLocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                        parts.tm_min,        parts.tm_sec,     static_cast<int>(wallMs % 1000)};
+    return KMBLocalTime{parts.tm_year + 1900,
+                        parts.tm_mon + 1,
+                        parts.tm_mday,
+                        parts.tm_hour,
+                        parts.tm_min,
+                        parts.tm_sec,
+                        static_cast<int>(wallMs % 1000)};
 }
 
 KMBLocalTime KMBLocalNow() { return KMBToLocal(KMBWallMs()); }

@@ -60,6 +60,20 @@ std::string ReadAll(HANDLE pipe)
     return text;
 }
 
+// What is in the pipe now, without waiting for the writers to close it.
+std::string ReadAvailable(HANDLE pipe)
+{
+    std::string text;
+    char buffer[256];
+    DWORD available = 0;
+    DWORD got = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+           ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+        text.append(buffer, got);
+    }
+    return text;
+}
+
 struct WindowSearch {
     DWORD processId;
     HWND found;
@@ -128,7 +142,7 @@ TEST_F(LauncherProgram, StartsTheControlProgramOnceAfterThreeSecondsAndStaysSing
     ASSERT_FALSE(AnyStandInRuns());
     WriteRunValue(L"stale");
     ULONGLONG started = GetTickCount64();
-    Launched first = Run(false);
+    Launched first = Run(true);
     ASSERT_NE(first.process, nullptr);
 
     ASSERT_TRUE(WaitUntil([&] { return StartsSeen() >= 1; }, 20000));
@@ -164,6 +178,9 @@ TEST_F(LauncherProgram, StartsTheControlProgramOnceAfterThreeSecondsAndStaysSing
     ASSERT_EQ(WaitForSingleObject(first.process, kRealWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
     GetExitCodeProcess(first.process, &code);
     EXPECT_EQ(code, 0u);
+    // The end of the message loop reached the device-notification thread.
+    EXPECT_EQ(ReadAvailable(first.output), "worker receive the exiting Message...\r\n");
+    CloseHandle(first.output);
 
     std::string log = ReadFileText(folder_.Path() + L"ServerLog.log");
     EXPECT_NE(log.find("[INFO]"), std::string::npos);

@@ -155,6 +155,27 @@ TEST_F(LauncherThreads, ArrivalStartsTheControlProgramOnceAndNotWhileItRuns)
     EXPECT_EQ(Occurrences(log, "ShellExecute..1!"), 0u);
 }
 
+TEST_F(LauncherThreads, ReceiverPluggedInBeforeStartIsReportedOnTheFirstPass)
+{
+    ASSERT_TRUE(CopyStandIn(folder_.Path()));
+    WriteRunValue(L"stale");
+    g_receiverPresent = true;
+    Start(ThreadInitKMBServer);
+    Start(ThreadFindHIDFunc);
+    // The poller's first sleep and the pause after the first start.
+    ASSERT_TRUE(clock_.WaitForSleepCalls(2, kRealWaitMs));
+    ASSERT_TRUE(WaitForStarts(1));
+    // The second attempt finds the running process.
+    clock_.Advance(200);
+    ExpectArrivalHandled();
+    EXPECT_EQ(StartsSeen(), 1);
+
+    std::string log = StopAndReadLog();
+    EXPECT_EQ(Occurrences(log, "ThreadFindHIDFunc() Adding!\r\n"), 1u);
+    EXPECT_EQ(Occurrences(log, "ThreadInitKMBServer() call  start ShellExecute..0!\r\n"), 1u);
+    EXPECT_EQ(Occurrences(log, "ShellExecute..1!"), 0u);
+}
+
 TEST_F(LauncherThreads, MissingExecutableStartsNothingButRefreshesTheRunKey)
 {
     Start(ThreadInitKMBServer);
@@ -177,12 +198,14 @@ TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
         const char* name;
         bool executable;
         bool alreadyRunning;
+        bool endedMeanwhile;  // the message loop ended during the wait
         int starts;
     };
     const Case cases[] = {
-        {"not running", true, false, 1},
-        {"already running", true, true, 0},
-        {"executable missing", false, false, 0},
+        {"not running", true, false, false, 1},
+        {"already running", true, true, false, 0},
+        {"executable missing", false, false, false, 0},
+        {"launcher ended meanwhile", true, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +224,9 @@ TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
         clock_.Advance(2999);
         EXPECT_EQ(WaitForSingleObject(thread, 100), static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_EQ(CountContaining(StandInStarts(folder.Path()), "hideWindows"), 0);
+        if (c.endedMeanwhile) {
+            SetLauncherRunning(false);
+        }
         clock_.Advance(1);
         if (c.starts > 0) {
             ASSERT_TRUE(clock_.WaitForSleepCalls(before + 2, kRealWaitMs));
@@ -214,8 +240,9 @@ TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
                 kRealWaitMs));
         }
         EXPECT_EQ(CountContaining(StandInStarts(folder.Path()), "hideWindows"), c.starts);
-        EXPECT_EQ(AnyStandInRuns(), c.executable);
+        EXPECT_EQ(AnyStandInRuns(), c.starts > 0 || c.alreadyRunning);
         StopStandIns();
+        SetLauncherRunning(true);
     }
 }
 
