@@ -99,6 +99,27 @@ TEST(OSThreadTest, StopEndsRunningLoopAndThreadCanStartAgain)
     EXPECT_EQ(owner.m_maxActive, 1);
 }
 
+// A step may stop its own thread: the loop ends without the thread waiting for itself.
+TEST(OSThreadTest, StopFromInsideRunEndsTheLoop)
+{
+    struct SelfStopping : OSThread {
+        std::atomic<int> steps{0};
+        void Run() override
+        {
+            RunLoop([this] {
+                if (++steps == 3) Stop();
+                return true;
+            });
+        }
+    };
+    SelfStopping thread;
+    thread.Start();
+    while (thread.steps < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.Stop();
+    EXPECT_EQ(thread.steps, 3);
+    EXPECT_TRUE(thread.IsStopped());
+}
+
 // The program's command workers: take a record, stop on an exit record.
 class CommandOwner {
 public:
