@@ -148,6 +148,8 @@ bool InitLogFile(const char* programFolder, int deleteDays, int level, int local
     log->DeleteOldLogs(folder.c_str(), deleteDays);
     log->SetModuleName(L"Presenter");
     log->SetLevel(level);
+    // The same Log_Level decides which lines WriteLog queues for the file.
+    SetLogLevel(level);
     log->SetEnable(1);
     WriteLog(KMB_LOG_INFO, "CMainPageUI::InitLog LogFilename:%s DeleteDay:%d LogLevel:%d language:%d",
              file.c_str(), deleteDays, level, localeId);

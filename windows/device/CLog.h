@@ -50,6 +50,6 @@ private:
 };
 
 // The start-up steps of the main page's InitLog: opens "<programFolder>\log\YYYYMMDD.log" for today
-// (local time), deletes log files of deleteDays days or older, applies module name, level and
-// enabled flag, and logs the settings. False when the file could not be opened.
+// (local time), deletes log files of deleteDays days or older, applies module name, level (also
+// WriteLog's filter) and enabled flag, and logs the settings. False when the file could not be opened.
 bool InitLogFile(const char* programFolder, int deleteDays, int level, int localeId);

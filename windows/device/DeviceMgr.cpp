@@ -96,8 +96,8 @@ bool DeviceMgr::StopThread(uint32_t boundMs)
             return false;
         }
         exitCmd->exit_tag = 1;
-        m_cmdPool.putObj(exitCmd);
-        if (!m_thread->WaitEnded(boundMs)) {
+        // A full queue means the thread is stuck: waiting for room would stop shutdown with it.
+        if (m_cmdPool.offerObj(exitCmd) != 0 || !m_thread->WaitEnded(boundMs)) {
             return false;
         }
     }
@@ -127,7 +127,7 @@ bool DeviceMgr::Run()
     }
     if (cmd->exit_tag == 1) {
         m_cmdPool.recycleObj(cmd);
-        WriteLog(KMB_LOG_INFO, "DeviceMgr::Run return by: (1 == cmdInfo.exit_tag).");
+        WriteLog(KMB_LOG_ERROR, "DeviceMgr::Run return by: (1 == cmdInfo.exit_tag).");
         return false;
     }
     const int cmdId = cmd->cmdId;

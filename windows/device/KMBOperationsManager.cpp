@@ -115,8 +115,8 @@ int SendSensitivityCmdFunc(int dpi, int rate)
 
 bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs)
 {
-    WriteLog(KMB_LOG_INFO, "---SendTimeOutCmdFunc() ConnectTimeOut:%u UnConnectTimeOut:%u", connectTimeOutMs,
-             unConnectTimeOutMs);
+    WriteLog(KMB_LOG_INFO, "---SendTimeOutCmdFunc() ConnectTimeOut:%d UnConnectTimeOut:%d",
+             static_cast<int>(connectTimeOutMs), static_cast<int>(unConnectTimeOutMs));
     bool queued = false;
     if (GetCommandHid()) {
         int rc = QueueCommand(KMBBuildStandbyTime(KMBPacketForm::Windows, KMBTenMsUnits(connectTimeOutMs),
@@ -129,8 +129,8 @@ bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs)
     } else {
         WriteLog(KMB_LOG_INFO, "SendTimeOutCmdFunc() Call g_commandhid = NULL !");
     }
-    WriteLog(KMB_LOG_INFO, "SendTimeOutCmdFunc() 设置休眠时间 ConnectTimeOut:%u  UnConnectTimeOut:%u",
-             connectTimeOutMs, unConnectTimeOutMs);
+    WriteLog(KMB_LOG_INFO, "SendTimeOutCmdFunc() 设置休眠时间 ConnectTimeOut:%d  UnConnectTimeOut:%d",
+             static_cast<int>(connectTimeOutMs), static_cast<int>(unConnectTimeOutMs));
     return queued;
 }
 

@@ -141,6 +141,26 @@ TEST_F(WindowsLog, InitLogFileOpensTheStartDaysFile)
                   " DeleteDay:7 LogLevel:1 language:1033\r\n");
 }
 
+TEST_F(WindowsLog, InitLogFileSetsTheLevelWriteLogFiltersBy)
+{
+    FixedWallClock clock(LocalWallMs(2024, 3, 5, 10, 0, 0, 0));
+    Start();
+    fs::path program = temp_.path() / "Program";
+    ASSERT_TRUE(InitLogFile(program.string().c_str(), 7, 0, 1033));
+    WriteLog(KMB_LOG_DEBUG, "debug kept");
+    // Applied again with level 2: its own INFO line goes too.
+    ASSERT_TRUE(InitLogFile(program.string().c_str(), 7, 2, 1033));
+    WriteLog(KMB_LOG_INFO, "info dropped");
+    WriteLog(KMB_LOG_WARN, "warn kept");
+    Finish();
+    std::string file = ReadWholeFile(program / "log" / "20240305.log");
+    EXPECT_NE(file.find("LogLevel:0 language:1033\r\n"), std::string::npos);
+    EXPECT_NE(file.find("[DEBUG]2024-03-05 10:00:00.000: debug kept\r\n"), std::string::npos);
+    EXPECT_EQ(file.find("LogLevel:2"), std::string::npos);
+    EXPECT_EQ(file.find("info dropped"), std::string::npos);
+    EXPECT_NE(file.find("warn kept\r\n"), std::string::npos);
+}
+
 TEST_F(WindowsLog, OldLogsAreDeletedByLocalCalendarDays)
 {
     // 02:00 on 5 March: a file of 27 February 22:00 is only six days and four hours old but seven

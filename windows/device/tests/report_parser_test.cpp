@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBControler.h"
@@ -322,13 +326,74 @@ TEST_F(DeviceMgrTest, AnExitRecordEndsTheCommandThread)
     devMgr_.StartThread();
     devMgr_.PushCmd(CMD_CONNECT_DEVICE, KMB_PRESENTER);
     ASSERT_TRUE(WaitUntil([&] { return devMgr_.GetState() == KMB_STATE_CONNECTED; }));
+    SetLogLevel(KMB_LOG_ERROR);
     EXPECT_TRUE(devMgr_.StopThread(2000));
     EXPECT_TRUE(Logged("DeviceMgr::Run return by: (1 == cmdInfo.exit_tag)."));
+    SetLogLevel(KMB_LOG_INFO);
     // Started again, it takes commands again.
     devMgr_.StartThread();
     devMgr_.PushCmd(CMD_CONNECT_TIMEOUT, KMB_PRESENTER);
     ASSERT_TRUE(WaitUntil([&] { return devMgr_.GetState() == KMB_STATE_DISCONNECTED; }));
     EXPECT_TRUE(devMgr_.StopThread(2000));
+}
+
+// Holds the device thread inside a synchronisation until released.
+class BlockingNotifier final : public IKMBDeviceNotifier {
+public:
+    void PostDeviceConnected() override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return released_; });
+    }
+    bool HasMessageBox() override { return false; }
+    void HideMessageBox() override {}
+    void ShowMessage(const char*, const char*, int) override {}
+
+    bool WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(5), [this] { return entered_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+TEST_F(DeviceMgrTest, StoppingAStuckThreadWithAFullQueueGivesUpInsteadOfWaiting)
+{
+    BlockingNotifier notifier;
+    KMBSetDeviceNotifier(&notifier);
+    devMgr_.StartThread();
+    devMgr_.PushCmd(CMD_SYNCH_DEVICE_PARAM, KMB_PRESENTER);
+    ASSERT_TRUE(notifier.WaitEntered());
+    // The log queue has no reader here: these lines are dropped.
+    SetLogLevel(KMB_LOG_FATAL + 1);
+    for (int i = 0; i < 512; ++i) {
+        devMgr_.PushCmd(0, KMB_PRESENTER);
+    }
+
+    std::atomic<int> stopped{-1};
+    std::thread stopper([&] { stopped.store(devMgr_.StopThread(100) ? 1 : 0); });
+    const bool returned = WaitUntil([&] { return stopped.load() != -1; }, 3000);
+    notifier.Release();
+    stopper.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(stopped.load(), 0);
+    // Free again, the thread works off its queue and ends on the next try.
+    EXPECT_TRUE(devMgr_.StopThread(5000));
+    KMBSetDeviceNotifier(nullptr);
+    SetLogLevel(KMB_LOG_INFO);
 }
 
 }  // namespace
