@@ -318,9 +318,10 @@ void InitKMBControler()
     g_sendQ = GetDataQueue(kQueueHidOut);
     g_recvQ = GetDataQueue(kQueueHidIn);
     g_logQ = GetDataQueue(kQueueLog);
-    InitHidManager();
-
+    // The log queue takes lines before the log thread runs, so the start's own attempt to open the
+    // receiver ("hid device type") is logged like every later one.
     g_logContext = CreateLogContext(mk::LibraryFolder::path().c_str());
+    InitHidManager();
     StartLogThread(g_logContext);
     KMBSleepMs(100);
     WriteLog(KMB_LOG_INFO, "InitKMBControler() call InitHidManager()!");

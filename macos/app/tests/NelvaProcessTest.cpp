@@ -58,12 +58,17 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    size_t LogCount(const std::string& text) const
+    std::string LogText() const
     {
         std::ifstream in(dir_ + "/Presenter/Log.log", std::ios::binary);
         std::stringstream content;
         content << in.rdbuf();
-        const std::string log = content.str();
+        return content.str();
+    }
+
+    size_t LogCount(const std::string& text) const
+    {
+        const std::string log = LogText();
         size_t count = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
         return count;
@@ -103,12 +108,16 @@ protected:
 TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
 {
     Launch();
-    ASSERT_TRUE(WaitForLog("[INFO]", 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
     EXPECT_EQ(LogCount("InitKMBControler() call InitHidManager()!"), 1u);
+    // The start's own attempt comes first.
+    const std::string log = LogText();
+    ASSERT_NE(log.find("hid device type:0"), std::string::npos);
+    EXPECT_LT(log.find("hid device type:0"), log.find("InitKMBControler() call InitHidManager()!"));
     // No receiver: it keeps trying, once a second.
     EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 2,
                            std::chrono::seconds(10)));
-    EXPECT_GE(LogCount("hid device type:0"), 2u);
+    EXPECT_GE(LogCount("hid device type:0"), 3u);
 
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);

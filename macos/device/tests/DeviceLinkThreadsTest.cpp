@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,10 @@ TEST_F(DeviceLinkTest, HeartBeatEverySecondWithTheMouseValues)
     ASSERT_TRUE(receiver.WaitForWrites(3));
     EXPECT_EQ(receiver.Writes().size(), 3u);
     EXPECT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!"));
+    // The start's own open is logged, ahead of the start's line.
+    const std::string log = LogText();
+    ASSERT_NE(log.find("hid device type:1"), std::string::npos);
+    EXPECT_LT(log.find("hid device type:1"), log.find("InitKMBControler() call InitHidManager()!"));
     EXPECT_EQ(controller_.OffLines(), 0);
 }
 
@@ -74,8 +79,8 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
         ASSERT_TRUE(Step(10, 2));
         EXPECT_EQ(controller_.OffLines(), second);
     }
-    // The start's own attempt comes before the log exists; each sender attempt is logged.
-    EXPECT_TRUE(WaitForLog("hid device type:0", 4));
+    // The start's own attempt and each sender attempt.
+    EXPECT_TRUE(WaitForLog("hid device type:0", 5));
     EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 4));
     EXPECT_EQ(hid_.Inits(), hid_.Exits());
 
@@ -254,10 +259,11 @@ TEST_F(DeviceLinkTest, CommandPacketsAreSevenOrNineBytes)
     }
 }
 
-// --- Reports, on the real clock ---
+// --- Reports: a queued report is read at once, so the clock stands still ---
 
 TEST_F(DeviceLinkTest, ReportsReachTheControllerDecoded)
 {
+    UseFakeClock();
     SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER);
     Start();
     receiver.EmitRaw({0x0A, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -289,6 +295,7 @@ TEST_F(DeviceLinkTest, ReportsReachTheControllerDecoded)
 
 TEST_F(DeviceLinkTest, OtherReportIdsAreDropped)
 {
+    UseFakeClock();
     SimulatedReceiver& receiver = AddReceiver(KMB_PID_WIRELESS_MOUSE);
     Start();
     receiver.EmitRaw({0x0B, 0x03, 0x00, 0x04, 0x08});
@@ -305,6 +312,7 @@ TEST_F(DeviceLinkTest, OtherReportIdsAreDropped)
 
 TEST_F(DeviceLinkTest, VersionAnswerGoesToTheMainQueue)
 {
+    UseFakeClock();
     SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER);
     receiver.SetVersionAnswer(2);
     Start();
