@@ -3,19 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
-#include <thread>
 
 #include "core/KMBClock.h"
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBMemPool.h"
+#include "testing/TempFolder.h"
+#include "testing/TestWait.h"
 
 // Wall time fixed by the test; monotonic time and sleeps stay real so the writer threads run normally.
 class FixedWallClock final : public KMBClockSource {
@@ -56,44 +55,6 @@ inline void WriteWholeFile(const std::filesystem::path& path, const std::string&
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("nelva-log-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Polls until pred holds or a generous real-time bound passes.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(10))
-{
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // Pool and data queues for each test, and the writer context the test makes, freed before them.

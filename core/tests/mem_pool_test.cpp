@@ -9,27 +9,11 @@
 
 #include "core/KMBMemPool.h"
 #include "core/KMBMemPoolTesting.h"
+#include "core/tests/PoolTestSupport.h"
 
 namespace {
 
-std::vector<std::string> g_logged;
-void CaptureLog(const char* text) { g_logged.emplace_back(text); }
-
-class MemPoolTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_logged.clear();
-        SetMemPoolErrorLogger(CaptureLog);
-        ASSERT_EQ(InitMemPool(), 0);
-    }
-    void TearDown() override
-    {
-        MemPoolFailNextCreation(0);
-        SetMemPoolErrorLogger(nullptr);
-        ExitMemPool();
-    }
-};
+class MemPoolTest : public PoolTest {};
 
 bool AllZero(const MemNode* node)
 {
@@ -116,7 +100,7 @@ TEST_F(MemPoolTest, ExhaustedClassFailsUntilANodeIsFreed)
     for (MemNode* node : nodes) {
         ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(logged_.empty());
 }
 
 // The free queue holds every node of its class, so it can only be full on a node freed twice.
@@ -132,12 +116,12 @@ TEST_F(MemPoolTest, FreeIntoAFullFreeQueueIsRefusedAndLogged)
         ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
     EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_EQ(logged_[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 
     SetMemPoolErrorLogger(nullptr);
     EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
-    EXPECT_EQ(g_logged.size(), 1u);
+    EXPECT_EQ(logged_.size(), 1u);
 }
 
 TEST_F(MemPoolTest, ReusedNodeKeepsOldBytesAndNewNodeIsZeroed)
@@ -321,7 +305,7 @@ TEST_F(MemPoolTest, ConcurrentAllocAndFreeKeepsEveryNodeConsistent)
     for (int i = 0; i < kMemClassCount; ++i) {
         EXPECT_LE(MemClassCreatedCount(i), kThreads * 4) << i;
     }
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(logged_.empty());
 }
 
 }  // namespace

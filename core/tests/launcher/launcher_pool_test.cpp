@@ -6,27 +6,11 @@
 
 #include "core/KMBMemPool.h"
 #include "core/KMBMemPoolTesting.h"
+#include "core/tests/PoolTestSupport.h"
 
 namespace {
 
-std::vector<std::string> g_logged;
-void CaptureLog(const char* text) { g_logged.emplace_back(text); }
-
-class LauncherPoolTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_logged.clear();
-        SetMemPoolErrorLogger(CaptureLog);
-        ASSERT_EQ(InitMemPool(), 0);
-    }
-    void TearDown() override
-    {
-        MemPoolFailNextCreation(0);
-        SetMemPoolErrorLogger(nullptr);
-        ExitMemPool();
-    }
-};
+class LauncherPoolTest : public PoolTest {};
 
 TEST_F(LauncherPoolTest, EverythingAbove640BytesComesFromThe1024ByteClass)
 {
@@ -119,8 +103,8 @@ TEST_F(LauncherPoolTest, FreeIntoAFullFreeQueueIsLogged)
         ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
     EXPECT_EQ(KMB_MEM_FREE(nodes[3]), 1);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_EQ(logged_[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "macos/app/MyFileManager.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/SystemLog.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -18,19 +19,9 @@ namespace fs = std::filesystem;
 
 class MyFileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/nelva-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        mk::LibraryFolder::setPath("");
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { mk::LibraryFolder::setPath(""); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.string(name); }
     static void Write(const std::string& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -43,7 +34,7 @@ protected:
         return text.str();
     }
 
-    std::string dir_;
+    TempFolder folder_;
 };
 
 // Names that a command text would split, unquote, expand or take for an option.
@@ -138,7 +129,8 @@ TEST_F(MyFileManagerTest, MoveFirstAttemptAndFallback)
 TEST_F(MyFileManagerTest, MoveAcrossVolumesTakesTheFirstAttempt)
 {
     struct stat here = {}, there = {};
-    if (stat(dir_.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev) {
+    if (stat(folder_.string().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev) {
         GTEST_SKIP() << "no second volume at /dev/shm";
     }
     char pattern[] = "/dev/shm/nelva-move-XXXXXX";

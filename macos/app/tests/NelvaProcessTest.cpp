@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testing/TempFolder.h"
+#include "testing/TestWait.h"
 
 extern char** environ;
 
@@ -22,19 +22,12 @@ namespace {
 // The built program, headless, with its Library folder in a temporary folder and no receiver.
 class NelvaProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/nelva-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override
     {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        std::filesystem::remove_all(dir_);
     }
 
     void Launch()
@@ -43,7 +36,7 @@ protected:
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0) variables.push_back(*e);
         }
-        variables.push_back("NELVA_LIBRARY_DIR=" + dir_);
+        variables.push_back("NELVA_LIBRARY_DIR=" + folder_.string());
         std::vector<char*> envp;
         for (std::string& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -60,7 +53,7 @@ protected:
 
     std::string LogText() const
     {
-        std::ifstream in(dir_ + "/Presenter/Log.log", std::ios::binary);
+        std::ifstream in(folder_.child("Presenter/Log.log"), std::ios::binary);
         std::stringstream content;
         content << in.rdbuf();
         return content.str();
@@ -76,30 +69,22 @@ protected:
 
     bool WaitForLog(const std::string& text, size_t count, std::chrono::seconds bound) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (LogCount(text) < count) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return WaitUntil([&] { return LogCount(text) >= count; }, bound, std::chrono::milliseconds(20));
     }
 
     // The exit status, or -1 when the program is still running after the bound.
     int WaitForExit(std::chrono::seconds bound)
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int status = 0;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, bound,
+                       std::chrono::milliseconds(10))) {
+            return -1;
         }
-        return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string dir_;
+    TempFolder folder_;
     pid_t pid_ = -1;
 };
 

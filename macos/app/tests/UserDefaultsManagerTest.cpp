@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <set>
 
 #include "macos/app/ConfigurationModel.h"
@@ -9,6 +7,7 @@
 #include "macos/app/UserDefaultsUtils.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/UserDefaults.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -16,22 +15,18 @@ class UserDefaultsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/nelva-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        mk::LibraryFolder::setPath(dir_);
+        mk::LibraryFolder::setPath(folder_.string());
         mk::UserDefaults::resetStandard();
     }
     void TearDown() override
     {
         mk::UserDefaults::resetStandard();
         mk::LibraryFolder::setPath("");
-        std::filesystem::remove_all(dir_);
     }
     // Drops the in-memory store: what the next start of the program finds in the file.
     static void Restart() { mk::UserDefaults::resetStandard(); }
 
-    std::string dir_;
+    TempFolder folder_;
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/UserDefaults.h"
+#include "testing/TempFolder.h"
 
 using namespace mk;
 
@@ -17,17 +17,13 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mackit-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        LibraryFolder::setPath(dir_);
+        LibraryFolder::setPath(folder_.string());
         UserDefaults::resetStandard();
     }
     void TearDown() override
     {
         UserDefaults::resetStandard();
         LibraryFolder::setPath("");
-        std::filesystem::remove_all(dir_);
     }
     // The store as the next start of the program reads it.
     std::shared_ptr<UserDefaults> Reloaded()
@@ -36,7 +32,7 @@ protected:
         return UserDefaults::standard();
     }
 
-    std::string dir_;
+    TempFolder folder_;
 };
 
 }  // namespace
@@ -44,7 +40,8 @@ protected:
 TEST_F(UserDefaultsTest, FreshUserHasNoKeysAndNoFile)
 {
     auto defaults = UserDefaults::standard();
-    EXPECT_EQ(defaults->path(), dir_ + "/Preferences/" + Bundle::main().bundleIdentifier() + ".plist");
+    EXPECT_EQ(defaults->path(),
+              folder_.string() + "/Preferences/" + Bundle::main().bundleIdentifier() + ".plist");
     EXPECT_TRUE(defaults->objectForKey("kLaserColor").isNull());
     EXPECT_EQ(defaults->integerForKey("kLaserColor"), 0);
     EXPECT_FALSE(defaults->stringForKey("kLaserColor").has_value());
@@ -132,7 +129,7 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileOnlyOnSynchronize)
 
 TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplaced)
 {
-    std::filesystem::create_directories(dir_ + "/Preferences");
+    std::filesystem::create_directories(folder_.child("Preferences"));
     std::ofstream(UserDefaults::standardPath()) << "not a property list";
     auto defaults = UserDefaults::standard();
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
@@ -145,11 +142,11 @@ TEST_F(UserDefaultsTest, AnotherLibraryFolderGivesAnotherStore)
 {
     auto first = UserDefaults::standard();
     first->setInteger(3, "kTimerType");  // unsaved: written when the store is switched
-    const std::string other = dir_ + "/other";
+    const std::string other = folder_.string("other");
     LibraryFolder::setPath(other);
     auto second = UserDefaults::standard();
     EXPECT_NE(first.get(), second.get());
     EXPECT_TRUE(second->objectForKey("kTimerType").isNull());
-    LibraryFolder::setPath(dir_);
+    LibraryFolder::setPath(folder_.string());
     EXPECT_EQ(Reloaded()->integerForKey("kTimerType"), 3);
 }

@@ -21,8 +21,8 @@ UnpackedResources::UnpackedResources()
     char current[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, current);
     m_previous = current;
-    if (UnzipToFolder(ImgResZipPath().c_str(), m_folder.Path().c_str()) != 0) return;
-    if (!SetCurrentDirectoryA(m_folder.Path().c_str())) return;
+    if (UnzipToFolder(ImgResZipPath().c_str(), m_folder.string().c_str()) != 0) return;
+    if (!SetCurrentDirectoryA(m_folder.string().c_str())) return;
     DuiLib::CPaintManagerUI::SetResourcePath(L"ImgRes");
     CLanguageConfig::Init();
     m_ready = FileExists(LanguageFile());
@@ -32,27 +32,7 @@ UnpackedResources::~UnpackedResources() { SetCurrentDirectoryA(m_previous.c_str(
 
 std::string UnpackedResources::LanguageFile() const
 {
-    return m_folder.File(LanguageFilePath(CLanguageConfig::GetLanguage()));
-}
-
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (true) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (pred()) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms)
-{
-    PumpUntil([] { return false; }, ms);
+    return m_folder.string(LanguageFilePath(CLanguageConfig::GetLanguage()));
 }
 
 LogLines::LogLines()

@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "windows/app/tests/TestFiles.h"
+#include "windows/ui/tests/MessagePump.h"
 
 // The ImgRes.zip the build packs, beside the test executable.
 std::string ImgResZipPath();
@@ -32,10 +32,6 @@ private:
     std::string m_previous;
     bool m_ready = false;
 };
-
-// Runs this thread's messages until pred holds or the time is up.
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 3000);
-void PumpFor(DWORD ms);
 
 // Keeps the lines WriteLog puts on the log queue while it lives (no log thread takes them).
 class LogLines {

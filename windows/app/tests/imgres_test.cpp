@@ -39,17 +39,17 @@ TEST(ImgResArchive, EveryEntryLivesUnderImgResWithItsFolders)
 TEST(ImgResArchive, UnpacksSkinsAndLanguagesAsInTheSources)
 {
     TempFolder folder;
-    ASSERT_EQ(0, UnzipToFolder(ImgResZipPath().c_str(), folder.Path().c_str()));
+    ASSERT_EQ(0, UnzipToFolder(ImgResZipPath().c_str(), folder.string().c_str()));
     const std::string source = HostPath(std::string(CLIKORA_SOURCE_DIR) + "/windows/resources/");
     for (const char* skin : {"ToolTipUI.xml", "MessageBoxUI.xml"}) {
-        const std::string unpacked = folder.File(std::string("ImgRes\\skin\\") + skin);
+        const std::string unpacked = folder.string(std::string("ImgRes\\skin\\") + skin);
         ASSERT_TRUE(FileExists(unpacked)) << unpacked;
         EXPECT_EQ(ReadBytes(source + "skin\\" + skin), ReadBytes(unpacked)) << skin;
     }
-    ASSERT_TRUE(FileExists(folder.File("ImgRes\\language\\english.ini")));
+    ASSERT_TRUE(FileExists(folder.string("ImgRes\\language\\english.ini")));
     // The paths the language lookup opens, relative to the program folder.
     for (int language = 1; language <= 17; ++language)
-        EXPECT_TRUE(FileExists(folder.File(LanguageFilePath(language)))) << LanguageFilePath(language);
+        EXPECT_TRUE(FileExists(folder.string(LanguageFilePath(language)))) << LanguageFilePath(language);
 }
 
 }  // namespace

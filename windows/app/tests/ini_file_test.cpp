@@ -48,7 +48,7 @@ TEST(IniFile, ReadCases)
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        std::string path = folder.File("t.ini");
+        std::string path = folder.string("t.ini");
         if (c.content) {
             ASSERT_TRUE(WriteBytes(path, c.content));
         }
@@ -61,7 +61,7 @@ TEST(IniFile, ReadCases)
 TEST(IniFile, ValueIsCutToTheBuffer)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     ASSERT_TRUE(WriteBytes(path, "[S]\nk=123456789\n"));
     char value[5];
     EXPECT_EQ(0, IniGetString("S", "k", path.c_str(), value, sizeof(value), ""));
@@ -71,7 +71,7 @@ TEST(IniFile, ValueIsCutToTheBuffer)
 TEST(IniFile, NumbersAreDecimalAndTruncated)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     ASSERT_TRUE(WriteBytes(path, "[S]\na=1.9\nb=-1.9\nc=abc\nd=0x10\ne=42\nf=2.5\ng=\n"));
     const char* p = path.c_str();
     EXPECT_EQ(1, IniGetInt("S", "a", p, 7));
@@ -118,7 +118,7 @@ TEST(IniFile, WriteCases)
     for (const WriteCase& c : kWriteCases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        std::string path = folder.File("t.ini");
+        std::string path = folder.string("t.ini");
         if (c.before) {
             ASSERT_TRUE(WriteBytes(path, c.before));
         }
@@ -134,7 +134,7 @@ TEST(IniFile, WriteCases)
 TEST(IniFile, NumbersAreWrittenWithPrintfFormats)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     ASSERT_EQ(0, IniSetInt("S", "i", -12, path.c_str()));
     ASSERT_EQ(0, IniSetFloat("S", "f", 0.5f, path.c_str()));
     EXPECT_EQ("\n[S]\nf = 0.500000\ni = -12\n", ReadBytes(path));
@@ -143,7 +143,7 @@ TEST(IniFile, NumbersAreWrittenWithPrintfFormats)
 TEST(IniFile, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     ASSERT_TRUE(WriteBytes(path, "[S]\nk=1\n"));
     ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
     EXPECT_EQ(-1, IniSetString("S", "k", "2", path.c_str()));
@@ -153,7 +153,7 @@ TEST(IniFile, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone)
 TEST(IniFile, FailedReplaceKeepsTheOldFileAndNoTemporary)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     ASSERT_TRUE(WriteBytes(path, "[S]\nk=1\n"));
     // An open handle without delete sharing makes the replace fail.
     HANDLE held =
@@ -168,7 +168,7 @@ TEST(IniFile, FailedReplaceKeepsTheOldFileAndNoTemporary)
 TEST(IniFile, ConcurrentWritersLoseNoKey)
 {
     TempFolder folder;
-    std::string path = folder.File("t.ini");
+    std::string path = folder.string("t.ini");
     constexpr int kThreads = 6;
     constexpr int kKeys = 15;
     std::vector<std::thread> threads;

@@ -83,16 +83,16 @@ protected:
         char current[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, current);
         m_previous = current;
-        ASSERT_TRUE(CreateDirectoryA(m_folder.File("ImgRes").c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryA(m_folder.File("ImgRes\\language").c_str(), nullptr));
-        ASSERT_TRUE(SetCurrentDirectoryA(m_folder.Path().c_str()));
+        ASSERT_TRUE(CreateDirectoryA(m_folder.string("ImgRes").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(m_folder.string("ImgRes\\language").c_str(), nullptr));
+        ASSERT_TRUE(SetCurrentDirectoryA(m_folder.string().c_str()));
         CLanguageConfig::Init();
     }
     void TearDown() override { SetCurrentDirectoryA(m_previous.c_str()); }
 
     std::string LanguageFile() const
     {
-        return m_folder.File(LanguageFilePath(CLanguageConfig::GetLanguage()));
+        return m_folder.string(LanguageFilePath(CLanguageConfig::GetLanguage()));
     }
 
     TempFolder m_folder;

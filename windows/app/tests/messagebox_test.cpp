@@ -4,21 +4,12 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
+#include "testing/TestWait.h"
 #include "windows/app/CMessageBoxUI.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs = 3000)
-{
-    const DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(5);
-    }
-    return true;
-}
 
 // The message-box thread as start-up runs it.
 class MessageBoxTest : public ::testing::Test {
@@ -31,7 +22,7 @@ protected:
         SetDisplayMonitors({{0, 0, 960, 1080}, {960, 0, 960, 1080}});
         thread = CreateThread(nullptr, 0, CreateModelThread, nullptr, 0, nullptr);
         ASSERT_NE(nullptr, thread);
-        ASSERT_TRUE(WaitFor([] { return CMessageBoxUI::WithShared(nullptr); }));
+        ASSERT_TRUE(WaitUntil([] { return CMessageBoxUI::WithShared(nullptr); }));
         CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { hwnd = box.GetHWND(); });
         ASSERT_NE(nullptr, hwnd);
     }
@@ -124,7 +115,7 @@ TEST_F(MessageBoxTest, CentredOnTheCursorMonitorAndGoneAfterItsTime)
     Sleep(200);
     EXPECT_FALSE(Shrunk());
     clock.Advance(1);
-    EXPECT_TRUE(WaitFor([&] { return Shrunk(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Shrunk(); }));
     Sleep(100);
     EXPECT_EQ(std::vector<std::string>{"CMessageBoxUI::HandleCustomMessage Hide ntime:1001"}, log.Take());
     // Once per message.
@@ -143,7 +134,7 @@ TEST_F(MessageBoxTest, CentredOnTheCursorMonitorAndGoneAfterItsTime)
     Sleep(200);
     EXPECT_FALSE(Shrunk());
     clock.Advance(1);
-    EXPECT_TRUE(WaitFor([&] { return Shrunk(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Shrunk(); }));
 }
 
 TEST(MessageBoxAlign, CentredBelow351Pixels)

@@ -82,9 +82,9 @@ TEST(FileVersion, ReadsTheFixedVersion)
     EXPECT_EQ(L"2.4.4.17", version);
 
     TempFolder temp;
-    ASSERT_TRUE(WriteBytes(temp.File("plain.txt"), "no resources"));
-    EXPECT_FALSE(GetFileVersionString(AnsiToWide(temp.File("plain.txt")).c_str(), &version));
-    EXPECT_FALSE(GetFileVersionString(AnsiToWide(temp.File("missing.exe")).c_str(), &version));
+    ASSERT_TRUE(WriteBytes(temp.string("plain.txt"), "no resources"));
+    EXPECT_FALSE(GetFileVersionString(temp.wstring("plain.txt").c_str(), &version));
+    EXPECT_FALSE(GetFileVersionString(temp.wstring("missing.exe").c_str(), &version));
 }
 
 TEST(CompareVersionString, FieldsAsIntegersThenTheRestAsANumber)

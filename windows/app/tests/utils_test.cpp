@@ -113,7 +113,7 @@ TEST(Images, BitmapFileAndPngConversion)
 {
     TempFolder temp;
     const uint8_t pixels[2 * 2 * 4] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
-    std::string bmp = temp.File("t.bmp");
+    std::string bmp = temp.string("t.bmp");
     SaveBitmapFile(pixels, 2, 2, 32, 0, AnsiToWide(bmp).c_str());
     std::string bytes = ReadBytes(bmp);
     ASSERT_EQ(54u + 16u, bytes.size());
@@ -128,16 +128,16 @@ TEST(Images, BitmapFileAndPngConversion)
     EXPECT_EQ(-2, height) << "top-down rows";
     EXPECT_EQ(0, memcmp(pixels, bytes.data() + 54, 16));
 
-    SaveBitmapFile(pixels, 2, 2, 32, 0, AnsiToWide(temp.File("missing\\t.bmp")).c_str());
-    EXPECT_FALSE(FileExists(temp.File("missing\\t.bmp")));
+    SaveBitmapFile(pixels, 2, 2, 32, 0, temp.wstring("missing\\t.bmp").c_str());
+    EXPECT_FALSE(FileExists(temp.string("missing\\t.bmp")));
 
     CLSID clsid;
     EXPECT_TRUE(GetEncoderClsid(L"IMAGE/PNG", &clsid));
     EXPECT_FALSE(GetEncoderClsid(L"image/none", &clsid));
-    std::string png = temp.File("t.png");
+    std::string png = temp.string("t.png");
     ASSERT_TRUE(ConvertImageToPng(AnsiToWide(bmp).c_str(), AnsiToWide(png).c_str()));
     EXPECT_EQ("\x89PNG", ReadBytes(png).substr(0, 4));
-    EXPECT_FALSE(ConvertImageToPng(AnsiToWide(temp.File("none.bmp")).c_str(), AnsiToWide(png).c_str()));
+    EXPECT_FALSE(ConvertImageToPng(temp.wstring("none.bmp").c_str(), AnsiToWide(png).c_str()));
 }
 
 TEST(Images, BitmapBitsAtSeveralDepths)

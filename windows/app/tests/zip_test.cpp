@@ -59,7 +59,7 @@ std::string Pattern(size_t size)
 TEST(UnzipToFolder, UnpacksFoldersFilesAndEmptyFiles)
 {
     TempFolder temp;
-    std::string archive = temp.File("ImgRes.zip");
+    std::string archive = temp.string("ImgRes.zip");
     std::string big = Pattern(40000);  // several 16 KiB chunks
     ASSERT_TRUE(MakeArchive(archive, {{"top.txt", "hello"},
                                       {"dir/", ""},
@@ -68,7 +68,7 @@ TEST(UnzipToFolder, UnpacksFoldersFilesAndEmptyFiles)
                                       {"dir/empty.txt", ""},
                                       {"empty.ini", ""},
                                       {"nofolder/lost.txt", "x"}}));
-    std::string out = temp.File("out");
+    std::string out = temp.string("out");
     ASSERT_TRUE(CreateDirectoryA(out.c_str(), nullptr));
     ASSERT_TRUE(WriteBytes(out + "\\top.txt", "an older and longer text"));
 
@@ -89,9 +89,9 @@ TEST(UnzipToFolder, UnpacksFoldersFilesAndEmptyFiles)
 TEST(UnzipToFolder, CreatesTheTargetFolder)
 {
     TempFolder temp;
-    std::string archive = temp.File("a.zip");
+    std::string archive = temp.string("a.zip");
     ASSERT_TRUE(MakeArchive(archive, {{"a.txt", "a"}}));
-    std::string out = temp.File("new");
+    std::string out = temp.string("new");
     EXPECT_EQ(0, UnzipToFolder(archive.c_str(), out.c_str()));
     EXPECT_EQ("a", ReadBytes(out + "\\a.txt"));
 }
@@ -99,7 +99,7 @@ TEST(UnzipToFolder, CreatesTheTargetFolder)
 TEST(UnzipToFolder, RefusesEntriesThatLeaveTheFolder)
 {
     TempFolder temp;
-    std::string archive = temp.File("hostile.zip");
+    std::string archive = temp.string("hostile.zip");
     ASSERT_TRUE(MakeArchive(archive, {{"../evil1.txt", "x"},
                                       {"dir/", ""},
                                       {"dir/../../evil2.txt", "x"},
@@ -110,14 +110,14 @@ TEST(UnzipToFolder, RefusesEntriesThatLeaveTheFolder)
                                       {"C:evil5.txt", "x"},
                                       {"C:/evil6.txt", "x"},
                                       {"ok.txt", "fine"}}));
-    std::string out = temp.File("out");
+    std::string out = temp.string("out");
     EXPECT_EQ(0, UnzipToFolder(archive.c_str(), out.c_str()));
 
     std::set<std::string> tree;
     ListTree(out, "", tree);
     EXPECT_EQ((std::set<std::string>{"dir/", "ok.txt"}), tree);
     std::set<std::string> outside;
-    ListTree(temp.Path(), "", outside);
+    ListTree(temp.string(), "", outside);
     EXPECT_EQ((std::set<std::string>{"hostile.zip", "out/", "out/dir/", "out/ok.txt"}), outside);
 }
 
@@ -138,9 +138,9 @@ TEST(UnzipToFolder, EntryNameRules)
 TEST(UnzipToFolder, MissingArchiveFails)
 {
     TempFolder temp;
-    EXPECT_EQ(-1, UnzipToFolder(temp.File("none.zip").c_str(), temp.File("out").c_str()));
-    ASSERT_TRUE(WriteBytes(temp.File("bad.zip"), "not an archive"));
-    EXPECT_EQ(-1, UnzipToFolder(temp.File("bad.zip").c_str(), temp.File("out").c_str()));
+    EXPECT_EQ(-1, UnzipToFolder(temp.string("none.zip").c_str(), temp.string("out").c_str()));
+    ASSERT_TRUE(WriteBytes(temp.string("bad.zip"), "not an archive"));
+    EXPECT_EQ(-1, UnzipToFolder(temp.string("bad.zip").c_str(), temp.string("out").c_str()));
 }
 
 }  // namespace

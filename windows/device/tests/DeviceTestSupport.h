@@ -17,24 +17,12 @@
 #include "core/KMBMemPool.h"
 #include "core/KMBProtocol.h"
 #include "testing/FakeClock.h"
+#include "testing/TestWait.h"
 #include "windows/device/IFunctionMgr.h"
 #include "windows/device/IPresenterService.h"
 #include "windows/device/KMBDeviceNotifier.h"
 #include "windows/device/KMBDeviceSettings.h"
 #include "windows/device/KMBDisplayLayout.h"
-
-template <typename Pred>
-bool WaitUntil(Pred pred, int realMs = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Runs fn on its own thread while time moves on in steps, for calls that sleep on the clock seam.
 inline void RunWithClock(FakeClock& clock, const std::function<void()>& fn, uint64_t stepMs = 100)

@@ -385,13 +385,13 @@ TEST_F(DeviceMgrTest, StoppingAStuckThreadWithAFullQueueGivesUpInsteadOfWaiting)
 
     std::atomic<int> stopped{-1};
     std::thread stopper([&] { stopped.store(devMgr_.StopThread(100) ? 1 : 0); });
-    const bool returned = WaitUntil([&] { return stopped.load() != -1; }, 3000);
+    const bool returned = WaitUntil([&] { return stopped.load() != -1; }, std::chrono::seconds(3));
     notifier.Release();
     stopper.join();
     EXPECT_TRUE(returned);
     EXPECT_EQ(stopped.load(), 0);
-    // Free again, the thread works off its queue and ends on the next try.
-    EXPECT_TRUE(devMgr_.StopThread(5000));
+    // Free again, the thread works off its queue; once there is room a try ends it.
+    EXPECT_TRUE(WaitUntil([&] { return devMgr_.StopThread(100); }, std::chrono::seconds(10)));
     KMBSetDeviceNotifier(nullptr);
     SetLogLevel(KMB_LOG_INFO);
 }

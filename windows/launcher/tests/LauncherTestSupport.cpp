@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -61,31 +60,6 @@ HKEY OpenRunKey()
 
 }  // namespace
 
-TempFolder::TempFolder()
-{
-    wchar_t base[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, base);
-    for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
-        std::wstring candidate = std::wstring(base) + L"nelva-launcher-" + std::to_wstring(n);
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            path_ = candidate + L"\\";
-            return;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            return;
-        }
-    }
-}
-
-TempFolder::~TempFolder()
-{
-    if (path_.empty()) {
-        return;
-    }
-    std::error_code ignored;
-    fs::remove_all(fs::path(path_), ignored);
-}
-
 std::wstring TestBinaryFolder()
 {
     wchar_t path[MAX_PATH] = {};
@@ -94,12 +68,12 @@ std::wstring TestBinaryFolder()
     return text.substr(0, text.find_last_of(L'\\') + 1);
 }
 
-bool CopyInto(const std::wstring& source, const std::wstring& folder, const wchar_t* name)
+bool CopyInto(const std::wstring& source, const fs::path& folder, const wchar_t* name)
 {
-    return CopyFileW(source.c_str(), (folder + name).c_str(), FALSE) != FALSE;
+    return CopyFileW(source.c_str(), (folder / name).c_str(), FALSE) != FALSE;
 }
 
-bool CopyStandIn(const std::wstring& folder)
+bool CopyStandIn(const fs::path& folder)
 {
     return CopyInto(TestBinaryFolder() + L"standin\\Clikora.exe", folder, kControlProgramName);
 }
@@ -165,9 +139,9 @@ DWORD RunValueBytes()
     return bytes;
 }
 
-bool StartStandIn(const std::wstring& folder, const std::wstring& arguments)
+bool StartStandIn(const fs::path& folder, const std::wstring& arguments)
 {
-    std::wstring exe = folder + kControlProgramName;
+    std::wstring exe = (folder / kControlProgramName).wstring();
     std::wstring command = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -195,7 +169,7 @@ void StopStandIns()
 {
     HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, kStandInQuitEvent);
     SetEvent(quit);
-    if (!WaitUntil([] { return !AnyStandInRuns(); }, 10000)) {
+    if (!WaitUntil([] { return !AnyStandInRuns(); }, std::chrono::seconds(10), kLauncherPoll)) {
         // Not ours to leave behind, whatever it is.
         while (HANDLE process = FindProcessByModule(kControlProgramName)) {
             TerminateProcess(process, 1);
@@ -207,10 +181,10 @@ void StopStandIns()
     CloseHandle(quit);
 }
 
-std::vector<std::string> StandInStarts(const std::wstring& folder)
+std::vector<std::string> StandInStarts(const fs::path& folder)
 {
     std::vector<std::string> lines;
-    std::istringstream text(ReadFileText(folder + kStandInStartsFile));
+    std::istringstream text(ReadFileText(folder / kStandInStartsFile));
     std::string line;
     while (std::getline(text, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -234,24 +208,10 @@ int CountContaining(const std::vector<std::string>& lines, const std::string& te
     return count;
 }
 
-std::string ReadFileText(const std::wstring& path)
+std::string ReadFileText(const fs::path& path)
 {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount64() >= deadline) {
-            return false;
-        }
-        Sleep(20);
-    }
 }

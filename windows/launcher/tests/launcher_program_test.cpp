@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kRealWaitMs = 15000;
-
 struct Launched {
     HANDLE process = nullptr;
     DWORD id = 0;
@@ -104,9 +102,9 @@ class LauncherProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CopyInto(TestBinaryFolder() + L"NelvaServer.exe", folder_.Path(), L"NelvaServer.exe"));
-        ASSERT_TRUE(CopyStandIn(folder_.Path()));
-        exe_ = folder_.Path() + L"NelvaServer.exe";
+        ASSERT_TRUE(CopyInto(TestBinaryFolder() + L"NelvaServer.exe", folder_.path(), L"NelvaServer.exe"));
+        ASSERT_TRUE(CopyStandIn(folder_.path()));
+        exe_ = folder_.wstring(L"NelvaServer.exe");
     }
 
     void TearDown() override
@@ -130,7 +128,7 @@ protected:
         return launched;
     }
 
-    int StartsSeen() { return CountContaining(StandInStarts(folder_.Path()), "hideWindows"); }
+    int StartsSeen() { return CountContaining(StandInStarts(folder_.path()), "hideWindows"); }
 
     TempFolder folder_;
     std::wstring exe_;
@@ -145,7 +143,7 @@ TEST_F(LauncherProgram, StartsTheControlProgramOnceAfterThreeSecondsAndStaysSing
     Launched first = Run(true);
     ASSERT_NE(first.process, nullptr);
 
-    ASSERT_TRUE(WaitUntil([&] { return StartsSeen() >= 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return StartsSeen() >= 1; }, std::chrono::seconds(20), kLauncherPoll));
     ULONGLONG elapsed = GetTickCount64() - started;
     EXPECT_GE(elapsed, 2000u);
     EXPECT_LE(elapsed, 15000u);
@@ -182,7 +180,7 @@ TEST_F(LauncherProgram, StartsTheControlProgramOnceAfterThreeSecondsAndStaysSing
     EXPECT_EQ(ReadAvailable(first.output), "worker receive the exiting Message...\r\n");
     CloseHandle(first.output);
 
-    std::string log = ReadFileText(folder_.Path() + L"ServerLog.log");
+    std::string log = ReadFileText(folder_.child(L"ServerLog.log"));
     EXPECT_NE(log.find("[INFO]"), std::string::npos);
     EXPECT_NE(log.find("ThreadStartApp() call  start ShellExecute..0!\r\n"), std::string::npos);
     EXPECT_EQ(log.find("ShellExecute..1!"), std::string::npos);

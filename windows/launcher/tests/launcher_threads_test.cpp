@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr DWORD kRealWaitMs = 15000;
-
 std::atomic<bool> g_receiverPresent{false};
 bool TestPresence() { return g_receiverPresent.load(); }
 
@@ -28,7 +26,7 @@ protected:
         ASSERT_EQ(CreateDataQueueMgr(), 0);
         clock_.Install();
         g_receiverPresent = false;
-        module_ = folder_.Path() + L"NelvaServer.exe";
+        module_ = folder_.wstring(L"NelvaServer.exe");
         SetLauncherModulePath(module_);
         SetLauncherPresenceSource(&TestPresence);
         log_ = CreateLogContext(Narrow(module_).c_str());
@@ -74,7 +72,8 @@ protected:
     // An arrival is handled once the start-on-arrival thread has refreshed the Run key.
     void ExpectArrivalHandled()
     {
-        EXPECT_TRUE(WaitUntil([] { return ReadRunValue() == LauncherRunCommand(); }, kRealWaitMs));
+        EXPECT_TRUE(
+            WaitUntil([] { return ReadRunValue() == LauncherRunCommand(); }, kRealWait, kLauncherPoll));
     }
 
     // The log with every line the threads wrote so far; ends the log thread.
@@ -82,13 +81,13 @@ protected:
     {
         FreeLogContext(log_);
         log_ = nullptr;
-        return ReadFileText(folder_.Path() + L"ServerLog.log");
+        return ReadFileText(folder_.child(L"ServerLog.log"));
     }
 
-    int StartsSeen() { return CountContaining(StandInStarts(folder_.Path()), "hideWindows"); }
+    int StartsSeen() { return CountContaining(StandInStarts(folder_.path()), "hideWindows"); }
     bool WaitForStarts(int count)
     {
-        return WaitUntil([&] { return StartsSeen() >= count; }, kRealWaitMs);
+        return WaitUntil([&] { return StartsSeen() >= count; }, kRealWait, kLauncherPoll);
     }
 
     FakeClock clock_;
@@ -109,7 +108,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 TEST_F(LauncherThreads, ArrivalStartsTheControlProgramOnceAndNotWhileItRuns)
 {
-    ASSERT_TRUE(CopyStandIn(folder_.Path()));
+    ASSERT_TRUE(CopyStandIn(folder_.path()));
     Start(ThreadInitKMBServer);
     Start(ThreadFindHIDFunc);
     // First pass: no receiver, nothing queued.
@@ -157,7 +156,7 @@ TEST_F(LauncherThreads, ArrivalStartsTheControlProgramOnceAndNotWhileItRuns)
 
 TEST_F(LauncherThreads, ReceiverPluggedInBeforeStartIsReportedOnTheFirstPass)
 {
-    ASSERT_TRUE(CopyStandIn(folder_.Path()));
+    ASSERT_TRUE(CopyStandIn(folder_.path()));
     WriteRunValue(L"stale");
     g_receiverPresent = true;
     Start(ThreadInitKMBServer);
@@ -210,20 +209,20 @@ TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        SetLauncherModulePath(folder.Path() + L"NelvaServer.exe");
+        SetLauncherModulePath(folder.wstring(L"NelvaServer.exe"));
         if (c.executable) {
-            ASSERT_TRUE(CopyStandIn(folder.Path()));
+            ASSERT_TRUE(CopyStandIn(folder.path()));
         }
         if (c.alreadyRunning) {
-            ASSERT_TRUE(StartStandIn(folder.Path(), L"already"));
-            ASSERT_TRUE(WaitUntil([] { return AnyStandInRuns(); }, kRealWaitMs));
+            ASSERT_TRUE(StartStandIn(folder.path(), L"already"));
+            ASSERT_TRUE(WaitUntil([] { return AnyStandInRuns(); }, kRealWait, kLauncherPoll));
         }
         uint64_t before = clock_.SleepCallCount();
         HANDLE thread = CreateThread(nullptr, 0, ThreadStartApp, nullptr, 0, nullptr);
         ASSERT_TRUE(clock_.WaitForSleepCalls(before + 1, kRealWaitMs));
         clock_.Advance(2999);
         EXPECT_EQ(WaitForSingleObject(thread, 100), static_cast<DWORD>(WAIT_TIMEOUT));
-        EXPECT_EQ(CountContaining(StandInStarts(folder.Path()), "hideWindows"), 0);
+        EXPECT_EQ(CountContaining(StandInStarts(folder.path()), "hideWindows"), 0);
         if (c.endedMeanwhile) {
             SetLauncherRunning(false);
         }
@@ -236,10 +235,10 @@ TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
         CloseHandle(thread);
         if (c.starts > 0) {
             EXPECT_TRUE(WaitUntil(
-                [&] { return CountContaining(StandInStarts(folder.Path()), "hideWindows") >= c.starts; },
-                kRealWaitMs));
+                [&] { return CountContaining(StandInStarts(folder.path()), "hideWindows") >= c.starts; },
+                kRealWait, kLauncherPoll));
         }
-        EXPECT_EQ(CountContaining(StandInStarts(folder.Path()), "hideWindows"), c.starts);
+        EXPECT_EQ(CountContaining(StandInStarts(folder.path()), "hideWindows"), c.starts);
         EXPECT_EQ(AnyStandInRuns(), c.starts > 0 || c.alreadyRunning);
         StopStandIns();
         SetLauncherRunning(true);
@@ -271,8 +270,8 @@ TEST_F(LauncherThreads, NotificationThreadEndsOnItsExitMessage)
     HANDLE thread = CreateThread(nullptr, 0, ThreadDevNotifyFunc, nullptr, 0, &id);
     threads_.push_back(thread);
     // Posting fails until the thread has made its message queue.
-    EXPECT_TRUE(
-        WaitUntil([id] { return PostThreadMessageW(id, WM_LAUNCHER_EXIT, 0, 0) != FALSE; }, kRealWaitMs));
+    EXPECT_TRUE(WaitUntil([id] { return PostThreadMessageW(id, WM_LAUNCHER_EXIT, 0, 0) != FALSE; }, kRealWait,
+                          kLauncherPoll));
     EXPECT_EQ(WaitForSingleObject(thread, kRealWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 

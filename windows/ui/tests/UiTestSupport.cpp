@@ -1,7 +1,7 @@
 #include "windows/ui/tests/UiTestSupport.h"
 
 #include <algorithm>
-#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -11,66 +11,23 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "windows/ui/CPaintManagerUI.h"
 #include "windows/ui/CRenderEngine.h"
 
-namespace {
-
-void RemoveTree(const std::wstring& folder)
+std::wstring SkinFolder::Write(const std::wstring& name, const std::string& bytes) const
 {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path + L"\\");
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// Creates the folders of a relative file name inside root.
-void MakeFolders(const std::wstring& root, const std::wstring& name)
-{
-    for (size_t slash = name.find(L'\\'); slash != std::wstring::npos; slash = name.find(L'\\', slash + 1)) {
-        CreateDirectoryW((root + name.substr(0, slash)).c_str(), nullptr);
-    }
-}
-
-}  // namespace
-
-TempFolder::TempFolder()
-{
-    static std::atomic<int> counter{0};
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    m_path = std::wstring(temp) + L"duikit_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-             std::to_wstring(counter++) + L"\\";
-    CreateDirectoryW(m_path.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() { RemoveTree(m_path); }
-
-std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const
-{
-    std::wstring path = m_path + name;
-    MakeFolders(m_path, name);
-    std::ofstream out(path.c_str(), std::ios::binary);
+    const std::filesystem::path path = child(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return path.wstring();
 }
 
-std::wstring TempFolder::WritePng(const std::wstring& name, int width, int height, DWORD argb) const
+std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int height, DWORD argb) const
 {
     DuiLib::CRenderEngine::StartGdiplus();
-    std::wstring path = m_path + name;
-    MakeFolders(m_path, name);
+    const std::filesystem::path path = child(name);
+    std::filesystem::create_directories(path.parent_path());
     Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics g(&bitmap);
@@ -88,27 +45,14 @@ std::wstring TempFolder::WritePng(const std::wstring& name, int width, int heigh
             break;
         }
     }
-    return path;
+    return path.wstring();
 }
 
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
+void SkinFolder::UseSampleSkin() const
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (pred()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms)
-{
-    PumpUntil([] { return false; }, ms);
+    WritePng(L"blue.png", 20, 20, 0xFF0000FF);
+    Write(L"Sample.xml", kSampleSkin);
+    DuiLib::CPaintManagerUI::SetResourcePath(wstring().c_str());
 }
 
 const char kSampleSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>

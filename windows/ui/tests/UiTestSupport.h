@@ -2,29 +2,21 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
-// A folder of its own under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+#include "testing/TempFolder.h"
+#include "windows/ui/tests/MessagePump.h"
 
-    const std::wstring& Path() const { return m_path; }  // ends with a backslash
+// A temporary folder for skins and pictures.
+class SkinFolder : public TempFolder {
+public:
+    // Makes the folders in name too; returns the file's full path.
     std::wstring Write(const std::wstring& name, const std::string& bytes) const;
     // A PNG of one colour (0xAARRGGBB).
     std::wstring WritePng(const std::wstring& name, int width, int height, DWORD argb) const;
-
-private:
-    std::wstring m_path;
+    // "blue.png" and "Sample.xml" (kSampleSkin) written, the folder made the resource folder.
+    void UseSampleSkin() const;
 };
-
-// Runs this thread's messages until pred holds or the time is up.
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 3000);
-void PumpFor(DWORD ms);
 
 // The skin most tests use ("blue.png" must be in the resource folder).
 extern const char kSampleSkin[];

@@ -119,23 +119,23 @@ TEST(AttributeTest, AttributeListStopsAtOddSeparators)
 
 TEST(AttributeTest, ResourceFilesResolve)
 {
-    TempFolder folder;
+    SkinFolder folder;
     folder.WritePng(L"skin\\blue.png", 4, 3, 0xFF0000FF);
     folder.WritePng(L"ImgRes\\help\\left.png", 2, 2, 0xFFFF0000);
     const CDuiString savedCurrent = CPaintManagerUI::GetCurrentPath();
-    CPaintManagerUI::SetCurrentPath(folder.Path().c_str());
+    CPaintManagerUI::SetCurrentPath(folder.wstring().c_str());
     CPaintManagerUI::SetResourcePath(L"skin");
 
-    EXPECT_EQ(std::wstring(CPaintManagerUI::GetResourceFile(L"blue.png")), folder.Path() + L"skin\\blue.png");
+    EXPECT_EQ(std::wstring(CPaintManagerUI::GetResourceFile(L"blue.png")), folder.wstring(L"skin\\blue.png"));
     // Not in the resource folder: relative to the current folder.
     EXPECT_EQ(std::wstring(CPaintManagerUI::GetResourceFile(L"ImgRes\\help\\left.png")),
-              folder.Path() + L"ImgRes\\help\\left.png");
+              folder.wstring(L"ImgRes\\help\\left.png"));
     EXPECT_EQ(std::wstring(CPaintManagerUI::GetResourceFile(L"C:\\x\\y.png")), L"C:\\x\\y.png");
 
     CPaintManagerUI pm;
     Gdiplus::Bitmap* relative = pm.GetImage(L"blue.png");
     ASSERT_NE(relative, nullptr);
-    Gdiplus::Bitmap* absolute = pm.GetImage((folder.Path() + L"skin\\blue.png").c_str());
+    Gdiplus::Bitmap* absolute = pm.GetImage(folder.wstring(L"skin\\blue.png").c_str());
     EXPECT_EQ(absolute, relative) << "one cached picture per file";
     EXPECT_EQ(pm.GetImage(L"missing.png"), nullptr);
 

@@ -12,9 +12,7 @@ class InputTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.WritePng(L"blue.png", 20, 20, 0xFF0000FF);
-        folder.Write(L"Sample.xml", kSampleSkin);
-        CPaintManagerUI::SetResourcePath(folder.Path().c_str());
+        folder.UseSampleSkin();
         ASSERT_NE(window.CreateHidden(), nullptr);
         pm = &window.m_pm;
     }
@@ -28,7 +26,7 @@ protected:
         PostMessageW(window.GetHWND(), msg, wParam, MAKELPARAM(pt.x, pt.y));
     }
 
-    TempFolder folder;
+    SkinFolder folder;
     TestWindow window{L"Sample.xml"};
     CPaintManagerUI* pm = nullptr;
 };

@@ -9,10 +9,8 @@ using namespace DuiLib;
 
 TEST(ScreenshotTest, WindowShowsColoursPicturesAndRoundCorners)
 {
-    TempFolder folder;
-    folder.WritePng(L"blue.png", 20, 20, 0xFF0000FF);
-    folder.Write(L"Sample.xml", kSampleSkin);
-    CPaintManagerUI::SetResourcePath(folder.Path().c_str());
+    SkinFolder folder;
+    folder.UseSampleSkin();
     TestWindow window(L"Sample.xml");
     ASSERT_NE(window.CreateHidden(150, 120), nullptr);
     SetWindowPos(window.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -33,7 +31,7 @@ TEST(ScreenshotTest, WindowShowsColoursPicturesAndRoundCorners)
                          << shot.At(310, 250);
     // Round corners: the window's corner pixel is not the window's own red.
     EXPECT_NE(shot.At(0, 0), 0xFF0000u);
-    EXPECT_TRUE(shot.SavePng(folder.Path() + L"shot.png"));
-    EXPECT_NE(GetFileAttributesW((folder.Path() + L"shot.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(shot.SavePng(folder.wstring(L"shot.png")));
+    EXPECT_NE(GetFileAttributesW(folder.wstring(L"shot.png").c_str()), INVALID_FILE_ATTRIBUTES);
     DestroyWindow(window.GetHWND());
 }

@@ -10,14 +10,9 @@ namespace {
 
 class SkinTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder.WritePng(L"blue.png", 20, 20, 0xFF0000FF);
-        folder.Write(L"Sample.xml", kSampleSkin);
-        CPaintManagerUI::SetResourcePath(folder.Path().c_str());
-    }
+    void SetUp() override { folder.UseSampleSkin(); }
 
-    TempFolder folder;
+    SkinFolder folder;
 };
 
 RECT Rect(LONG l, LONG t, LONG r, LONG b) { return {l, t, r, b}; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "testing/TestWait.h"
 #include "windows/ui/UIlib.h"
 #include "windows/ui/tests/TestWindow.h"
 #include "windows/ui/tests/UiTestSupport.h"
@@ -15,13 +16,11 @@ class ThreadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.WritePng(L"blue.png", 20, 20, 0xFF0000FF);
-        folder.Write(L"Sample.xml", kSampleSkin);
+        folder.UseSampleSkin();
         folder.Write(L"Small.xml", "<Window size=\"120,80\"><Label name=\"text\" text=\"x\"/></Window>");
-        CPaintManagerUI::SetResourcePath(folder.Path().c_str());
     }
 
-    TempFolder folder;
+    SkinFolder folder;
 };
 
 }  // namespace
@@ -81,8 +80,7 @@ TEST_F(ThreadTest, ShowModalOnWorkerReturnsCloseCode)
         hwnd = nullptr;
         delete window;
     });
-    const DWORD start = GetTickCount();
-    while (!hwnd && GetTickCount() - start < 3000) Sleep(5);
+    WaitUntil([&] { return hwnd.load() != nullptr; });
     ASSERT_NE(hwnd.load(), nullptr);
     EXPECT_EQ(windowThread.load(), workerId.load());
     // The modal loop paints and answers cross-thread calls meanwhile.
@@ -108,8 +106,7 @@ TEST_F(ThreadTest, DeletingWindowObjectFromAnotherThreadDestroysItsWindow)
         }
         loopEnded = true;
     });
-    const DWORD start = GetTickCount();
-    while (!hwnd && GetTickCount() - start < 3000) Sleep(5);
+    WaitUntil([&] { return hwnd.load() != nullptr; });
     ASSERT_NE(hwnd.load(), nullptr);
     delete window;
     EXPECT_FALSE(IsWindow(hwnd));
