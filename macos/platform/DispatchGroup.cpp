@@ -8,20 +8,14 @@
 
 #include "core/KMBClock.h"
 #include "macos/platform/DispatchEngine.h"
+#include "macos/platform/DispatchWaiter.h"
 
 namespace mk {
 
 using detail::DispatchEngine;
 
-namespace {
-
-struct Waiter {
-    bool counted;
-    std::optional<uint64_t> deadline;
-    bool woken = false;
-};
-
-}  // namespace
+using detail::DispatchWaiter;
+using Waiter = DispatchWaiter;
 
 struct DispatchGroup::State {
     std::mutex mutex;
@@ -47,10 +41,7 @@ void DispatchGroup::leave() const
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.count == 0) return;
         if (--s.count > 0) return;
-        for (Waiter* w : s.waiters) {
-            w->woken = true;
-            if (w->counted) DispatchEngine::instance().markUnblocked(w->deadline);
-        }
+        for (Waiter* w : s.waiters) w->wake();
         s.waiters.clear();
         due.swap(s.notifications);
         s.cv.notify_all();
@@ -89,24 +80,9 @@ bool DispatchGroup::waitUntil(std::optional<uint64_t> deadline) const
     std::unique_lock<std::mutex> lock(s.mutex);
     if (s.count == 0) return true;
     if (deadline && KMBNowMs() >= *deadline) return false;
-    Waiter self{DispatchEngine::currentThreadCounted(), deadline};
-    s.waiters.push_back(&self);
-    if (self.counted) DispatchEngine::instance().markBlocked(deadline);
-    for (;;) {
-        if (self.woken) return true;
-        if (!deadline) {
-            s.cv.wait(lock);
-            continue;
-        }
-        const uint64_t now = KMBNowMs();
-        if (now >= *deadline) {
-            s.waiters.erase(std::find(s.waiters.begin(), s.waiters.end(), &self));
-            if (self.counted) DispatchEngine::instance().markUnblocked(deadline);
-            return false;
-        }
-        // Short slices: the clock may be a hand-driven one that moves without telling us.
-        s.cv.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(*deadline - now, 5)));
-    }
+    Waiter self;
+    self.deadline = deadline;
+    return detail::ParkWaiter(lock, s.cv, s.waiters, self);
 }
 
 }  // namespace mk

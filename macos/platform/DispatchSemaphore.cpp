@@ -8,20 +8,14 @@
 
 #include "core/KMBClock.h"
 #include "macos/platform/DispatchEngine.h"
+#include "macos/platform/DispatchWaiter.h"
 
 namespace mk {
 
 using detail::DispatchEngine;
 
-namespace {
-
-struct Waiter {
-    bool counted;
-    std::optional<uint64_t> deadline;
-    bool woken = false;
-};
-
-}  // namespace
+using detail::DispatchWaiter;
+using Waiter = DispatchWaiter;
 
 struct DispatchSemaphore::State {
     std::mutex mutex;
@@ -45,9 +39,7 @@ bool DispatchSemaphore::signal() const
     }
     Waiter* w = s.waiters.front();
     s.waiters.pop_front();
-    w->woken = true;
-    // Counted as running again before it wakes, so "run until idle" never sees a gap.
-    if (w->counted) DispatchEngine::instance().markUnblocked(w->deadline);
+    w->wake();
     s.cv.notify_all();
     return true;
 }
@@ -65,24 +57,9 @@ bool DispatchSemaphore::waitUntil(std::optional<uint64_t> deadline) const
         return true;
     }
     if (deadline && KMBNowMs() >= *deadline) return false;
-    Waiter self{DispatchEngine::currentThreadCounted(), deadline};
-    s.waiters.push_back(&self);
-    if (self.counted) DispatchEngine::instance().markBlocked(deadline);
-    for (;;) {
-        if (self.woken) return true;
-        if (!deadline) {
-            s.cv.wait(lock);
-            continue;
-        }
-        const uint64_t now = KMBNowMs();
-        if (now >= *deadline) {
-            s.waiters.erase(std::find(s.waiters.begin(), s.waiters.end(), &self));
-            if (self.counted) DispatchEngine::instance().markUnblocked(deadline);
-            return false;
-        }
-        // Short slices: the clock may be a hand-driven one that moves without telling us.
-        s.cv.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(*deadline - now, 5)));
-    }
+    Waiter self;
+    self.deadline = deadline;
+    return detail::ParkWaiter(lock, s.cv, s.waiters, self);
 }
 
 long DispatchSemaphore::value() const
