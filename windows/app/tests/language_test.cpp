@@ -396,9 +396,9 @@ std::set<Pair> KeysInSources(const std::set<std::string>& languageSections)
 
 std::vector<std::string> Specifiers(const std::string& text)
 {
-    static const std::regex spec(R"(%[-+ #0-9.]*[a-zA-Z%])");
+    static const std::regex specifier(R"(%[-+ #0-9.]*[a-zA-Z%])");
     std::vector<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), spec), end; it != end; ++it)
+    for (std::sregex_iterator it(text.begin(), text.end(), specifier), end; it != end; ++it)
         found.push_back(it->str());
     std::sort(found.begin(), found.end());
     return found;
