@@ -75,8 +75,6 @@ void WriteBatch(KMBLogContext* context, RingQ* queue)
             continue;
         }
         if (node->stop_tag == 1) {
-            // A recycled stop node must not stop whoever takes it next.
-            node->stop_tag = 0;
             KMB_MEM_FREE(node);
             WriteLog(KMB_LOG_ERROR, "ThreadWriteLogFunc() pMemNode->stop_tag = 1!");
             break;

@@ -58,7 +58,6 @@ int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list a
     bytes[len + 1] = '\n';
     bytes[len + 2] = '\0';
     out->data_len = len + 2;
-    out->stop_tag = 0;
     *node = out;
     return 0;
 }

@@ -107,6 +107,8 @@ int AllocFromClass(MemNode** out, size_t size, int classIndex, bool appendUnderC
         node->cursor = node->data;
         node->data_len = static_cast<int32_t>(size);
         node->in_pool = 0;
+        // A reused stop node must not stop the next consumer that takes it.
+        node->stop_tag = 0;
         *out = node;
         return MEM_OK;
     }

@@ -156,6 +156,20 @@ TEST_F(MemPoolTest, ReusedNodeKeepsOldBytesAndNewNodeIsZeroed)
     KMB_MEM_FREE(fresh);
 }
 
+TEST_F(MemPoolTest, AStopNodeComesBackFromThePoolAsAnOrdinaryNode)
+{
+    MemNode* stop = nullptr;
+    ASSERT_EQ(KMB_MEM_ALLOC(&stop, 100), MEM_OK);
+    stop->stop_tag = 1;
+    ASSERT_EQ(KMB_MEM_FREE(stop), 0);
+
+    MemNode* reused = nullptr;
+    ASSERT_EQ(KMB_MEM_ALLOC(&reused, 100), MEM_OK);
+    ASSERT_EQ(reused, stop);
+    EXPECT_EQ(reused->stop_tag, 0);
+    KMB_MEM_FREE(reused);
+}
+
 TEST_F(MemPoolTest, SequenceNumbersRunAcrossClassesAndStayWithTheNode)
 {
     const size_t sizes[] = {10, 5000, 200, 10, 52428800, 700};

@@ -126,13 +126,6 @@ void SetErrorText(const char* text)
     g_errorText = text;
 }
 
-void FreeStopNode(MemNode* node)
-{
-    // A recycled stop node must not stop whoever takes it next.
-    node->stop_tag = 0;
-    KMB_MEM_FREE(node);
-}
-
 // HID writer: data queue 0 to the receiver.
 void ThreadSendCommandFunc()
 {
@@ -152,7 +145,7 @@ void ThreadSendCommandFunc()
                 continue;
             }
             if (node->stop_tag == 1) {
-                FreeStopNode(node);
+                KMB_MEM_FREE(node);
                 WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pMemNode->stop_tag = 1!");
                 break;
             }
@@ -197,7 +190,6 @@ void ThreadRecvCommandFunc()
             KMBSleepMs(100);
             continue;
         }
-        node->stop_tag = 0;
         std::memset(node->data, 0, static_cast<size_t>(node->capacity));
         int length = 0;
         hid_Recv(device, node->data, static_cast<size_t>(node->capacity), &length);
@@ -244,7 +236,9 @@ void SetIfChanged(int (*get)(), void (*set)(int), T value)
 
 void ParseReport(MemNode* node)
 {
-    const size_t length = std::min(static_cast<size_t>(node->capacity), KMB_INPUT_REPORT_LENGTH);
+    // Only the bytes this read delivered: the buffer may hold a longer earlier report.
+    const size_t length = std::min(
+        {static_cast<size_t>(node->capacity), static_cast<size_t>(node->data_len), KMB_INPUT_REPORT_LENGTH});
     const DeviceInputReport report = KMBDecodeInputReport(std::span<const uint8_t>(node->data, length));
     if (report.versionAnswer) {
         const int value = report.version;
@@ -284,7 +278,7 @@ void ThreadRecvCmdFunc()
                 continue;
             }
             if (node->stop_tag == 1) {
-                FreeStopNode(node);
+                KMB_MEM_FREE(node);
                 break;
             }
             ParseReport(node);

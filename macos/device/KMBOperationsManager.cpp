@@ -36,7 +36,6 @@ int QueueCommandPacket(const DeviceCommandReport& packet)
     std::memset(node->data, 0, static_cast<size_t>(node->capacity));
     std::memcpy(node->data, packet.bytes.data(), packet.length);
     node->data_len = static_cast<int32_t>(packet.length);
-    node->stop_tag = 0;
     EnRingQWait(queue, node);
     return 0;
 }

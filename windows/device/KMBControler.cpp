@@ -151,7 +151,6 @@ void DrainQueue(RingQ* queue, bool logNull)
             }
             continue;
         }
-        node->stop_tag = 0;
         KMB_MEM_FREE(node);
     }
 }
@@ -465,7 +464,6 @@ void ExitKMBControler()
         if (GetRingQCount(queue) < DataQueueCapacity(i)) {
             EnRingQWait(queue, stop);
         } else {
-            stop->stop_tag = 0;
             KMB_MEM_FREE(stop);
         }
     }

@@ -31,7 +31,6 @@ void ThreadSendCommandFunc(KMBQueueHandle* sendQueue)
                 continue;
             }
             if (node->stop_tag == 1) {
-                node->stop_tag = 0;
                 KMB_MEM_FREE(node);
                 WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pMemNode->stop_tag = 1!");
                 // Whatever came after the stop node is not sent; its nodes go back all the same.
@@ -58,6 +57,11 @@ void ThreadSendCommandFunc(KMBQueueHandle* sendQueue)
 void ThreadRecvCommandFunc(KMBQueueHandle* recvQueue)
 {
     while (g_bIsRunning.load()) {
+        if (!GetCommandHid()) {
+            // No receiver open: poll every 5 ms without taking a node.
+            KMBSleepWhileRunning(5);
+            continue;
+        }
         MemNode* node = nullptr;
         int rc = KMB_MEM_ALLOC(&node, kReadNodeSize);
         if (rc != 0) {
@@ -66,7 +70,6 @@ void ThreadRecvCommandFunc(KMBQueueHandle* recvQueue)
             continue;
         }
         std::memset(node->data, 0, static_cast<size_t>(node->capacity));
-        node->stop_tag = 0;
         int length = 0;
         if (RecvFrom(GetCommandHid(), node->data, static_cast<uint32_t>(node->capacity), &length) == -1) {
             // No receiver open: poll every 5 ms.

@@ -78,8 +78,6 @@ void ThreadWriteLogFunc(KMBLogContext* context)
                 continue;
             }
             if (node->stop_tag == 1) {
-                // A recycled stop node must not stop whoever takes it next.
-                node->stop_tag = 0;
                 KMB_MEM_FREE(node);
                 continue;
             }

@@ -47,7 +47,6 @@ int QueueCommand(const DeviceCommandReport& packet)
     std::memset(node->data, 0, static_cast<size_t>(node->capacity));
     std::memcpy(node->data, packet.bytes.data(), packet.length);
     node->data_len = static_cast<int32_t>(packet.length);
-    node->stop_tag = 0;
     EnRingQWait(queue, node);
     return 0;
 }
@@ -158,7 +157,6 @@ void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
                 std::memset(node->data, 0, static_cast<size_t>(node->capacity));
                 std::memcpy(node->data, packet.bytes.data(), packet.length);
                 node->data_len = static_cast<int32_t>(packet.length);
-                node->stop_tag = 0;
                 EnRingQWait(sendQueue->queue, node);
                 g_lastHeartMs.store(KMBNowMs());
                 WriteLog(KMB_LOG_DEBUG,
@@ -204,7 +202,6 @@ void ThreadRecvCmdFunc(KMBQueueHandle* recvQueue)
             }
             if (node->stop_tag == 1) {
                 // The shutdown's stop node carries no report.
-                node->stop_tag = 0;
                 KMB_MEM_FREE(node);
                 continue;
             }
