@@ -30,15 +30,9 @@ uint64_t SinceLastHeart()
     return now > last ? now - last : 0;
 }
 
-// Puts a packet on data queue 0 in a command node: 0, the Mem_Alloc code, or -1 while the library
-// is not running.
-int QueueCommand(const DeviceCommandReport& packet)
+// Puts a packet on the given queue in a command node: 0 or the Mem_Alloc code.
+int PutPacket(RingQ* queue, const DeviceCommandReport& packet)
 {
-    KMBLibraryUse use;
-    RingQ* queue = GetDataQueue(kQueueHidOut);
-    if (!use.Active() || queue == nullptr) {
-        return -1;
-    }
     MemNode* node = nullptr;
     int rc = KMB_MEM_ALLOC(&node, kCommandNodeSize);
     if (rc != 0) {
@@ -49,6 +43,17 @@ int QueueCommand(const DeviceCommandReport& packet)
     node->data_len = static_cast<int32_t>(packet.length);
     EnRingQWait(queue, node);
     return 0;
+}
+
+// Puts a packet on data queue 0: 0, the Mem_Alloc code, or -1 while the library is not running.
+int QueueCommand(const DeviceCommandReport& packet)
+{
+    KMBLibraryUse use;
+    RingQ* queue = GetDataQueue(kQueueHidOut);
+    if (!use.Active() || queue == nullptr) {
+        return -1;
+    }
+    return PutPacket(queue, packet);
 }
 
 }  // namespace
@@ -148,16 +153,11 @@ void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
             const int mode = devMgr->GetMouseMode();
             // The periodic beat repeats the heart-ban flag the function manager last sent.
             const int heartBan = devMgr->GetHeartBan();
-            MemNode* node = nullptr;
-            int rc = KMB_MEM_ALLOC(&node, kCommandNodeSize);
+            const int rc =
+                PutPacket(sendQueue->queue, KMBBuildMouseMode(KMBPacketForm::Windows, mode, heartBan));
             if (rc != 0) {
                 WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
             } else {
-                DeviceCommandReport packet = KMBBuildMouseMode(KMBPacketForm::Windows, mode, heartBan);
-                std::memset(node->data, 0, static_cast<size_t>(node->capacity));
-                std::memcpy(node->data, packet.bytes.data(), packet.length);
-                node->data_len = static_cast<int32_t>(packet.length);
-                EnRingQWait(sendQueue->queue, node);
                 g_lastHeartMs.store(KMBNowMs());
                 WriteLog(KMB_LOG_DEBUG,
                          "ThreadSendCmdFunc() Mode1 = %d Model2 = %d ! nLastMouseMode:%d dev:%d", mode,
