@@ -2,10 +2,10 @@
 // put/take wait without limit; offer/poll wait at most the given milliseconds, once.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
+
+#include "core/KMBSync.h"
 
 template <typename T>
 class BlockingQueue {
@@ -18,7 +18,7 @@ public:
     void put(T* item)
     {
         if (!item) return;
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<KMBMutex> lock(m_lock);
         m_notFull.wait(lock, [this] { return !Full(); });
         m_items.push_back(item);
         m_notEmpty.notify_one();
@@ -26,7 +26,7 @@ public:
 
     T* take()
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<KMBMutex> lock(m_lock);
         m_notEmpty.wait(lock, [this] { return !m_items.empty(); });
         return PopFront();
     }
@@ -35,9 +35,9 @@ public:
     int offer(T* item, int ms)
     {
         if (!item) return 0;
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<KMBMutex> lock(m_lock);
         if (Full() && ms > 0) {
-            m_notFull.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !Full(); });
+            m_notFull.wait_for(lock, static_cast<uint32_t>(ms), [this] { return !Full(); });
         }
         if (Full()) return 1;
         m_items.push_back(item);
@@ -48,9 +48,9 @@ public:
     // Null when nothing came within the time.
     T* poll(int ms)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<KMBMutex> lock(m_lock);
         if (m_items.empty() && ms > 0) {
-            m_notEmpty.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_items.empty(); });
+            m_notEmpty.wait_for(lock, static_cast<uint32_t>(ms), [this] { return !m_items.empty(); });
         }
         if (m_items.empty()) return nullptr;
         return PopFront();
@@ -58,7 +58,7 @@ public:
 
     int size()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<KMBMutex> lock(m_lock);
         return static_cast<int>(m_items.size());
     }
 
@@ -73,11 +73,11 @@ private:
         return item;
     }
 
-    std::mutex m_lock;
+    KMBMutex m_lock;
     std::deque<T*> m_items;
     const int m_capacity;
-    std::condition_variable m_notEmpty;
-    std::condition_variable m_notFull;
+    KMBCondVar m_notEmpty;
+    KMBCondVar m_notFull;
 };
 
 extern template class BlockingQueue<void>;

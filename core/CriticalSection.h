@@ -1,7 +1,7 @@
 // A critical section owned by an object, with its scoped guard.
 #pragma once
 
-#include <mutex>
+#include "core/KMBSync.h"
 
 class CriticalSection {
 public:
@@ -13,8 +13,7 @@ public:
     void Unlock();
 
 private:
-    // Recursive, as a Win32 critical section is.
-    std::recursive_mutex m_cs;
+    KMBRecursiveMutex m_cs;
 };
 
 class CLockGuard {

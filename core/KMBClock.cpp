@@ -1,8 +1,10 @@
 #include "core/KMBClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+
+#include "core/KMBSync.h"
 
 namespace {
 
@@ -19,13 +21,26 @@ public:
         using namespace std::chrono;
         return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     }
-    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void SleepMs(uint32_t ms) override { KMBNativeSleepMs(ms); }
 };
 
 RealClock g_realClock;
 std::atomic<KMBClockSource*> g_source{&g_realClock};
 
 }  // namespace
+
+bool KMBClockSource::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
+{
+    constexpr uint32_t kStepMs = 10;
+    while (!done() && ms > 0) {
+        uint32_t step = std::min(ms, kStepMs);
+        SleepMs(step);
+        ms -= step;
+    }
+    return done();
+}
+
+KMBClockSource* KMBClockNow() { return g_source.load(); }
 
 uint64_t KMBNowMs() { return g_source.load()->NowMs(); }
 int64_t KMBWallMs() { return g_source.load()->WallMs(); }

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <system_error>
 
 #include "core/KMBClock.h"
 
 namespace {
 
 constexpr size_t kStopNodeSize = 128;
-constexpr auto kUsersBound = std::chrono::seconds(2);
-constexpr auto kWakeAfter = std::chrono::milliseconds(100);
-constexpr auto kEndBound = std::chrono::seconds(3);
+constexpr uint32_t kUsersBoundMs = 2000;
+constexpr uint32_t kWakeAfterMs = 100;
+constexpr uint32_t kEndBoundMs = 3000;
 
 }  // namespace
 
@@ -68,51 +67,49 @@ KMBLogQueueGate::Use::Use(KMBLogQueueGate& gate) : gate_(gate)
     queue_ = gate_.queue_.load();
 }
 
-KMBLogQueueGate::Use::~Use() { gate_.users_.fetch_sub(1); }
+KMBLogQueueGate::Use::~Use()
+{
+    if (gate_.users_.fetch_sub(1) == 1 && gate_.closing_.load()) {
+        std::lock_guard<KMBMutex> guard(gate_.lock_);
+        gate_.left_.notify_all();
+    }
+}
+
+void KMBLogQueueGate::Open(RingQ* queue)
+{
+    closing_.store(false);
+    queue_.store(queue);
+}
 
 void KMBLogQueueGate::Close(RingQ* queue)
 {
     if (queue == nullptr || !queue_.compare_exchange_strong(queue, nullptr)) {
         return;
     }
-    auto deadline = std::chrono::steady_clock::now() + kUsersBound;
-    while (users_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    closing_.store(true);
+    std::unique_lock<KMBMutex> lock(lock_);
+    left_.wait_for(lock, kUsersBoundMs, [this] { return users_.load() == 0; });
 }
 
 int KMBLogThread::Start(std::function<void()> body)
 {
-    if (thread_.joinable()) {
+    if (started_ || !body) {
         return -1;
     }
-    done_ = false;
-    try {
-        thread_ = std::thread([this, body = std::move(body)] {
-            body();
-            std::lock_guard<std::mutex> lock(doneLock_);
-            done_ = true;
-            doneCv_.notify_all();
-        });
-    } catch (const std::system_error&) {
+    if (!thread_.Start("KMBLogThread", [body = std::move(body)](KMBThread&) { body(); })) {
         return -1;
     }
+    started_ = true;
     return 0;
-}
-
-bool KMBLogThread::WaitDone(std::chrono::milliseconds bound)
-{
-    std::unique_lock<std::mutex> lock(doneLock_);
-    return doneCv_.wait_for(lock, bound, [this] { return done_; });
 }
 
 bool KMBLogThread::Stop(RingQ* queue)
 {
-    if (!thread_.joinable()) {
+    if (!started_) {
         return true;
     }
     // A full queue means the thread is not waiting for lines, and the put would block.
-    if (!WaitDone(kWakeAfter) && queue != nullptr && GetRingQCount(queue) < queue->capacity) {
+    if (!thread_.Join(kWakeAfterMs) && queue != nullptr && GetRingQCount(queue) < queue->capacity) {
         MemNode* stop = nullptr;
         if (KMB_MEM_ALLOC(&stop, kStopNodeSize) == 0) {
             stop->data_len = 0;
@@ -120,11 +117,11 @@ bool KMBLogThread::Stop(RingQ* queue)
             EnRingQWait(queue, stop);
         }
     }
-    if (!WaitDone(kEndBound)) {
-        // Still busy: it keeps its context rather than have it freed underneath.
+    if (!thread_.Join(kEndBoundMs)) {
+        // Still busy: it keeps its context rather than have it freed underneath; a later Stop waits again.
         return false;
     }
-    thread_.join();
+    started_ = false;
     return true;
 }
 

@@ -4,17 +4,15 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "core/KMBMemPool.h"
 #include "core/KMBRingQueue.h"
+#include "core/KMBSync.h"
+#include "core/KMBThread.h"
 
 constexpr int kLogTextMax = 967;
 constexpr size_t kLogNodeSize = 1024;
@@ -54,7 +52,7 @@ public:
         RingQ* queue_;
     };
 
-    void Open(RingQ* queue) { queue_.store(queue); }
+    void Open(RingQ* queue);
     // Closes the gate if it is open on this queue and gives the callers inside a bounded time to finish
     // their put while the log thread still drains.
     void Close(RingQ* queue);
@@ -62,6 +60,10 @@ public:
 private:
     std::atomic<RingQ*> queue_{nullptr};
     std::atomic<int> users_{0};
+    // Set while Close waits: only then does the last caller out take the lock to wake it.
+    std::atomic<bool> closing_{false};
+    KMBMutex lock_;
+    KMBCondVar left_;
 };
 
 // The log thread with a flag for its end, so that stopping can wait with a bound.
@@ -72,15 +74,12 @@ public:
     // Waits for the end; a thread still waiting for lines after a short while is woken with a stop node
     // on queue. False when it has not ended in time: it stays joinable, so a later Stop waits again.
     bool Stop(RingQ* queue);
-    bool joinable() const { return thread_.joinable(); }
+    // Started and not yet stopped.
+    bool joinable() const { return started_; }
 
 private:
-    bool WaitDone(std::chrono::milliseconds bound);
-
-    std::thread thread_;
-    std::mutex doneLock_;
-    std::condition_variable doneCv_;
-    bool done_ = false;
+    KMBThread thread_;
+    bool started_ = false;
 };
 
 // The fields both writers' contexts have; the Windows writer leaves the file and the paths empty.

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+#include "core/KMBSync.h"
+
 #include "core/KMBMemPoolTesting.h"
 #include "core/KMBRingQueue.h"
 
@@ -37,8 +39,10 @@ constexpr MemClassDef kClassDefs[kMemClassCount] = {
 };
 static_assert(kClassDefs[kMemClassCount - 1].size == kMemMaxRequest);
 
+// The free queue has its own lock, which is all the reuse path takes; the class lock only guards the
+// creation count, so that creating and counting a node is one step.
 struct MemClass {
-    std::mutex lock;
+    KMBMutex lock;
     int created = 0;
     int maxNodes = 0;
     RingQ* freeQueue = nullptr;
@@ -51,7 +55,7 @@ struct AllocEntry {
 };
 
 MemClass g_classes[kMemClassCount];
-std::mutex g_listLock;
+KMBMutex g_listLock;
 AllocEntry* g_listHead = nullptr;
 AllocEntry* g_listTail = nullptr;
 // Shared by all classes, each under its own lock, so the counter itself must be atomic.
@@ -87,9 +91,31 @@ bool AppendToAllocList(MemNode* node)
     if (entry == nullptr) {
         return false;
     }
-    std::lock_guard<std::mutex> guard(g_listLock);
+    std::lock_guard<KMBMutex> guard(g_listLock);
     g_listTail->next = entry;
     g_listTail = entry;
+    return true;
+}
+
+// in_pool is set under the free queue's lock by the Mem_Free that puts the node there, and cleared by
+// the Mem_Alloc that took it out. Atomic, because a second free of the same node may read it while the
+// node is being handed out again.
+inline std::atomic_ref<uint8_t> InPool(MemNode* node) { return std::atomic_ref<uint8_t>(node->in_pool); }
+
+bool TakeFree(MemClass& cls, MemNode** out, size_t size)
+{
+    void* item = nullptr;
+    uint32_t count = 0;
+    if (DeRingQ(cls.freeQueue, &item, 1, &count) != 0 || count != 1) {
+        return false;
+    }
+    MemNode* node = static_cast<MemNode*>(item);
+    node->cursor = node->data;
+    node->data_len = static_cast<int32_t>(size);
+    // A reused stop node must not stop the next consumer that takes it.
+    node->stop_tag = 0;
+    InPool(node).store(0, std::memory_order_relaxed);
+    *out = node;
     return true;
 }
 
@@ -97,19 +123,12 @@ bool AppendToAllocList(MemNode* node)
 int AllocFromClass(MemNode** out, size_t size, int classIndex, bool appendUnderClassLock)
 {
     MemClass& cls = g_classes[classIndex];
-    std::unique_lock<std::mutex> lock(cls.lock);
-
-    void* item = nullptr;
-    uint32_t count = 0;
-    if (DeRingQ(cls.freeQueue, &item, 1, &count) == 0 && count == 1) {
-        lock.unlock();
-        MemNode* node = static_cast<MemNode*>(item);
-        node->cursor = node->data;
-        node->data_len = static_cast<int32_t>(size);
-        node->in_pool = 0;
-        // A reused stop node must not stop the next consumer that takes it.
-        node->stop_tag = 0;
-        *out = node;
+    if (TakeFree(cls, out, size)) {
+        return MEM_OK;
+    }
+    std::unique_lock<KMBMutex> lock(cls.lock);
+    // A node may have come back while this thread waited for the class lock.
+    if (TakeFree(cls, out, size)) {
         return MEM_OK;
     }
 
@@ -194,7 +213,7 @@ int InitMemPool()
         return 1;
     }
     {
-        std::lock_guard<std::mutex> guard(g_listLock);
+        std::lock_guard<KMBMutex> guard(g_listLock);
         g_listHead = head;
         g_listTail = head;
     }
@@ -206,7 +225,7 @@ int ExitMemPool()
 {
     AllocEntry* entry = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_listLock);
+        std::lock_guard<KMBMutex> guard(g_listLock);
         entry = g_listHead;
         g_listHead = nullptr;
         g_listTail = nullptr;
@@ -249,22 +268,39 @@ int Mem_Alloc(MemNode** node, size_t size, const char* /*file*/, const char* /*f
 
 int Mem_Free(MemNode* node, const char* /*file*/, const char* /*func*/, int /*line*/)
 {
-    node->cursor = node->data;
-    node->data_len = 0;
-    MemClass& cls = g_classes[node->class_index];
-    int rc;
+    RingQ* freeQueue = g_classes[node->class_index].freeQueue;
+    int rc = 0;
+    bool twice = false;
     {
-        std::lock_guard<std::mutex> guard(cls.lock);
-        node->in_pool = 1;
-        rc = EnRingQ(cls.freeQueue, node);
+        std::lock_guard<KMBMutex> guard(freeQueue->lock);
+        if (InPool(node).load(std::memory_order_relaxed) != 0) {
+            // Already back: queueing it twice would hand one buffer to two owners. The node is not
+            // touched, as whoever takes it next may already be filling it.
+            twice = true;
+        } else {
+            node->cursor = node->data;
+            node->data_len = 0;
+            rc = EnRingQLocked(freeQueue, node);
+            if (rc == 0) {
+                InPool(node).store(1, std::memory_order_relaxed);
+            }
+        }
     }
-    if (rc != 0) {
-        // Outside the class lock: the log writer takes its own node from the pool.
-        if (MemPoolLogFn log = g_errorLogger.load()) {
-            char text[64];
-            std::snprintf(text, sizeof(text), "Mem_Free() call EnRingQ(),rstcode=%d . \n", rc);
+    // Outside every pool lock: the log writer takes its own node from the pool.
+    MemPoolLogFn log = g_errorLogger.load();
+    if (twice) {
+        if (log != nullptr) {
+            char text[96];
+            std::snprintf(text, sizeof(text), "Mem_Free() node seq=%d is already in the pool, not freed again. \n",
+                          node->seq);
             log(text);
         }
+        return MEM_FREE_TWICE;
+    }
+    if (rc != 0 && log != nullptr) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "Mem_Free() call EnRingQ(),rstcode=%d . \n", rc);
+        log(text);
     }
     return rc;
 }
@@ -308,6 +344,6 @@ int MemClassCreatedCount(int classIndex)
         return -1;
     }
     MemClass& cls = g_classes[classIndex];
-    std::lock_guard<std::mutex> guard(cls.lock);
+    std::lock_guard<KMBMutex> guard(cls.lock);
     return cls.freeQueue != nullptr ? cls.created : -1;
 }

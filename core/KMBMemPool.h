@@ -38,6 +38,9 @@ int Mem_Alloc(MemNode** node, size_t size);
 int Mem_Alloc(MemNode** node, size_t size, const char* file, const char* func, int line);
 #define KMB_MEM_ALLOC(node, size) Mem_Alloc((node), (size), __FILE__, __func__, __LINE__)
 #endif
+// 0; 1 when the class's free queue is full; MEM_FREE_TWICE (refused, logged) for a node that is
+// already back in the pool.
+constexpr int MEM_FREE_TWICE = 2;
 int Mem_Free(MemNode* node, const char* file, const char* func, int line);
 #define KMB_MEM_FREE(node) Mem_Free((node), __FILE__, __func__, __LINE__)
 

@@ -208,7 +208,12 @@ DeviceInputReport KMBDecodeInputReport(std::span<const uint8_t> report)
         return decoded;
     }
     decoded.reportId = report[KMB_INPUT_REPORT_ID];
-    if (decoded.reportId != KMB_REPORT_ID) {
+    if (decoded.reportId != KMB_REPORT_ID || report.size() <= KMB_INPUT_IS_CONNECT) {
+        return decoded;
+    }
+    const bool versionAnswer = report[KMB_INPUT_IS_CONNECT] == KMB_LINK_VERSION_ANSWER;
+    // Missing bytes would read as 0 and make up a version or a key state the remote never sent.
+    if (report.size() < (versionAnswer ? KMB_VERSION_ANSWER_LENGTH : KMB_KEY_REPORT_LENGTH)) {
         return decoded;
     }
     std::array<uint8_t, KMB_INPUT_REPORT_LENGTH> bytes{};
@@ -227,7 +232,7 @@ DeviceInputReport KMBDecodeInputReport(std::span<const uint8_t> report)
     decoded.charging = (decoded.keyEventType & KMB_STATUS_CHARGING) != 0;
     decoded.batteryVolts = decoded.adcValue * (1.0 / 1024) * 2.4 * 2;
 
-    if (decoded.isConnect == KMB_LINK_VERSION_ANSWER) {
+    if (versionAnswer) {
         decoded.versionAnswer = true;
         decoded.version = bytes[KMB_INPUT_VERSION] ^ KMB_VERSION_XOR;
         return decoded;

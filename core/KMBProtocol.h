@@ -140,6 +140,10 @@ constexpr size_t KMB_INPUT_OTHER_KEY_EVENT = 8;
 constexpr size_t KMB_INPUT_VERSION = 3;
 // Bytes 0-15; 9-15 carry nothing the programs read.
 constexpr size_t KMB_INPUT_REPORT_LENGTH = 16;
+// The shortest reports that carry every field they are read for: a key report up to otherKeyEventType,
+// a version answer up to its version byte.
+constexpr size_t KMB_KEY_REPORT_LENGTH = KMB_INPUT_OTHER_KEY_EVENT + 1;
+constexpr size_t KMB_VERSION_ANSWER_LENGTH = KMB_INPUT_VERSION + 1;
 
 // isConnect flags.
 constexpr uint8_t KMB_LINK_LINKED = 0x01;
@@ -169,7 +173,8 @@ constexpr uint8_t KMB_OTHER_KEY_SCROLL_FORWARD = 0x40;
 constexpr uint8_t KMB_OTHER_KEY_SCROLL_BACK = 0x80;
 
 struct DeviceInputReport {
-    // Byte 0 is the report id; any other report is dropped by both programs.
+    // Byte 0 is the report id and the report holds its fields; any other report is dropped by both
+    // programs.
     bool valid = false;
     uint8_t reportId = 0;
     uint8_t isConnect = 0;
@@ -191,7 +196,9 @@ struct DeviceInputReport {
     double batteryVolts = 0.0;
 };
 
-// Missing bytes of a short report read as 0, as in the zeroed buffers the programs read into.
+// A report is valid with the report id and at least the bytes of its kind (KMB_KEY_REPORT_LENGTH, or
+// KMB_VERSION_ANSWER_LENGTH for a version answer); a shorter one is refused: valid stays false and every
+// field but reportId stays 0. Callers drop reports that are not valid.
 DeviceInputReport KMBDecodeInputReport(std::span<const uint8_t> report);
 
 // The device kind a linked report names: presenter, else mouse kind; none when the report is not

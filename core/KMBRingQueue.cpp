@@ -1,6 +1,5 @@
 #include "core/KMBRingQueue.h"
 
-#include <chrono>
 #include <new>
 
 #include "core/KMBMemPool.h"
@@ -74,7 +73,7 @@ void DestroyRingQ(RingQ* queue)
         return;
     }
     {
-        std::lock_guard<std::mutex> guard(queue->lock);
+        std::lock_guard<KMBMutex> guard(queue->lock);
         delete[] queue->items;
         queue->items = nullptr;
     }
@@ -83,7 +82,7 @@ void DestroyRingQ(RingQ* queue)
 
 uint32_t GetRingQCount(RingQ* queue)
 {
-    std::lock_guard<std::mutex> guard(queue->lock);
+    std::lock_guard<KMBMutex> guard(queue->lock);
     if (IsRingQEmpty(queue)) {
         return 0;
     }
@@ -99,7 +98,12 @@ bool IsRingQFull(const RingQ* queue) { return queue->head == queue->tail && queu
 
 int EnRingQ(RingQ* queue, void* item)
 {
-    std::lock_guard<std::mutex> guard(queue->lock);
+    std::lock_guard<KMBMutex> guard(queue->lock);
+    return EnRingQLocked(queue, item);
+}
+
+int EnRingQLocked(RingQ* queue, void* item)
+{
     if (IsRingQFull(queue)) {
         return 1;
     }
@@ -109,7 +113,7 @@ int EnRingQ(RingQ* queue, void* item)
 
 int DeRingQ(RingQ* queue, void** out, uint32_t n, uint32_t* count)
 {
-    std::lock_guard<std::mutex> guard(queue->lock);
+    std::lock_guard<KMBMutex> guard(queue->lock);
     if (IsRingQEmpty(queue)) {
         *count = 0;
         return 1;
@@ -120,7 +124,7 @@ int DeRingQ(RingQ* queue, void** out, uint32_t n, uint32_t* count)
 
 int EnRingQWait(RingQ* queue, void* item)
 {
-    std::unique_lock<std::mutex> lock(queue->lock);
+    std::unique_lock<KMBMutex> lock(queue->lock);
     while (IsRingQFull(queue)) {
         // Every waiter re-tests the ring itself, so one set releases all producers a batch get made room for.
         queue->notFull.cv.wait(lock, [queue] { return queue->notFull.set || !IsRingQFull(queue); });
@@ -133,7 +137,7 @@ int EnRingQWait(RingQ* queue, void* item)
 
 int DeRingQWait(RingQ* queue, void** out, uint32_t n, uint32_t* count)
 {
-    std::unique_lock<std::mutex> lock(queue->lock);
+    std::unique_lock<KMBMutex> lock(queue->lock);
     while (IsRingQEmpty(queue)) {
         queue->notEmpty.cv.wait(lock, [queue] { return queue->notEmpty.set || !IsRingQEmpty(queue); });
         if (IsRingQEmpty(queue)) {
@@ -148,13 +152,13 @@ int DeRingQWait(RingQ* queue, void** out, uint32_t n, uint32_t* count)
 
 int DeRingQTimeout(RingQ* queue, void** out, uint32_t n, uint32_t* count, uint32_t ms)
 {
-    std::unique_lock<std::mutex> lock(queue->lock);
+    std::unique_lock<KMBMutex> lock(queue->lock);
     if (IsRingQEmpty(queue)) {
         auto ready = [queue] { return queue->notEmpty.set || !IsRingQEmpty(queue); };
         if (ms == 0) {
             queue->notEmpty.cv.wait(lock, ready);
         } else {
-            queue->notEmpty.cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
+            queue->notEmpty.cv.wait_for(lock, ms, ready);
         }
     }
     *count = TakeLocked(queue, out, n);

@@ -1,15 +1,15 @@
 // Bounded ring of node pointers shared by every thread of the device link library.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "core/KMBSync.h"
 
 enum RingQState : int32_t { RINGQ_EMPTY = 0, RINGQ_FULL = 1, RINGQ_PARTIAL = 2 };
 
 // Manual-reset signal: stays set until cleared, like the events the queue was designed around.
 struct RingQSignal {
-    std::condition_variable cv;
+    KMBCondVar cv;
     bool set = false;
 };
 
@@ -18,7 +18,7 @@ struct RingQ {
     uint32_t tail = 0;
     int32_t state = RINGQ_EMPTY;
     uint32_t capacity = 0;
-    std::mutex lock;
+    KMBMutex lock;
     RingQSignal notEmpty;
     RingQSignal notFull;
     void** items = nullptr;
@@ -32,6 +32,8 @@ uint32_t GetRingQCount(RingQ* queue);
 bool IsRingQEmpty(const RingQ* queue);  // caller holds the lock
 bool IsRingQFull(const RingQ* queue);   // caller holds the lock
 int EnRingQ(RingQ* queue, void* item);
+// EnRingQ for a caller that already holds queue->lock (the pool tests a node's state in the same step).
+int EnRingQLocked(RingQ* queue, void* item);
 int DeRingQ(RingQ* queue, void** out, uint32_t n, uint32_t* count);
 int EnRingQWait(RingQ* queue, void* item);
 int DeRingQWait(RingQ* queue, void** out, uint32_t n, uint32_t* count);

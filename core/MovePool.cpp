@@ -6,7 +6,7 @@ MovePool::~MovePool() { close(); }
 
 MoveRecord* MovePool::takeObj(int size)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<KMBMutex> lock(m_lock);
     if (m_closed) return nullptr;
     if (size > m_minSize) m_minSize = size;
 
@@ -35,7 +35,7 @@ MoveRecord* MovePool::takeObj(int size)
 void MovePool::giveBack(MoveRecord* record)
 {
     if (!record) return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<KMBMutex> lock(m_lock);
     // After close nobody takes it again, so it goes now instead of leaking.
     if (m_closed) {
         FreeRecord(record);
@@ -46,7 +46,7 @@ void MovePool::giveBack(MoveRecord* record)
 
 void MovePool::close()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<KMBMutex> lock(m_lock);
     if (m_closed) return;
     m_closed = true;
     for (MoveRecord* record : m_free) FreeRecord(record);

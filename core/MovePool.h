@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/KMBSync.h"
+
 struct MoveRecord {
     uint8_t* buffer = nullptr;
     int bufferSize = 0;
@@ -30,7 +32,7 @@ public:
 private:
     static void FreeRecord(MoveRecord* record);
 
-    std::mutex m_lock;
+    KMBMutex m_lock;
     int m_minSize = 1;
     bool m_closed = false;
     std::vector<MoveRecord*> m_free;

@@ -1,7 +1,7 @@
 // Bare critical section with explicit enter/leave, and its scoped guard.
 #pragma once
 
-#include <mutex>
+#include "core/KMBSync.h"
 
 class OSMutex {
 public:
@@ -17,8 +17,7 @@ public:
     void Leave();
 
 private:
-    // Recursive, as a Win32 critical section is.
-    std::recursive_mutex m_cs;
+    KMBRecursiveMutex m_cs;
 };
 
 class CAutoLock {

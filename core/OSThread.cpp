@@ -4,32 +4,42 @@ OSThread::OSThread(const char* name) : m_name(name ? name : "KMB_Thread") {}
 
 OSThread::~OSThread()
 {
-    // A std::thread must not be destroyed joinable; the thread itself is left alone.
-    if (m_thread.joinable()) m_thread.detach();
+    // m_thread's destructor does the bounded wait; the flag ends a RunLoop meanwhile.
+    m_stop.store(1);
 }
 
 void OSThread::Start()
 {
-    if (m_thread.joinable()) {
-        if (m_running.load()) return;
-        m_thread.join();
-    }
+    if (m_thread.Running()) return;
     m_stop.store(0);
-    m_running.store(true);
-    m_thread = std::thread(&OSThread::ThreadProc, this);
+    if (!m_thread.Start(m_name.c_str(), [this](KMBThread&) { Run(); })) m_stop.store(1);
 }
 
 void OSThread::Stop()
 {
     m_stop.store(1);
-    if (!m_thread.joinable()) return;
-    // Stop from inside Run: the loop sees the flag; joining itself would deadlock.
-    if (m_thread.get_id() == std::this_thread::get_id()) return;
-    m_thread.join();
+    m_thread.RequestStop();
+    if (m_thread.IsCurrentThread()) return;
+    while (!m_thread.Join(UINT32_MAX)) {
+    }
 }
 
-void OSThread::ThreadProc()
+bool OSThread::Stop(uint32_t limitMs)
 {
-    Run();
-    m_running.store(false);
+    m_stop.store(1);
+    m_thread.RequestStop();
+    if (m_thread.IsCurrentThread()) return false;
+    if (m_thread.Join(limitMs)) return true;
+    m_thread.Detach();
+    return false;
+}
+
+bool OSThread::WaitEnd(uint32_t limitMs)
+{
+    if (m_thread.IsCurrentThread()) return false;
+    if (m_thread.Join(limitMs)) {
+        m_stop.store(1);
+        return true;
+    }
+    return Stop(0);
 }

@@ -7,17 +7,23 @@
 //   private:
 //       FunctionMgr* m_owner;
 //   };
+//
+// Stopping: Stop() waits for the thread without limit; Stop(limitMs) waits at most that long and then
+// lets the thread go, counted in KMBThread::NotStoppedCount. Either, called from the thread itself, only
+// sets the flag: the loop sees it and ends. The destructor sets the flag and, for a thread still
+// running, waits boundedly (KMBThread::kDestroyJoinMs) before letting it go: Stop it before the object
+// goes, as the subclass's part is already gone by then.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
+
+#include "core/KMBThread.h"
 
 class OSThread {
 public:
     explicit OSThread(const char* name = nullptr);
-    // Does not stop the thread: Stop it before the object goes.
     virtual ~OSThread();
     OSThread(const OSThread&) = delete;
     OSThread& operator=(const OSThread&) = delete;
@@ -26,10 +32,19 @@ public:
     virtual void Start();
     // Sets the stop flag and waits, without limit, for the thread to end.
     virtual void Stop();
+    // Sets the stop flag and waits at most limitMs. True once the thread has ended (or none ran); false
+    // when it was let go, or when called from the thread itself.
+    bool Stop(uint32_t limitMs);
+    // For a thread that ends on a record of its own queue: waits at most limitMs for it to end without
+    // setting the flag (a flag seen first would leave the record behind for the next start), then stops
+    // it as Stop(0) does. True once it has ended.
+    bool WaitEnd(uint32_t limitMs);
     virtual void Run() = 0;
 
     const std::string& GetName() const { return m_name; }
     bool IsStopped() const { return m_stop.load() != 0; }
+    // Started and Run has not returned yet.
+    bool IsRunning() const { return m_thread.Running(); }
 
 protected:
     // Repeats step while the stop flag is clear; ends when step returns false.
@@ -40,13 +55,12 @@ protected:
             if (!step()) break;
         }
     }
+    // A pause inside Run that Stop cuts short: true when stopping.
+    bool WaitStopFor(uint32_t ms) { return m_thread.WaitStopFor(ms) || IsStopped(); }
 
 private:
-    void ThreadProc();
-
     // 1 while not running.
     std::atomic<uint8_t> m_stop{1};
     std::string m_name;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    KMBThread m_thread;
 };

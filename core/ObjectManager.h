@@ -23,7 +23,7 @@ public:
     // A free record reset for minSize, or null when all records are out.
     T* newObj(int minSize = 0)
     {
-        std::lock_guard<std::mutex> lock(m_createLock);
+        std::lock_guard<KMBMutex> lock(m_createLock);
         T* obj = m_freeQueue.poll(0);
         if (!obj && m_createdCount < m_maxObjs) {
             m_created.push_back(std::make_unique<T>());
@@ -72,7 +72,7 @@ private:
     const bool m_shrinkOnRecycle = true;
     BlockingQueue<T> m_freeQueue;
     BlockingQueue<T> m_objQueue;
-    std::mutex m_createLock;
+    KMBMutex m_createLock;
     // Records live as long as the manager; consumers hand them back, never delete them.
     std::vector<std::unique_ptr<T>> m_created;
 };

@@ -1,7 +1,7 @@
 // Slim reader/writer lock (not recursive) with scoped read and write guards.
 #pragma once
 
-#include <shared_mutex>
+#include "core/KMBSync.h"
 
 class RWLock {
 public:
@@ -15,7 +15,7 @@ public:
     void unlock_shared();
 
 private:
-    std::shared_mutex m_lock;
+    KMBSharedMutex m_lock;
 };
 
 class ReadLockGuard {

@@ -2,9 +2,10 @@
 # Configures and builds both trees: build/native and build/windows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Build folders under NELVA_BUILD_DIR (build): helpers sharing one clone give each their own.
+builds=${NELVA_BUILD_DIR:-$top/build}
 jobs=${NELVA_JOBS:-$(nproc)}
-cmake -S "$top" -B "$top/build/native" -G Ninja >/dev/null
-cmake --build "$top/build/native" -j "$jobs"
-cmake -S "$top" -B "$top/build/windows" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$top/build/windows" -j "$jobs"
+bash "$top/scripts/configure.sh" "$builds/native"
+cmake --build "$builds/native" -j "$jobs"
+bash "$top/scripts/configure.sh" "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$builds/windows" -j "$jobs"

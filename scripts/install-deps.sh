@@ -10,6 +10,7 @@ pkgs=(
   wine wine64 xvfb xauth x11-utils imagemagick
   libhidapi-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
   dpkg-dev
+  clang libclang-rt-14-dev python3
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,13 +1,51 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test of both trees. Exits non-zero when any fails.
+# Builds everything and runs every test of both trees, then the native tree again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then each fuzz target
+# for a bounded time. Exits non-zero when any fails. NELVA_SANITIZERS=0 skips the sanitizer and fuzz
+# steps (a quick local run); NELVA_FUZZ_SECONDS sets each fuzz target's time (30).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Build folders under NELVA_BUILD_DIR (build): helpers sharing one clone give each their own.
+builds=${NELVA_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh" || exit 1
 bash "$top/scripts/build.sh" || exit 1
 jobs=${NELVA_JOBS:-$(nproc)}
 status=0
-echo "== native tree"
-ctest --test-dir "$top/build/native" --output-on-failure -j "$jobs" || status=1
-echo "== windows tree (under Wine)"
-"$top/cmake/wine-session.sh" ctest --test-dir "$top/build/windows" --output-on-failure -j "$jobs" || status=1
+step() { echo "== $1 ($(date -u +%H:%M:%S))"; }
+step "native tree"
+ctest --test-dir "$builds/native" --output-on-failure -j "$jobs" || status=1
+step "windows tree (under Wine)"
+"$top/cmake/wine-session.sh" ctest --test-dir "$builds/windows" --output-on-failure -j "$jobs" || status=1
+
+if [ "${NELVA_SANITIZERS:-1}" != 0 ]; then
+  # Any report ends the program with a failure, so the test that met it fails.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  for kind in asan tsan; do
+    sanitize=address
+    scale=${NELVA_STRESS_SCALE_ASAN:-8}
+    if [ $kind = tsan ]; then
+      sanitize=thread
+      scale=${NELVA_STRESS_SCALE_TSAN:-2}
+    fi
+    step "native tree under $sanitize sanitizer"
+    if bash "$top/scripts/configure.sh" "$builds/$kind" -DNELVA_SANITIZE=$sanitize &&
+      cmake --build "$builds/$kind" -j "$jobs"; then
+      # The stress tests run longer here, where the sanitizers watch every access.
+      NELVA_STRESS_SCALE=$scale ctest --test-dir "$builds/$kind" --output-on-failure -j "$jobs" || status=1
+    else
+      status=1
+    fi
+  done
+
+  step "fuzz targets"
+  if bash "$top/scripts/configure.sh" "$builds/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DNELVA_SANITIZE=fuzzer && cmake --build "$builds/fuzz" -j "$jobs" --target fuzzers; then
+    NELVA_JOBS=$jobs bash "$top/scripts/run-fuzzers.sh" "$builds/fuzz" "${NELVA_FUZZ_SECONDS:-30}" || status=1
+  else
+    status=1
+  fi
+fi
+step "done"
 exit $status

@@ -1,6 +1,7 @@
 #include "testing/FakeClock.h"
 
 #include <chrono>
+#include <functional>
 
 namespace {
 // 2024-01-01 00:00:00 UTC: a fixed wall time keeps dated file names stable across runs.
@@ -31,8 +32,8 @@ void FakeClock::Install()
 
 uint64_t FakeClock::NowMs()
 {
-    std::lock_guard lock(mutex_);
-    return nowMs_;
+    // Without the lock: a sleeper's done() may read the time while the clock holds it.
+    return nowMs_.load();
 }
 
 int64_t FakeClock::WallMs()
@@ -43,21 +44,41 @@ int64_t FakeClock::WallMs()
 
 void FakeClock::SleepMs(uint32_t ms)
 {
+    SleepMsUnless(ms, [] { return false; });
+}
+
+bool FakeClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
+{
     std::unique_lock lock(mutex_);
     ++sleepCalls_;
+    if (done()) {
+        changed_.notify_all();
+        return true;
+    }
     if (mode_ == Mode::AutoAdvance || released_) {
         nowMs_ += released_ ? 0 : ms;
         changed_.notify_all();
-        return;
+        return done();
     }
     const uint64_t deadline = nowMs_ + ms;
     ++sleepers_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return nowMs_ >= deadline || released_ || mode_ == Mode::AutoAdvance; });
-    if (!released_ && nowMs_ < deadline) {
+    bool ended = false;
+    changed_.wait(lock, [&] {
+        ended = done();
+        return ended || nowMs_ >= deadline || released_ || mode_ == Mode::AutoAdvance;
+    });
+    if (!ended && !released_ && nowMs_ < deadline) {
         nowMs_ = deadline;
     }
     --sleepers_;
+    changed_.notify_all();
+    return ended || done();
+}
+
+void FakeClock::WakeSleepers()
+{
+    std::lock_guard lock(mutex_);
     changed_.notify_all();
 }
 

@@ -1,13 +1,14 @@
 // A hand-driven clock for the time seam.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "core/KMBClock.h"
 
-// Blocking mode (default): SleepMs parks the caller until the test advances time past its deadline, so a
+// Blocking mode (default): SleepMs (and SleepMsUnless, the pause of a KMBThread) parks the caller until the test advances time past its deadline, so a
 // worker thread moves only when the test says; AutoAdvance mode: SleepMs moves time itself, for code
 // that sleeps on the test's own thread.
 class FakeClock final : public KMBClockSource {
@@ -27,6 +28,9 @@ public:
     uint64_t NowMs() override;
     int64_t WallMs() override;
     void SleepMs(uint32_t ms) override;
+    // Like SleepMs, but a sleeper also leaves once done() holds, re-tested on WakeSleepers.
+    bool SleepMsUnless(uint32_t ms, const std::function<bool()>& done) override;
+    void WakeSleepers() override;
 
     void Advance(uint64_t ms);
     // Sets the wall clock that corresponds to the current monotonic time.
@@ -47,7 +51,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     Mode mode_;
-    uint64_t nowMs_;
+    // Written under mutex_; read without it by NowMs.
+    std::atomic<uint64_t> nowMs_;
     int64_t wallOffsetMs_;
     int sleepers_ = 0;
     uint64_t sleepCalls_ = 0;

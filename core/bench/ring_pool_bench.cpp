@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "core/KMBMemPool.h"
@@ -46,16 +48,38 @@ BENCHMARK(BM_RingQueueHandOff)
     ->Args({256, 1024})
     ->UseRealTime();
 
+// The pool lives for the whole run: benchmark threads start together, so none may set it up or take
+// it down under the others.
+void EnsurePool()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { InitMemPool(); });
+}
+
+// The baseline the pool is judged against, in the same run: the system allocator, same sizes, same
+// thread counts.
+void BM_MallocFree(benchmark::State& state)
+{
+    const auto size = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MallocFree)->ArgName("size")->Arg(100)->Arg(1024)->Threads(1)->Threads(4)->UseRealTime();
+
 // The steady state of the pool: one class, every allocation served from its free queue.
 void BM_MemAllocFreeReuse(benchmark::State& state)
 {
-    if (InitMemPool() != 0) {
-        state.SkipWithError("InitMemPool failed");
-        return;
-    }
+    EnsurePool();
     const auto size = static_cast<size_t>(state.range(0));
     MemNode* node = nullptr;
-    KMB_MEM_ALLOC(&node, size);
+    if (KMB_MEM_ALLOC(&node, size) != 0) {
+        state.SkipWithError("Mem_Alloc failed");
+        return;
+    }
     KMB_MEM_FREE(node);
     for (auto _ : state) {
         KMB_MEM_ALLOC(&node, size);
@@ -63,8 +87,7 @@ void BM_MemAllocFreeReuse(benchmark::State& state)
         KMB_MEM_FREE(node);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    ExitMemPool();
 }
-BENCHMARK(BM_MemAllocFreeReuse)->ArgName("size")->Arg(100)->Arg(1024);
+BENCHMARK(BM_MemAllocFreeReuse)->ArgName("size")->Arg(100)->Arg(1024)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace

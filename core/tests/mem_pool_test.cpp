@@ -103,7 +103,30 @@ TEST_F(MemPoolTest, ExhaustedClassFailsUntilANodeIsFreed)
     EXPECT_TRUE(logged_.empty());
 }
 
-// The free queue holds every node of its class, so it can only be full on a node freed twice.
+// A node freed twice would make two later allocations share one buffer.
+TEST_F(MemPoolTest, SecondFreeOfANodeIsRefusedAndLogged)
+{
+    MemNode* node = nullptr;
+    ASSERT_EQ(KMB_MEM_ALLOC(&node, 100), MEM_OK);
+    ASSERT_EQ(KMB_MEM_FREE(node), 0);
+    EXPECT_EQ(KMB_MEM_FREE(node), MEM_FREE_TWICE);
+    EXPECT_EQ(node->in_pool, 1);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_EQ(logged_[0], "Mem_Free() node seq=1 is already in the pool, not freed again. \n");
+
+    MemNode* first = nullptr;
+    MemNode* second = nullptr;
+    ASSERT_EQ(KMB_MEM_ALLOC(&first, 100), MEM_OK);
+    ASSERT_EQ(KMB_MEM_ALLOC(&second, 100), MEM_OK);
+    EXPECT_EQ(first, node);
+    EXPECT_NE(second, first);
+    // Handed out again, it can be freed again.
+    EXPECT_EQ(KMB_MEM_FREE(first), 0);
+    EXPECT_EQ(KMB_MEM_FREE(second), 0);
+    EXPECT_EQ(logged_.size(), 1u);
+}
+
+// Every node of a class fits its free queue, so only a node the pool never made can find it full.
 TEST_F(MemPoolTest, FreeIntoAFullFreeQueueIsRefusedAndLogged)
 {
     std::vector<MemNode*> nodes;
@@ -115,12 +138,16 @@ TEST_F(MemPoolTest, FreeIntoAFullFreeQueueIsRefusedAndLogged)
     for (MemNode* node : nodes) {
         ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
-    EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
+    uint8_t buffer[128] = {};
+    MemNode foreign{0, buffer, 128, buffer, 5, 0, 0, 0};
+    EXPECT_EQ(KMB_MEM_FREE(&foreign), 1);
+    // It is not in the pool: a later free may try again.
+    EXPECT_EQ(foreign.in_pool, 0);
     ASSERT_EQ(logged_.size(), 1u);
     EXPECT_EQ(logged_[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 
     SetMemPoolErrorLogger(nullptr);
-    EXPECT_EQ(KMB_MEM_FREE(nodes[0]), 1);
+    EXPECT_EQ(KMB_MEM_FREE(&foreign), 1);
     EXPECT_EQ(logged_.size(), 1u);
 }
 

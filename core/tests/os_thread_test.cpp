@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "core/CmdInfo.h"
+#include "core/KMBSync.h"
 #include "core/OSThread.h"
 #include "core/ObjectManager.h"
+#include "testing/TestWait.h"
 
 namespace {
 
@@ -92,32 +94,73 @@ TEST(OSThreadTest, StopEndsRunningLoopAndThreadCanStartAgain)
         WaitForCalls(owner, owner.m_calls + 3);
         thread.Stop();
         EXPECT_TRUE(thread.IsStopped());
-        int calls = owner.m_calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(owner.m_calls, calls);
+        // Stop returned: the thread has ended, so no further step can come.
+        EXPECT_FALSE(thread.IsRunning());
     }
     EXPECT_EQ(owner.m_maxActive, 1);
 }
 
-// A step may stop its own thread: the loop ends without the thread waiting for itself.
+// A step may stop its own thread: the loop ends without the thread waiting for itself. Stopping at the
+// first step races with Start still returning on the other thread.
 TEST(OSThreadTest, StopFromInsideRunEndsTheLoop)
 {
     struct SelfStopping : OSThread {
+        explicit SelfStopping(int stopAt) : stopAt(stopAt) {}
+        const int stopAt;
         std::atomic<int> steps{0};
         void Run() override
         {
             RunLoop([this] {
-                if (++steps == 3) Stop();
+                if (++steps == stopAt) Stop();
                 return true;
             });
         }
     };
-    SelfStopping thread;
+    for (int stopAt : {1, 3}) {
+        SelfStopping thread(stopAt);
+        thread.Start();
+        ASSERT_TRUE(WaitUntil([&] { return !thread.IsRunning(); })) << stopAt;
+        thread.Stop();
+        EXPECT_EQ(thread.steps, stopAt);
+        EXPECT_TRUE(thread.IsStopped());
+    }
+}
+
+TEST(OSThreadTest, BoundedStopLetsAStuckThreadGoAndCountsIt)
+{
+    struct Stuck : OSThread {
+        KMBEvent release{true};
+        void Run() override { release.Wait(); }
+    };
+    const int before = KMBThread::NotStoppedCount();
+    Stuck thread;
     thread.Start();
-    while (thread.steps < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    thread.Stop();
-    EXPECT_EQ(thread.steps, 3);
+    EXPECT_FALSE(thread.Stop(0));
     EXPECT_TRUE(thread.IsStopped());
+    EXPECT_EQ(KMBThread::NotStoppedCount(), before + 1);
+    thread.release.Set();
+    EXPECT_TRUE(WaitUntil([&] { return KMBThread::NotStoppedCount() == before; }));
+    // Never started, or already ended: nothing to wait for.
+    EXPECT_TRUE(thread.Stop(0));
+}
+
+TEST(OSThreadTest, StopCutsTheThreadsPauseShort)
+{
+    struct Pausing : OSThread {
+        std::atomic<int> passes{0};
+        void Run() override
+        {
+            RunLoop([this] {
+                ++passes;
+                return !WaitStopFor(600000);
+            });
+        }
+    };
+    Pausing thread;
+    thread.Start();
+    ASSERT_TRUE(WaitUntil([&] { return thread.passes == 1; }));
+    EXPECT_TRUE(thread.Stop(10000));
+    EXPECT_EQ(thread.passes, 1);
 }
 
 // The program's command workers: take a record, stop on an exit record.

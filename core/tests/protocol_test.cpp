@@ -335,7 +335,11 @@ TEST(ProtocolInputDecode, LinkKeysAndMotion)
          0},
         {"other report id", {0x0B, 0x03, 0, 0, 0x04, 0, 0, 0, 0}, false, false, std::nullopt, 0, false, 0, 0},
         {"empty", {}, false, false, std::nullopt, 0, false, 0, 0},
-        {"short report reads as zeros", {0x0A, 0x03}, true, true, KMB_PRESENTER, 0, false, 0, 0},
+        // Short reports are refused rather than read with the missing bytes as 0.
+        {"two bytes", {0x0A, 0x03}, false, false, std::nullopt, 0, false, 0, 0},
+        {"one byte short of otherKeyEventType", {0x0A, 0x03, 0, 0, 0x04, 0, 0xFF, 0xFF}, false, false,
+         std::nullopt, 0, false, 0, 0},
+        {"report id alone", {0x0A}, false, false, std::nullopt, 0, false, 0, 0},
     };
     for (const InputCase& c : cases) {
         DeviceInputReport r = KMBDecodeInputReport(c.report);
@@ -372,7 +376,8 @@ TEST(ProtocolInputDecode, RawFieldsAndBattery)
     // 853 reads 3.998 V: just under 4.
     EXPECT_EQ(
         static_cast<int>(KMBDecodeInputReport(Bytes{0x0A, 0x03, 0x55, 0x03, 0, 0, 0, 0, 0}).batteryVolts), 3);
-    EXPECT_DOUBLE_EQ(KMBDecodeInputReport(Bytes{0x0A, 0x03, 0xFF, 0xFF}).batteryVolts, 65535.0 / 1024 * 4.8);
+    EXPECT_DOUBLE_EQ(KMBDecodeInputReport(Bytes{0x0A, 0x03, 0xFF, 0xFF, 0, 0, 0, 0, 0}).batteryVolts,
+                     65535.0 / 1024 * 4.8);
 }
 
 TEST(ProtocolInputDecode, VersionAnswer)
@@ -389,6 +394,16 @@ TEST(ProtocolInputDecode, VersionAnswer)
         EXPECT_FALSE(KMBLinkedDeviceKind(r).has_value());
     }
     EXPECT_FALSE(KMBDecodeInputReport(Bytes{0x0B, 0xD5, 0x00, 0x80}).versionAnswer);
+    // A version answer needs bytes 0-3 only; without byte 3 it would read as 0x00 ^ 0x81 = 129.
+    const DeviceInputReport shortest = KMBDecodeInputReport(Bytes{0x0A, 0xD5, 0x00, 0x80});
+    EXPECT_TRUE(shortest.valid);
+    EXPECT_EQ(shortest.version, KMB_VERSION_LOW_CONFIG);
+    for (const Bytes& cut : {Bytes{0x0A, 0xD5}, Bytes{0x0A, 0xD5, 0x00}}) {
+        const DeviceInputReport r = KMBDecodeInputReport(cut);
+        EXPECT_FALSE(r.valid) << cut.size();
+        EXPECT_FALSE(r.versionAnswer) << cut.size();
+        EXPECT_EQ(r.version, 0) << cut.size();
+    }
 }
 
 }  // namespace

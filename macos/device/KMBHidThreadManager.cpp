@@ -16,6 +16,8 @@
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBProtocol.h"
+#include "core/KMBSync.h"
+#include "core/KMBThread.h"
 #include "macos/device/IMainViewController.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/DispatchQueue.h"
@@ -28,7 +30,7 @@ constexpr uint32_t kBatch = 256;
 constexpr uint32_t kQueueWaitMs = 1000;
 constexpr int kReadTimeoutMs = 1000;
 constexpr int kWriteAttempts = 6;
-constexpr auto kJoinBound = std::chrono::seconds(3);
+constexpr uint32_t kJoinBoundMs = 3000;
 
 // Shared for reads and writes, exclusive for opening and closing. A closer waiting for the lock keeps
 // new readers out, so the reader's back-to-back reads cannot hold a close off.
@@ -68,33 +70,16 @@ private:
     bool writer_ = false;
 };
 
-// A detached worker whose end can be awaited with a bound.
-class Worker {
-public:
-    void Start(std::function<void()> body)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = false;
-        }
-        std::thread([this, body = std::move(body)] {
-            body();
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-            ended_.notify_all();
-        }).detach();
-    }
-    bool WaitEnd(std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return ended_.wait_for(lock, bound, [this] { return done_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = true;
+// The library's threads. They end with the process (nothing stops them in the program), so they are
+// never destroyed: a static destructor would hold the exit up waiting for them.
+struct Workers {
+    KMBThread sendCommand;
+    KMBThread recvCommand;
+    KMBThread sendCmd;
+    KMBThread recvCmd;
 };
+
+Workers* g_workers = nullptr;  // under g_startMutex
 
 DeviceLock g_deviceLock;
 // Guarded by g_deviceLock; g_open is also read without it.
@@ -102,6 +87,9 @@ KMBHidDevice* g_device = nullptr;
 std::atomic<bool> g_open{false};
 std::atomic<int> g_hidDeviceType{KMB_HID_TYPE_NONE};
 std::atomic<bool> g_lastRead{false};
+// Set while a receiver is open or the library stops: the reader waits on it while it has no receiver.
+// Set and reset under g_deviceLock with g_device.
+KMBEvent g_readerWake(true);
 
 std::mutex g_errorMutex;
 std::string g_errorText;
@@ -115,10 +103,6 @@ RingQ* g_logQ = nullptr;
 // Only the test stop sets these: the reader and sender end first, then the writer and parser.
 std::atomic<bool> g_stopProducers{false};
 std::atomic<bool> g_stopConsumers{false};
-Worker g_sendCommandWorker;
-Worker g_recvCommandWorker;
-Worker g_sendCmdWorker;
-Worker g_recvCmdWorker;
 
 void SetErrorText(const char* text)
 {
@@ -175,7 +159,7 @@ void ThreadRecvCommandFunc()
             disconnected = device != nullptr && device->disconnected.load();
         }
         if (device == nullptr) {
-            KMBSleepMs(10);
+            g_readerWake.Wait();
             continue;
         }
         if (disconnected) {
@@ -240,6 +224,8 @@ void ParseReport(MemNode* node)
     const size_t length = std::min(
         {static_cast<size_t>(node->capacity), static_cast<size_t>(node->data_len), KMB_INPUT_REPORT_LENGTH});
     const DeviceInputReport report = KMBDecodeInputReport(std::span<const uint8_t>(node->data, length));
+    // Too short for its fields: nothing in it can be trusted.
+    if (!report.valid) return;
     if (report.versionAnswer) {
         const int value = report.version;
         mk::DispatchQueue::main().async([value] {
@@ -320,10 +306,11 @@ void InitKMBControler()
     KMBSleepMs(100);
     WriteLog(KMB_LOG_INFO, "InitKMBControler() call InitHidManager()!");
 
-    g_sendCommandWorker.Start(ThreadSendCommandFunc);
-    g_recvCommandWorker.Start(ThreadRecvCommandFunc);
-    g_sendCmdWorker.Start(ThreadSendCmdFunc);
-    g_recvCmdWorker.Start(ThreadRecvCmdFunc);
+    if (g_workers == nullptr) g_workers = new Workers;
+    g_workers->sendCommand.Start("HidWriter", [](KMBThread&) { ThreadSendCommandFunc(); });
+    g_workers->recvCommand.Start("HidReader", [](KMBThread&) { ThreadRecvCommandFunc(); });
+    g_workers->sendCmd.Start("CommandSender", [](KMBThread&) { ThreadSendCmdFunc(); });
+    g_workers->recvCmd.Start("ReportParser", [](KMBThread&) { ThreadRecvCmdFunc(); });
     g_started = true;
 }
 
@@ -333,13 +320,18 @@ int ExitKMBControler()
     if (!g_started) return 0;
 
     g_stopProducers.store(true);
-    bool ended = g_recvCommandWorker.WaitEnd(kJoinBound);
-    ended = g_sendCmdWorker.WaitEnd(kJoinBound) && ended;
+    {
+        std::unique_lock<DeviceLock> lock(g_deviceLock);
+        g_readerWake.Set();
+    }
+    Workers& workers = *g_workers;
+    bool ended = workers.recvCommand.Join(kJoinBoundMs);
+    ended = workers.sendCmd.Join(kJoinBoundMs) && ended;
     g_stopConsumers.store(true);
     PutStopNode(g_sendQ);
     PutStopNode(g_recvQ);
-    ended = g_sendCommandWorker.WaitEnd(kJoinBound) && ended;
-    ended = g_recvCmdWorker.WaitEnd(kJoinBound) && ended;
+    ended = workers.sendCommand.Join(kJoinBoundMs) && ended;
+    ended = workers.recvCmd.Join(kJoinBoundMs) && ended;
     if (!ended) {
         // A thread may still use the queues and the pool: leave them.
         return -1;
@@ -356,6 +348,10 @@ int ExitKMBControler()
     ResetDeviceState();
     g_hidDeviceType.store(KMB_HID_TYPE_NONE);
     g_lastRead.store(false);
+    {
+        std::unique_lock<DeviceLock> lock(g_deviceLock);
+        g_readerWake.Reset();
+    }
     g_stopProducers.store(false);
     g_stopConsumers.store(false);
     g_started = false;
@@ -374,10 +370,18 @@ KMBHidDevice* hid_open_by_usage(uint16_t vendorId, uint16_t productId, uint16_t 
         if (serialNumber != nullptr && info.serialNumber != serialNumber) continue;
         KMBHidHandle handle = api->OpenPath(info.path);
         if (handle == nullptr) return nullptr;
+        // Reports are read into reader nodes and written at the same length from command nodes: a
+        // collection declaring longer ones has no room, whatever its descriptor claims.
+        const size_t reportLength = api->MaxInputReportLength(handle);
+        if (reportLength > kRecvNodeSize) {
+            WriteLog(KMB_LOG_ERROR, "hid_open_by_usage() Report too long InputLength:%zu", reportLength);
+            api->Close(handle);
+            return nullptr;
+        }
         auto* device = new KMBHidDevice;
         device->api = api;
         device->handle = handle;
-        device->maxInputReportLength = api->MaxInputReportLength(handle);
+        device->maxInputReportLength = reportLength;
         return device;
     }
     SetErrorText("Device with requested VID/PID/(SerialNumber) not found");
@@ -408,6 +412,7 @@ int InitHidManager()
     std::unique_lock<DeviceLock> lock(g_deviceLock);
     g_device = device;
     g_open.store(true);
+    g_readerWake.Set();
     return 0;
 }
 
@@ -418,6 +423,7 @@ int CloseHidManager()
     KMBHidDevice* device = g_device;
     if (device == nullptr) return 0;
     g_device = nullptr;
+    if (!g_stopProducers.load()) g_readerWake.Reset();
     device->api->Close(device->handle);
     device->api->Exit();
     delete device;
@@ -448,7 +454,9 @@ int hid_Send(KMBHidDevice* device, const uint8_t* packet, int length)
             continue;
         }
         WriteLog(KMB_LOG_DEBUG, "hid_Send() Call  hid_write() iSize=%d\n", result);
-        if (result == -1 && --exitCount <= 0) {
+        // A short write counts like a refused one: a receiver that keeps taking part of a report would
+        // otherwise hold the writer, and the device lock, for good.
+        if (--exitCount <= 0) {
             WriteLog(KMB_LOG_ERROR, "hid_Send() Call  hid_write() iExitCount <= 0\n");
             device->disconnected.store(true);
             return -1;

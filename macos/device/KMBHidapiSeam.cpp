@@ -35,6 +35,7 @@ std::vector<uint8_t> ReadDescriptor(const std::string& path)
 
 size_t KMBMaxInputReportLength(std::span<const uint8_t> descriptor)
 {
+    constexpr uint64_t kBitsCeiling = uint64_t{1} << 40;
     struct Globals {
         uint32_t reportSize = 0;
         uint32_t reportCount = 0;
@@ -64,7 +65,11 @@ size_t KMBMaxInputReportLength(std::span<const uint8_t> descriptor)
             value |= static_cast<uint32_t>(descriptor[i + 1 + b]) << (8 * b);
         }
         if (type == 0 && tag == 0x8) {
-            inputBits[globals.reportId] += static_cast<uint64_t>(globals.reportSize) * globals.reportCount;
+            // Held at the ceiling rather than wrapped: a malformed descriptor must not add up to a
+            // plausible small length.
+            uint64_t& bits = inputBits[globals.reportId];
+            const uint64_t item = static_cast<uint64_t>(globals.reportSize) * globals.reportCount;
+            bits = item > kBitsCeiling - bits ? kBitsCeiling : bits + item;
         } else if (type == 1) {
             switch (tag) {
                 case 0x7:

@@ -21,5 +21,6 @@ public:
 };
 
 // The longest input report a report descriptor declares, in bytes, with the report id byte when the
-// descriptor uses report ids; 0 when it declares no input.
+// descriptor uses report ids; 0 when it declares no input. A malformed descriptor whose sizes add up
+// past any real device gives a length of about 2^37, never a wrapped small one.
 size_t KMBMaxInputReportLength(std::span<const uint8_t> descriptor);

@@ -3,11 +3,14 @@
 #include <plist/plist.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace mk {
 
@@ -49,7 +52,171 @@ plist_t ToNode(const Value& v)
     return nullptr;
 }
 
-Value FromNode(plist_t node)
+// Nesting deeper than any settings file holds; libplist parses, converts and frees recursively, so a
+// deeper file is refused before it gets there.
+constexpr int kMaxDepth = 512;
+// A binary file may refer to one object from many places; libplist copies it into each, so a few hundred
+// bytes could otherwise unfold into gigabytes. Far more values than any settings file holds.
+constexpr uint64_t kMaxValues = 100000;
+
+uint64_t BigEndian(const std::string& bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// Container nesting and unfolded size of a binary property list, walked over its object table without
+// recursion. False when it is too deep or too large, refers in a cycle, or its tables do not fit the
+// file: libplist would refuse such a file anyway, or could not be trusted with it.
+bool BinaryDepthWithinLimit(const std::string& bytes)
+{
+    constexpr size_t kHeader = 8;
+    constexpr size_t kTrailer = 32;
+    if (bytes.size() < kHeader + kTrailer) return true;  // too short for libplist as well
+    const size_t trailer = bytes.size() - kTrailer;
+    const size_t offsetSize = static_cast<uint8_t>(bytes[trailer + 6]);
+    const size_t refSize = static_cast<uint8_t>(bytes[trailer + 7]);
+    const uint64_t objects = BigEndian(bytes, trailer + 8, 8);
+    const uint64_t top = BigEndian(bytes, trailer + 16, 8);
+    const uint64_t table = BigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= objects || table > trailer ||
+        objects > (trailer - table) / offsetSize) {
+        return false;
+    }
+    // The references of a container object; a dictionary's keys are walked too, as the parser meets them.
+    struct Refs {
+        bool container = false;
+        size_t at = 0;
+        uint64_t count = 0;
+    };
+    auto refsOf = [&](uint64_t object, Refs& refs) -> bool {
+        const uint64_t offset =
+            BigEndian(bytes, static_cast<size_t>(table + object * offsetSize), offsetSize);
+        if (offset < kHeader || offset >= table) return false;
+        const uint8_t marker = static_cast<uint8_t>(bytes[offset]);
+        const uint8_t type = marker >> 4;
+        refs = Refs{};
+        if (type != 0xA && type != 0xC && type != 0xD) return true;
+        size_t at = static_cast<size_t>(offset) + 1;
+        uint64_t count = marker & 0x0F;
+        if (count == 0x0F) {
+            if (at >= table || (static_cast<uint8_t>(bytes[at]) >> 4) != 0x1) return false;
+            const size_t width = size_t{1} << (static_cast<uint8_t>(bytes[at]) & 0x0F);
+            if (width > 8 || at + 1 + width > table) return false;
+            count = BigEndian(bytes, at + 1, width);
+            at += 1 + width;
+        }
+        const uint64_t perEntry = type == 0xD ? 2 : 1;
+        if (count > (table - at) / refSize / perEntry) return false;
+        refs = Refs{true, at, count * perEntry};
+        return true;
+    };
+
+    // Depth first, without recursion; a finished object keeps its height and size, so a shared one is
+    // walked once.
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    std::vector<uint8_t> state(static_cast<size_t>(objects), kUnseen);
+    std::vector<int> height(static_cast<size_t>(objects), 0);
+    std::vector<uint64_t> values(static_cast<size_t>(objects), 0);
+    struct Frame {
+        uint64_t object;
+        Refs refs;
+        uint64_t next = 0;
+        int tallestChild = 0;
+        uint64_t childValues = 0;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](uint64_t object) -> bool {
+        Frame frame{object, {}};
+        if (!refsOf(object, frame.refs)) return false;
+        state[object] = kOnPath;
+        path.push_back(frame);
+        return static_cast<int>(path.size()) <= kMaxDepth + 1;
+    };
+    if (!enter(top)) return false;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.refs.count) {
+            const int own = (frame.refs.container ? 1 : 0) + frame.tallestChild;
+            const uint64_t unfolded = 1 + frame.childValues;
+            height[frame.object] = own;
+            values[frame.object] = unfolded;
+            state[frame.object] = kDone;
+            path.pop_back();
+            if (own > kMaxDepth || unfolded > kMaxValues) return false;
+            if (!path.empty()) {
+                path.back().tallestChild = std::max(path.back().tallestChild, own);
+                path.back().childValues += unfolded;
+            }
+            continue;
+        }
+        const uint64_t child =
+            BigEndian(bytes, frame.refs.at + static_cast<size_t>(frame.next) * refSize, refSize);
+        ++frame.next;
+        if (child >= objects || state[child] == kOnPath) return false;
+        if (state[child] == kDone) {
+            frame.tallestChild = std::max(frame.tallestChild, height[child]);
+            frame.childValues += values[child];
+            if (frame.childValues > kMaxValues) return false;
+        } else if (!enter(child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Container nesting of an XML property list, from its array and dict tags alone; an unbalanced or odd
+// file counts deeper rather than shallower.
+bool XmlDepthWithinLimit(const std::string& bytes)
+{
+    int depth = 0;
+    size_t i = 0;
+    while ((i = bytes.find('<', i)) != std::string::npos) {
+        if (bytes.compare(i, 4, "<!--") == 0) {
+            const size_t end = bytes.find("-->", i + 4);
+            if (end == std::string::npos) break;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < bytes.size() && bytes[i + 1] == '/';
+        const size_t nameStart = i + (closing ? 2 : 1);
+        size_t nameEnd = nameStart;
+        while (nameEnd < bytes.size() && std::strchr(" \t\r\n/>", bytes[nameEnd]) == nullptr) ++nameEnd;
+        const std::string name = bytes.substr(nameStart, nameEnd - nameStart);
+        const size_t end = bytes.find('>', nameEnd);
+        i = end == std::string::npos ? bytes.size() : end + 1;
+        if (name != "array" && name != "dict") continue;
+        if (closing) {
+            if (depth > 0) --depth;
+        } else if (end == std::string::npos || bytes[end - 1] != '/') {
+            if (++depth > kMaxDepth) return false;
+        }
+    }
+    return true;
+}
+
+// Both readings for a file that starts like a binary one: which parser libplist picks is its own affair.
+bool DepthWithinLimit(const std::string& bytes)
+{
+    if (bytes.compare(0, 6, "bplist") == 0 && !BinaryDepthWithinLimit(bytes)) return false;
+    return XmlDepthWithinLimit(bytes);
+}
+
+// libplist asserts on a key that holds U+0000 when asked for it as a C string; its XML form shows the
+// key with its full length, so such a key is found without asking.
+bool KeyIsCString(plist_t keyNode)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(keyNode, &xml, &length);
+    const bool clean = xml != nullptr && std::memchr(xml, '\0', length) == nullptr;
+    plist_to_xml_free(xml);
+    return clean;
+}
+
+// Null when the tree holds what the program cannot take (a key with U+0000).
+std::optional<Value> FromNode(plist_t node)
 {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
@@ -81,25 +248,39 @@ Value FromNode(plist_t node)
             Value::Array a;
             const uint32_t n = plist_array_get_size(node);
             a.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) a.push_back(FromNode(plist_array_get_item(node, i)));
+            for (uint32_t i = 0; i < n; ++i) {
+                std::optional<Value> item = FromNode(plist_array_get_item(node, i));
+                if (!item) return std::nullopt;
+                a.push_back(std::move(*item));
+            }
             return Value(std::move(a));
         }
         case PLIST_DICT: {
             Value::Dictionary d;
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
+            bool clean = true;
             for (;;) {
-                char* key = nullptr;
                 plist_t child = nullptr;
-                plist_dict_next_item(node, it, &key, &child);
-                if (!child) {
-                    free(key);
+                plist_dict_next_item(node, it, nullptr, &child);
+                if (!child) break;
+                plist_t keyNode = plist_dict_item_get_key(child);
+                if (keyNode == nullptr || !KeyIsCString(keyNode)) {
+                    clean = false;
                     break;
                 }
-                if (key) d.emplace(key, FromNode(child));
+                char* key = nullptr;
+                plist_get_key_val(keyNode, &key);
+                std::optional<Value> item = FromNode(child);
+                if (key && item) d.emplace(key, std::move(*item));
                 free(key);
+                if (!item) {
+                    clean = false;
+                    break;
+                }
             }
             free(it);
+            if (!clean) return std::nullopt;
             return Value(std::move(d));
         }
         default:
@@ -112,11 +293,11 @@ Value FromNode(plist_t node)
 
 std::optional<Value> PropertyList::parse(const std::string& bytes)
 {
-    if (bytes.empty()) return std::nullopt;
+    if (bytes.empty() || bytes.size() > UINT32_MAX || !DepthWithinLimit(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
-    Value v = FromNode(root);
+    std::optional<Value> v = FromNode(root);
     plist_free(root);
     return v;
 }

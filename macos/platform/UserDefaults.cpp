@@ -5,6 +5,7 @@
 #include "macos/platform/Bundle.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/SystemLog.h"
 
 namespace mk {
 
@@ -40,9 +41,27 @@ void UserDefaults::resetStandard()
 
 UserDefaults::UserDefaults(std::string plistPath) : path_(std::move(plistPath))
 {
-    // A missing or unreadable file is an empty store, as for a new user.
+    // A missing file is an empty store, as for a new user.
+    std::error_code error;
+    if (!std::filesystem::exists(path_, error)) return;
     if (auto root = PropertyList::readFile(path_)) {
-        if (const Value::Dictionary* d = root->asDictionary()) values_ = *d;
+        if (const Value::Dictionary* d = root->asDictionary()) {
+            values_ = *d;
+            return;
+        }
+    }
+    // The next write would replace a damaged file and every setting still in it: keep it for the user.
+    std::string aside = path_ + ".damaged";
+    for (int n = 1; std::filesystem::exists(aside, error) && n < 100; ++n) {
+        aside = path_ + ".damaged." + std::to_string(n);
+    }
+    std::filesystem::rename(path_, aside, error);
+    if (error) {
+        SystemLog::log("UserDefaults: %s cannot be read and cannot be kept aside (%s); starting afresh",
+                       path_.c_str(), error.message().c_str());
+    } else {
+        SystemLog::log("UserDefaults: %s cannot be read; kept as %s, starting afresh", path_.c_str(),
+                       aside.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/KMBClock.h"
+#include "core/KMBSync.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
@@ -18,9 +19,11 @@ constexpr int kBoxHeight = 200;
 // The label's text area is 350 pixels wide: a longer text wraps and reads better from the left.
 constexpr int kCentredBelow = 351;
 
+// The box is only ever used on its own thread; other threads keep the link and post through it.
 struct SharedBox {
-    std::mutex lock;
+    KMBMutex lock;
     CMessageBoxUI* box = nullptr;
+    DuiLib::CWindowLink link;
 };
 
 SharedBox& Shared()
@@ -46,17 +49,26 @@ void CMessageBoxUI::InitWindow()
 
 void CMessageBoxUI::Notify(DuiLib::TNotifyUI&) {}
 
+void CMessageBoxUI::OnOwnThread(std::function<void()> fn)
+{
+    if (m_pm.IsOwnerThread()) {
+        fn();
+    } else {
+        m_pm.Post(std::move(fn));
+    }
+}
+
 void CMessageBoxUI::ShrinkWindow()
 {
-    m_pm.Invoke([this] {
+    OnOwnThread([this] {
         if (m_hWnd) SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE);
     });
 }
 
 void CMessageBoxUI::ShowMessage(LPCWSTR text, int displayMs)
 {
-    const std::wstring message = text ? text : L"";
-    m_pm.Invoke([&] {
+    std::wstring message = text ? text : L"";
+    OnOwnThread([this, message = std::move(message), displayMs] {
         if (!m_pLabel || !m_hWnd) return;
         m_nShowTime = displayMs;
         m_lastTime = KMBNowMs();
@@ -100,26 +112,66 @@ LRESULT CMessageBoxUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOO
 
 void CMessageBoxUI::CloseBox()
 {
-    m_pm.Invoke([this] {
-        if (m_hWnd) KillTimer(m_hWnd, kHideTimer);
+    OnOwnThread([this] {
+        if (!m_hWnd) return;
+        KillTimer(m_hWnd, kHideTimer);
+        Close();
     });
-    Close();
 }
 
-bool CMessageBoxUI::WithShared(const std::function<void(CMessageBoxUI&)>& fn)
+bool CMessageBoxUI::PostToShared(std::function<void(CMessageBoxUI&)> fn)
+{
+    if (!fn) return false;
+    CMessageBoxUI* box = nullptr;
+    DuiLib::CWindowLink link;
+    {
+        SharedBox& shared = Shared();
+        std::lock_guard<KMBMutex> guard(shared.lock);
+        box = shared.box;
+        link = shared.link;
+    }
+    // The pointer is used only on the box's thread, and only while its window lives.
+    return box && link.Post([box, fn = std::move(fn)] { fn(*box); });
+}
+
+bool CMessageBoxUI::ShowShared(LPCWSTR text, int displayMs)
+{
+    return PostToShared([message = std::wstring(text ? text : L""), displayMs](CMessageBoxUI& box) {
+        box.ShowMessage(message.c_str(), displayMs);
+    });
+}
+
+bool CMessageBoxUI::CloseShared()
+{
+    return PostToShared([](CMessageBoxUI& box) { box.CloseBox(); });
+}
+
+bool CMessageBoxUI::HasShared()
 {
     SharedBox& shared = Shared();
-    std::lock_guard<std::mutex> guard(shared.lock);
-    if (!shared.box) return false;
-    if (fn) fn(*shared.box);
-    return true;
+    std::lock_guard<KMBMutex> guard(shared.lock);
+    return shared.box != nullptr;
+}
+
+bool CMessageBoxUI::InvokeSharedForTest(const std::function<void(CMessageBoxUI&)>& fn)
+{
+    CMessageBoxUI* box = nullptr;
+    DuiLib::CWindowLink link;
+    {
+        SharedBox& shared = Shared();
+        std::lock_guard<KMBMutex> guard(shared.lock);
+        box = shared.box;
+        link = shared.link;
+    }
+    return box && fn && link.InvokeForTest([&] { fn(*box); });
 }
 
 void CMessageBoxUI::SetShared(CMessageBoxUI* box)
 {
     SharedBox& shared = Shared();
-    std::lock_guard<std::mutex> guard(shared.lock);
+    std::lock_guard<KMBMutex> guard(shared.lock);
     shared.box = box;
+    shared.link = box ? box->m_pm.GetLink() : DuiLib::CWindowLink();
 }
 
 DWORD WINAPI CreateModelThread(LPVOID)

@@ -1,5 +1,6 @@
 // The message box: a text shown for a given time, centred on the monitor under the cursor. It lives on
-// its own thread (CreateModelThread); other threads reach it through WithShared.
+// its own thread (CreateModelThread); other threads post to it through the shared link (ShowShared,
+// PostToShared) and never touch the object themselves.
 #pragma once
 
 #include <windows.h>
@@ -13,16 +14,22 @@ class CMessageBoxUI : public DuiLib::WindowImplBase {
 public:
     CMessageBoxUI();
 
-    // Any thread. Does nothing until the window has its controls.
+    // On the window's thread, or from a thread that knows the object lives (posted then). Does nothing
+    // until the window has its controls.
     void ShowMessage(LPCWSTR text, int displayMs);
-    // Any thread: sizes the window to nothing at 0,0, top-most, not activated.
+    // Sizes the window to nothing at 0,0, top-most, not activated. Threads as ShowMessage.
     void ShrinkWindow();
-    // Any thread. At exit; the window's thread then leaves its modal loop.
+    // At exit; the window's thread then leaves its modal loop. Threads as ShowMessage.
     void CloseBox();
 
-    // Runs fn with the window of the message-box thread while that thread holds one, under the lock
-    // the thread takes before deleting it. False, without calling fn, when there is none.
-    static bool WithShared(const std::function<void(CMessageBoxUI&)>& fn);
+    // Any thread: the window of the message-box thread while that thread holds one. Each queues its
+    // work for that thread, where it runs only while the window lives; false when there is no window.
+    static bool ShowShared(LPCWSTR text, int displayMs);
+    static bool CloseShared();
+    static bool PostToShared(std::function<void(CMessageBoxUI&)> fn);
+    static bool HasShared();
+    // Runs fn on the message-box thread and waits for it: tests only (see CWindowLink).
+    static bool InvokeSharedForTest(const std::function<void(CMessageBoxUI&)>& fn);
 
     // "center" for a text narrower than 351 pixels in font 0, else "left".
     static LPCWSTR AlignForWidth(int width);
@@ -41,6 +48,8 @@ protected:
 private:
     friend DWORD WINAPI CreateModelThread(LPVOID);
     static void SetShared(CMessageBoxUI* box);
+    // fn at once on the window's thread, else posted there.
+    void OnOwnThread(std::function<void()> fn);
     void OnHideTimer();
 
     DuiLib::CLabelUI* m_pLabel = nullptr;

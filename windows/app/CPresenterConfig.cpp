@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/CriticalSection.h"
+#include "core/KMBSingleton.h"
 #include "windows/app/ConfigFile.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/TextUtils.h"
@@ -13,9 +13,6 @@ namespace {
 constexpr wchar_t kCheckUpdateUrl[] =
     L"http://update.clikora.com:8680/MPAPI/System/CheckUpdate?app_version=%s&app_help_version=0"
     L"&app_sys_type=0&oem_type=7&oem_sub_type=3";
-
-CriticalSection g_instanceLock;
-CPresenterConfig* g_instance = nullptr;
 
 std::mutex g_hookLock;
 CPresenterConfig::ServiceHook g_serviceHook;
@@ -32,9 +29,8 @@ void CPresenterConfig::SetServiceHook(ServiceHook hook)
 
 CPresenterConfig* CPresenterConfig::GetInstance()
 {
-    CLockGuard guard(g_instanceLock);
-    if (!g_instance) g_instance = new CPresenterConfig();
-    return g_instance;
+    // Never released: the model lives until the process ends.
+    return KMBSingleton<CPresenterConfig>::GetInstance();
 }
 
 void CPresenterConfig::Load()

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string>
 
+template <class T>
+class KMBSingleton;
+
 class CPresenterConfig {
 public:
     // Reads the connected device's kind (0 presenter, 1 wireless mouse, 2 wired mouse).
@@ -161,6 +164,7 @@ public:
     void SetDialogOpen(bool value) { m_dialogOpen = value; }
 
 private:
+    friend class KMBSingleton<CPresenterConfig>;
     CPresenterConfig() = default;
     CPresenterConfig(const CPresenterConfig&) = delete;
     CPresenterConfig& operator=(const CPresenterConfig&) = delete;

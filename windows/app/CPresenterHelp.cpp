@@ -1,44 +1,10 @@
 #include "windows/app/CPresenterHelp.h"
 
-#include <mutex>
-#include <utility>
+#include "core/KMBSingleton.h"
 
-namespace {
+CPresenterHelp* CPresenterHelp::GetInstance() { return KMBSingleton<CPresenterHelp>::GetInstance(); }
 
-std::mutex& InstanceLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-CPresenterHelp*& InstanceSlot()
-{
-    static CPresenterHelp* instance = nullptr;
-    return instance;
-}
-
-// Exists before the entry runs, like the program's other singletons.
-CPresenterHelp* const g_helpAtStart = CPresenterHelp::GetInstance();
-
-}  // namespace
-
-CPresenterHelp* CPresenterHelp::GetInstance()
-{
-    std::lock_guard<std::mutex> guard(InstanceLock());
-    CPresenterHelp*& instance = InstanceSlot();
-    if (!instance) instance = new CPresenterHelp;
-    return instance;
-}
-
-void CPresenterHelp::DeleteInstance()
-{
-    CPresenterHelp* instance = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(InstanceLock());
-        std::swap(instance, InstanceSlot());
-    }
-    delete instance;
-}
+void CPresenterHelp::DeleteInstance() { KMBSingleton<CPresenterHelp>::Release(); }
 
 CPresenterHelp::CPresenterHelp() { Clear(); }
 

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+template <class T>
+class KMBSingleton;
+
 class CPresenterHelp {
 public:
-    // Created during static initialisation, or again on first use after DeleteInstance.
+    // Made on first use; null once DeleteInstance has run.
     static CPresenterHelp* GetInstance();
     // At exit.
     static void DeleteInstance();
@@ -20,6 +23,7 @@ public:
     bool GetFlag() const { return m_bFlag; }
 
 protected:
+    friend class KMBSingleton<CPresenterHelp>;
     CPresenterHelp();
     virtual ~CPresenterHelp();
 

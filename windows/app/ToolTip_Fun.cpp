@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/KMBSync.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/ToolTip_UI.h"
 #include "windows/device/KMBLog.h"
@@ -12,9 +13,9 @@ namespace {
 constexpr DWORD kToolTipStyle = 0x96C80000;
 constexpr UINT_PTR kExpiryTimer = 1;
 
-std::mutex& InstanceLock()
+KMBMutex& InstanceLock()
 {
-    static std::mutex lock;
+    static KMBMutex lock;
     return lock;
 }
 
@@ -41,7 +42,7 @@ ToolTip_Fun* const g_toolTipAtStart = ToolTip_Fun::GetInstance();
 
 ToolTip_Fun* ToolTip_Fun::GetInstance()
 {
-    std::lock_guard<std::mutex> guard(InstanceLock());
+    std::lock_guard<KMBMutex> guard(InstanceLock());
     ToolTip_Fun*& instance = InstanceSlot();
     if (!instance) instance = new ToolTip_Fun;
     return instance;
@@ -51,10 +52,17 @@ void ToolTip_Fun::DeleteInstance()
 {
     ToolTip_Fun* instance = nullptr;
     {
-        std::lock_guard<std::mutex> guard(InstanceLock());
+        std::lock_guard<KMBMutex> guard(InstanceLock());
         std::swap(instance, InstanceSlot());
     }
     if (!instance) return;
+    // The instance goes on the window's thread, after the work already posted there that uses it.
+    const DuiLib::CWindowLink link = instance->Link();
+    if (!link.IsWindowThread() && link.Post([instance] {
+            instance->Close();
+            delete instance;
+        }))
+        return;
     instance->Close();
     delete instance;
 }
@@ -74,7 +82,11 @@ void ToolTip_Fun::ChooseLayout(int* width, int* height, int* font)
     }
 }
 
-bool ToolTip_Fun::HasWindow() const { return m_pToolTip && m_pToolTip->GetHWND(); }
+DuiLib::CWindowLink ToolTip_Fun::Link() const
+{
+    std::lock_guard<KMBMutex> guard(m_linkLock);
+    return m_link;
+}
 
 void ToolTip_Fun::Create(HWND parent)
 {
@@ -94,18 +106,20 @@ void ToolTip_Fun::Create(HWND parent)
     SetWindowPos(window->GetHWND(), HWND_TOPMOST, corner.x, corner.y, width, height, SWP_NOACTIVATE);
     window->ShowWindow(false);
     m_pToolTip = window;
+    {
+        std::lock_guard<KMBMutex> guard(m_linkLock);
+        m_link = window->m_pm.GetLink();
+    }
     m_nClosed = 0;
 }
 
 void ToolTip_Fun::SetToolTipMode(int mode)
 {
     WriteLog(KMB_LOG_INFO, "SetToolTipMode begin mode:%d", mode);
-    if (!HasWindow()) return;
-    ToolTip_UI* window = m_pToolTip;
     // One step on the window's thread, so the expiry timer never runs between showing and the new text.
-    window->m_pm.Invoke([&] {
-        HWND hWnd = window->GetHWND();
-        if (!hWnd) return;
+    Link().Call([this, mode] {
+        ToolTip_UI* window = m_pToolTip;
+        if (!window || !window->GetHWND()) return;
         int width = 0;
         int height = 0;
         int font = 0;
@@ -113,7 +127,8 @@ void ToolTip_Fun::SetToolTipMode(int mode)
         window->SetWindowSize(width, height);
         window->SetFontIndex(font);
         const POINT corner = CornerFor(width);
-        SetWindowPos(hWnd, HWND_TOPMOST, corner.x, corner.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        SetWindowPos(window->GetHWND(), HWND_TOPMOST, corner.x, corner.y, width, height,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
         m_nMode = mode;
         if (!window->IsVisible()) window->ShowWindow(true);
         window->SetToolTipMode(mode);
@@ -122,10 +137,9 @@ void ToolTip_Fun::SetToolTipMode(int mode)
 
 void ToolTip_Fun::SetToolTipColorMode(int color)
 {
-    if (!HasWindow()) return;
-    ToolTip_UI* window = m_pToolTip;
-    window->m_pm.Invoke([&] {
-        if (!window->GetHWND()) return;
+    Link().Call([this, color] {
+        ToolTip_UI* window = m_pToolTip;
+        if (!window || !window->GetHWND()) return;
         if (!window->IsVisible()) window->ShowWindow(true);
         window->SetToolTipColorMode(color);
     });
@@ -133,25 +147,30 @@ void ToolTip_Fun::SetToolTipColorMode(int color)
 
 void ToolTip_Fun::Hide()
 {
-    if (!HasWindow()) return;
-    ToolTip_UI* window = m_pToolTip;
-    window->m_pm.Invoke([&] {
-        if (window->GetHWND()) window->ShowWindow(false);
+    Link().Call([this] {
+        if (m_pToolTip && m_pToolTip->GetHWND()) m_pToolTip->ShowWindow(false);
     });
 }
 
 void ToolTip_Fun::Close()
 {
     m_nClosed = 1;
+    const DuiLib::CWindowLink link = Link();
+    if (!link.IsWindowThread()) {
+        link.Post([this] { Close(); });
+        return;
+    }
     ToolTip_UI* window = m_pToolTip;
-    if (!window) return;
-    bool visible = false;
-    window->m_pm.Invoke([&] {
-        HWND hWnd = window->GetHWND();
-        visible = hWnd && window->IsVisible();
-        if (visible) KillTimer(hWnd, kExpiryTimer);
-    });
-    if (visible) window->Close();
     m_pToolTip = nullptr;
+    {
+        std::lock_guard<KMBMutex> guard(m_linkLock);
+        m_link = DuiLib::CWindowLink();
+    }
+    if (!window) return;
+    HWND hWnd = window->GetHWND();
+    if (hWnd && window->IsVisible()) {
+        KillTimer(hWnd, kExpiryTimer);
+        window->Close();
+    }
     delete window;
 }

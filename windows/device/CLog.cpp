@@ -1,42 +1,9 @@
 #include "windows/device/CLog.h"
 
-#include <windows.h>
-
-#include <chrono>
 #include <cwchar>
 
 #include "core/KMBClock.h"
 #include "windows/device/KMBLog.h"
-
-namespace {
-
-int64_t DayNumber(int year, int month, int day)
-{
-    using namespace std::chrono;
-    return sys_days(std::chrono::year(year) / static_cast<unsigned>(month) / static_cast<unsigned>(day))
-        .time_since_epoch()
-        .count();
-}
-
-// Creates each missing level of the folder part of path in turn.
-void CreateFolderChain(const std::string& path)
-{
-    size_t end = path.find_last_of("\\/");
-    if (end == std::string::npos) {
-        return;
-    }
-    for (size_t i = 1; i <= end; ++i) {
-        if (path[i] == '\\' || path[i] == '/') {
-            std::string level = path.substr(0, i);
-            if (level.back() == ':') {
-                continue;
-            }
-            CreateDirectoryA(level.c_str(), nullptr);
-        }
-    }
-}
-
-}  // namespace
 
 CLog::~CLog() { Close(); }
 
@@ -87,36 +54,6 @@ void CLog::SetLevel(int level) { m_level.store(level); }
 
 void CLog::SetEnable(uint8_t enable) { m_enable.store(enable); }
 
-void CLog::DeleteOldLogs(const char* folder, int days)
-{
-    std::string dir = folder != nullptr ? folder : "";
-    if (dir.empty() || dir.back() != '\\') {
-        dir += '\\';
-    }
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "*.log").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    KMBLocalTime now = KMBLocalNow();
-    const int64_t today = DayNumber(now.year, now.month, now.day);
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            continue;
-        }
-        FILETIME local;
-        SYSTEMTIME written;
-        if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) ||
-            !FileTimeToSystemTime(&local, &written)) {
-            continue;
-        }
-        if (today - DayNumber(written.wYear, written.wMonth, written.wDay) >= days) {
-            DeleteFileA((dir + found.cFileName).c_str());
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 bool CLog::IsOpen()
 {
     CLockGuard guard(m_cs);
@@ -143,7 +80,7 @@ bool InitLogFile(const char* programFolder, int deleteDays, int level, int local
     std::snprintf(name, sizeof(name), "\\%04d%02d%02d.log", today.year, today.month, today.day);
     std::string file = folder + name;
 
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = CLog::GetInstance();
     bool opened = log->Open(file.c_str(), true);
     log->DeleteOldLogs(folder.c_str(), deleteDays);
     log->SetModuleName(L"Presenter");

@@ -1,4 +1,4 @@
-// The process-wide log file of the Windows control program (CSingleton<CLog>).
+// The process-wide log file of the Windows control program (CLog::GetInstance).
 #pragma once
 
 #include <atomic>
@@ -8,11 +8,14 @@
 #include <string>
 
 #include "core/CriticalSection.h"
-#include "windows/device/CSingleton.h"
+#include "core/KMBSingleton.h"
 
 class CLog {
 public:
     static constexpr size_t kModuleNameMax = 31;
+
+    // Made on first use; lives until the process ends (each write is flushed).
+    static CLog* GetInstance() { return KMBSingleton<CLog>::GetInstance(); }
 
     CLog() = default;
     ~CLog();
@@ -41,6 +44,9 @@ public:
     uint8_t GetEnable() const { return m_enable; }
 
 private:
+    // Each missing level of the folder part of path in turn.
+    static void CreateFolderChain(const std::string& path);
+
     FILE* m_file = nullptr;
     wchar_t m_moduleName[kModuleNameMax + 1] = {};
     std::string m_fileName;

@@ -2,10 +2,11 @@
 
 #include "core/KMBProtocol.h"
 #include "windows/device/DeviceConnectThread.h"
+#include "windows/device/KMBCommandSender.h"
 #include "windows/device/KMBDeviceNotifier.h"
 #include "windows/device/KMBDeviceSettings.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/KMBOperationsManager.h"
 
 DeviceMgr::DeviceMgr() = default;
 
@@ -49,8 +50,11 @@ int DeviceMgr::GetMouseMode()
 
 void DeviceMgr::SetMouseMode(int mode)
 {
-    WriteLockGuard guard(m_lock);
-    m_mouseMode = mode;
+    {
+        WriteLockGuard guard(m_lock);
+        m_mouseMode = mode;
+    }
+    KMBSignalModeChange();
 }
 
 int DeviceMgr::GetDevType()
@@ -73,8 +77,11 @@ uint8_t DeviceMgr::GetHeartBan()
 
 void DeviceMgr::SetHeartBan(uint8_t heartBan)
 {
-    WriteLockGuard guard(m_lock);
-    m_heartBan = heartBan;
+    {
+        WriteLockGuard guard(m_lock);
+        m_heartBan = heartBan;
+    }
+    KMBSignalModeChange();
 }
 
 void DeviceMgr::StartThread()
@@ -87,22 +94,20 @@ void DeviceMgr::StartThread()
 
 bool DeviceMgr::StopThread(uint32_t boundMs)
 {
-    if (!m_thread) {
+    if (!m_thread || !m_thread->IsRunning()) {
         return true;
     }
-    if (!m_thread->WaitEnded(0)) {
-        CmdInfo* exitCmd = m_cmdPool.newObj(0);
-        if (exitCmd == nullptr) {
-            return false;
-        }
-        exitCmd->exit_tag = 1;
-        // A full queue means the thread is stuck: waiting for room would stop shutdown with it.
-        if (m_cmdPool.offerObj(exitCmd) != 0 || !m_thread->WaitEnded(boundMs)) {
-            return false;
-        }
+    CmdInfo* exitCmd = m_cmdPool.newObj(0);
+    if (exitCmd == nullptr) {
+        return false;
     }
-    m_thread->Stop();
-    return true;
+    exitCmd->exit_tag = 1;
+    // A full queue means the thread is stuck: waiting for room would stop shutdown with it.
+    if (m_cmdPool.offerObj(exitCmd) != 0) {
+        return false;
+    }
+    // Ended by the record; not ended in time: let go and counted as not stopped.
+    return m_thread->WaitEnd(boundMs);
 }
 
 void DeviceMgr::PushCmd(int cmdId, int devType)
@@ -114,6 +119,7 @@ void DeviceMgr::PushCmd(int cmdId, int devType)
     }
     cmd->cmdId = cmdId;
     cmd->devType = devType;
+    KMBWorkQueued();
     m_cmdPool.putObj(cmd);
     WriteLog(KMB_LOG_INFO, "DeviceMgr::PushCmd() CmdID:%d DevType:%d end", cmdId, devType);
 }
@@ -150,6 +156,7 @@ bool DeviceMgr::Run()
     }
     WriteLog(KMB_LOG_INFO, "DeviceMgr::Run, cmdId=%d devtype:%d end", cmdId, devType);
     m_cmdPool.recycleObj(cmd);
+    KMBWorkDone();
     return true;
 }
 

@@ -2,10 +2,11 @@
 
 #include "core/KMBProtocol.h"
 #include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceNotifier.h"
 #include "windows/device/KMBDeviceSettings.h"
 #include "windows/device/KMBDisplayLayout.h"
+#include "windows/device/KMBHidThreadManager.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
 #include "windows/device/ServiceManager.h"
 
@@ -61,11 +62,9 @@ void KMBDeviceFinder::Pass()
     KMBDisplayLayout layout = KMBQueryDisplayLayout();
     if (layout.monitorCount != settings->GetMonitorCount() || layout.virtualWidth != m_width ||
         layout.virtualHeight != m_height) {
-        if (GetLibraryDeviceMgr() != nullptr) {
-            WriteLog(KMB_LOG_INFO, "ThreadFindDevice ProtocolCmdDef::CMD_STOP_FUNCTION");
-            if (IFunctionMgr* functionMgr = ServiceManager::GetInstance()->GetFunctionMgr()) {
-                functionMgr->StopFunction(1);
-            }
+        WriteLog(KMB_LOG_INFO, "ThreadFindDevice ProtocolCmdDef::CMD_STOP_FUNCTION");
+        if (IFunctionMgr* functionMgr = ServiceManager::GetInstance()->GetFunctionMgr()) {
+            functionMgr->StopFunction(1);
         }
         settings->SetMonitorCount(layout.monitorCount);
         g_bIsReboot.store(true);

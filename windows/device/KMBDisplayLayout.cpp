@@ -1,16 +1,8 @@
 #include "windows/device/KMBDisplayLayout.h"
 
-#include <windows.h>
-
 #include <atomic>
 
 namespace {
-
-KMBDisplayLayout SystemLayout()
-{
-    return KMBDisplayLayout{GetSystemMetrics(SM_CMONITORS), GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                            GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
 
 std::atomic<KMBDisplayQuery> g_query{nullptr};
 
@@ -19,7 +11,7 @@ std::atomic<KMBDisplayQuery> g_query{nullptr};
 KMBDisplayLayout KMBQueryDisplayLayout()
 {
     KMBDisplayQuery query = g_query.load();
-    return query != nullptr ? query() : SystemLayout();
+    return query != nullptr ? query() : KMBSystemDisplayLayout();
 }
 
 void KMBSetDisplayQuery(KMBDisplayQuery query) { g_query.store(query); }

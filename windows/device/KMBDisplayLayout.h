@@ -13,3 +13,5 @@ using KMBDisplayQuery = KMBDisplayLayout (*)();
 KMBDisplayLayout KMBQueryDisplayLayout();
 // Null restores the system metrics.
 void KMBSetDisplayQuery(KMBDisplayQuery query);
+// The system metrics.
+KMBDisplayLayout KMBSystemDisplayLayout();

@@ -2,19 +2,11 @@
 
 #include <atomic>
 
-#include "windows/device/Win32HidSeam.h"
-
 namespace {
 
 std::atomic<KMBHidSeam*> g_installedSeam{nullptr};
 
 }  // namespace
-
-KMBHidSeam* KMBSystemHidSeam()
-{
-    static Win32HidSeam seam;
-    return &seam;
-}
 
 KMBHidSeam* KMBGetHidSeam()
 {

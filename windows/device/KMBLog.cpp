@@ -8,15 +8,12 @@
 #include "core/KMBMemPool.h"
 #include "windows/device/CLog.h"
 
-#include <windows.h>
-
-
 namespace {
 
 KMBLogQueueGate g_logGate;
 std::atomic<int> g_logLevel{kDefaultLogLevel};
 
-void WriteStraight(const char* text) { CSingleton<CLog>::GetInstance()->Write(text, std::strlen(text)); }
+void WriteStraight(const char* text) { CLog::GetInstance()->Write(text, std::strlen(text)); }
 
 void PoolErrorLog(const char* text) { WriteLog(KMB_LOG_ERROR, "%s", text); }
 
@@ -46,7 +43,7 @@ int WriteLog(int level, const char* format, ...)
         return rc;
     }
 
-    OutputDebugStringA(reinterpret_cast<const char*>(node->data));
+    KMBDebugOutput(reinterpret_cast<const char*>(node->data));
     if (level < g_logLevel.load()) {
         if (KMB_MEM_FREE(node) != 0) {
             WriteStraight("WriteLog() call Mem_Free() failed");
@@ -62,7 +59,7 @@ void ThreadWriteLogFunc(KMBLogContext* context)
     if (context == nullptr) {
         return;
     }
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = CLog::GetInstance();
     while (context->running.load() != 0) {
         RingQ* queue = context->queue.load();
         if (queue == nullptr) {

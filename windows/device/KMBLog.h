@@ -41,6 +41,9 @@ int StartLogThread(KMBLogContext* context);
 // time: the context is left to it, and the queue and the pool must not be freed either.
 bool FreeLogContext(KMBLogContext* context);
 
+// Echoes a formatted line to the debugger output (nothing where there is none).
+void KMBDebugOutput(const char* text);
+
 // Lines below this level go to the debugger output only (Log_Level, default 1).
 void SetLogLevel(int level);
 int GetLogLevel();

@@ -1,6 +1,6 @@
 #include "windows/device/KMBOperationsManager.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/KMBClock.h"
 #include "core/KMBDataQueueMgr.h"
@@ -8,7 +8,6 @@
 #include "core/KMBProtocol.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBDeviceFinder.h"
-#include "windows/device/KMBDeviceSettings.h"
 #include "windows/device/KMBLog.h"
 #include "windows/device/KMBReportParser.h"
 #include "windows/device/ServiceManager.h"
@@ -18,42 +17,31 @@ namespace {
 constexpr uint32_t kBatch = 256;
 constexpr uint32_t kBatchWaitMs = 1000;
 constexpr uint64_t kHeartBeatMs = 1000;
+constexpr uint32_t kHeartBeatBlockedMs = 100;
 constexpr uint32_t kFinderPeriodMs = 1000;
 
-// When HID_CMD_MOUSE_MODE was queued last, by the heart-beat thread or SendHeartCommand.
-std::atomic<uint64_t> g_lastHeartMs{0};
+DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
 
-uint64_t SinceLastHeart()
+// Up to max nodes, waiting at most ms: on the real clock the queue's own wait; under a test's clock a
+// wait on that clock, which the reader wakes after each put.
+uint32_t TakeNodes(RingQ* queue, void** items, uint32_t max, uint32_t ms, KMBParkedThread slot)
 {
-    const uint64_t now = KMBNowMs();
-    const uint64_t last = g_lastHeartMs.load();
-    return now > last ? now - last : 0;
-}
-
-// Puts a packet on the given queue in a command node: 0 or the Mem_Alloc code.
-int PutPacket(RingQ* queue, const DeviceCommandReport& packet)
-{
-    MemNode* node = nullptr;
-    int rc = KMB_MEM_ALLOC(&node, kCommandNodeSize);
-    if (rc != 0) {
-        return rc;
+    uint32_t count = 0;
+    KMBClockSource* clock = KMBClockNow();
+    const uint64_t deadline = KMBNowMs() + ms;
+    KMBPark(slot, deadline);
+    if (clock == KMBRealClock()) {
+        DeRingQTimeout(queue, items, max, &count, ms);
+    } else {
+        // The deadline is tested as well: a test may move time on before the clock takes this sleeper.
+        clock->SleepMsUnless(ms, [queue, deadline] {
+            return GetRingQCount(queue) > 0 || !g_bIsRunning.load() || KMBNowMs() >= deadline;
+        });
+        KMBUnpark(slot);
+        DeRingQ(queue, items, max, &count);
     }
-    std::memset(node->data, 0, static_cast<size_t>(node->capacity));
-    std::memcpy(node->data, packet.bytes.data(), packet.length);
-    node->data_len = static_cast<int32_t>(packet.length);
-    EnRingQWait(queue, node);
-    return 0;
-}
-
-// Puts a packet on data queue 0: 0, the Mem_Alloc code, or -1 while the library is not running.
-int QueueCommand(const DeviceCommandReport& packet)
-{
-    KMBLibraryUse use;
-    RingQ* queue = GetDataQueue(kQueueHidOut);
-    if (!use.Active() || queue == nullptr) {
-        return -1;
-    }
-    return PutPacket(queue, packet);
+    KMBUnpark(slot);
+    return count;
 }
 
 }  // namespace
@@ -70,82 +58,20 @@ MovePool& KMBMovePool()
     return pool;
 }
 
-void SendHeartCommand(int mode1, int model2)
-{
-    g_lastHeartMs.store(KMBNowMs());
-    int rc = QueueCommand(KMBBuildMouseMode(KMBPacketForm::Windows, mode1, model2));
-    if (rc > 0) {
-        WriteLog(KMB_LOG_ERROR, "SendHeartCommand() Call Mem_Alloc() Error,irstCode = %d!", rc);
-        KMBSleep(100);
-        return;
-    }
-    if (rc == 0) {
-        WriteLog(KMB_LOG_INFO, "SendHeartCommand() Mode1 = %d Model2 = %d !", mode1, model2);
-    }
-}
-
-int SendMotorCmdFunc(int timeMs, int strength)
-{
-    if (!GetCommandHid()) {
-        WriteLog(KMB_LOG_ERROR, "SendMotorCmdFunc() Call g_commandhid = NULL !");
-        return 0;
-    }
-    const int duty = KMBVibrationDuty(strength, KMBGetDeviceSettings()->GetDeviceVariant());
-    const uint16_t units = KMBTenMsUnits(timeMs > 0 ? static_cast<uint32_t>(timeMs) : 0);
-    int rc = QueueCommand(KMBBuildMotor(KMBPacketForm::Windows, units, duty));
-    if (rc > 0) {
-        WriteLog(KMB_LOG_ERROR, "SendMotorCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
-    }
-    return rc == 0 ? 1 : 0;
-}
-
-int SendSensitivityCmdFunc(int dpi, int rate)
-{
-    WriteLog(KMB_LOG_INFO, "---SendSensitivityCmdFunc() nDPI:%d nRate:%d", dpi, rate);
-    if (!GetCommandHid()) {
-        WriteLog(KMB_LOG_INFO, "SendSensitivityCmdFunc() Call g_commandhid = NULL !");
-        return 0;
-    }
-    int rc = QueueCommand(KMBBuildSensitivity(KMBPacketForm::Windows, dpi, rate));
-    if (rc > 0) {
-        WriteLog(KMB_LOG_ERROR, "SendSensitivityCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
-    }
-    if (rc != 0) {
-        return 0;
-    }
-    WriteLog(KMB_LOG_INFO, "SendSensitivityCmdFunc() DPI:%d, Rate:%d", dpi, rate);
-    return 1;
-}
-
-bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs)
-{
-    WriteLog(KMB_LOG_INFO, "---SendTimeOutCmdFunc() ConnectTimeOut:%d UnConnectTimeOut:%d",
-             static_cast<int>(connectTimeOutMs), static_cast<int>(unConnectTimeOutMs));
-    bool queued = false;
-    if (GetCommandHid()) {
-        int rc = QueueCommand(KMBBuildStandbyTime(KMBPacketForm::Windows, KMBTenMsUnits(connectTimeOutMs),
-                                                  KMBTenMsUnits(unConnectTimeOutMs)));
-        if (rc > 0) {
-            WriteLog(KMB_LOG_ERROR, "SendTimeOutCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
-            return false;
-        }
-        queued = rc == 0;
-    } else {
-        WriteLog(KMB_LOG_INFO, "SendTimeOutCmdFunc() Call g_commandhid = NULL !");
-    }
-    WriteLog(KMB_LOG_INFO, "SendTimeOutCmdFunc() 设置休眠时间 ConnectTimeOut:%d  UnConnectTimeOut:%d",
-             static_cast<int>(connectTimeOutMs), static_cast<int>(unConnectTimeOutMs));
-    return queued;
-}
-
 void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
 {
+    DeviceMgr* devMgr = Devices();
     int lastMouseMode = -1;
     while (g_bIsRunning.load()) {
-        DeviceMgr* devMgr = GetLibraryDeviceMgr();
-        if (devMgr == nullptr ||
-            (devMgr->GetMouseMode() == lastMouseMode && SinceLastHeart() < kHeartBeatMs)) {
-            KMBSleepWhileRunning(5);
+        const uint64_t now = KMBNowMs();
+        const uint64_t last = KMBLastHeartBeatMs();
+        const uint64_t since = now > last ? now - last : 0;
+        if (devMgr->GetMouseMode() == lastMouseMode && since < kHeartBeatMs) {
+            // Nothing to send before the beat is due, unless the mode changes first.
+            const uint64_t due = now + (kHeartBeatMs - since);
+            KMBPark(kParkHeartBeat, due);
+            KMBModeChangeSignal().WaitUntilMs(due);
+            KMBUnpark(kParkHeartBeat);
             continue;
         }
         if (GetCommandHid() && !g_bIsMultiDevice.load() && sendQueue != nullptr &&
@@ -153,12 +79,18 @@ void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
             const int mode = devMgr->GetMouseMode();
             // The periodic beat repeats the heart-ban flag the function manager last sent.
             const int heartBan = devMgr->GetHeartBan();
-            const int rc =
-                PutPacket(sendQueue->queue, KMBBuildMouseMode(KMBPacketForm::Windows, mode, heartBan));
+            MemNode* node = nullptr;
+            const int rc = KMB_MEM_ALLOC(&node, kCommandNodeSize);
             if (rc != 0) {
                 WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
             } else {
-                g_lastHeartMs.store(KMBNowMs());
+                const DeviceCommandReport packet = KMBBuildMouseMode(KMBPacketForm::Windows, mode, heartBan);
+                std::fill_n(node->data, static_cast<size_t>(node->capacity), uint8_t{0});
+                std::copy_n(packet.bytes.data(), packet.length, node->data);
+                node->data_len = static_cast<int32_t>(packet.length);
+                KMBWorkQueued();
+                EnRingQWait(sendQueue->queue, node);
+                KMBStampHeartBeat();
                 WriteLog(KMB_LOG_DEBUG,
                          "ThreadSendCmdFunc() Mode1 = %d Model2 = %d ! nLastMouseMode:%d dev:%d", mode,
                          heartBan, lastMouseMode, devMgr->GetDevType());
@@ -166,18 +98,14 @@ void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
                 continue;
             }
         }
-        KMBSleepWhileRunning(100);
+        KMBSleepWhileRunning(kHeartBeatBlockedMs, kParkHeartBeat);
     }
 }
 
 void ThreadFindDevice()
 {
     KMBDeviceFinder finder;
-    while (g_bIsRunning.load()) {
-        KMBSleepWhileRunning(kFinderPeriodMs);
-        if (!g_bIsRunning.load()) {
-            break;
-        }
+    while (KMBSleepWhileRunning(kFinderPeriodMs, kParkFinder)) {
         finder.Pass();
     }
 }
@@ -185,14 +113,13 @@ void ThreadFindDevice()
 void ThreadRecvCmdFunc(KMBQueueHandle* recvQueue)
 {
     KMBReportParser parser(&KMBMoveQueue(), &KMBMovePool());
+    DeviceMgr* devMgr = Devices();
     while (g_bIsRunning.load()) {
         if (recvQueue == nullptr || recvQueue->queue == nullptr) {
             break;
         }
         void* items[kBatch];
-        uint32_t count = 0;
-        DeRingQTimeout(recvQueue->queue, items, kBatch, &count, kBatchWaitMs);
-        DeviceMgr* devMgr = GetLibraryDeviceMgr();
+        const uint32_t count = TakeNodes(recvQueue->queue, items, kBatch, kBatchWaitMs, kParkParser);
         for (uint32_t i = 0; i < count; ++i) {
             auto* node = static_cast<MemNode*>(items[i]);
             if (node == nullptr) {
@@ -208,6 +135,7 @@ void ThreadRecvCmdFunc(KMBQueueHandle* recvQueue)
             parser.HandleReport(devMgr,
                                 std::span<const uint8_t>(node->data, static_cast<size_t>(node->data_len)));
             KMB_MEM_FREE(node);
+            KMBWorkDone();
         }
         parser.CheckLinkTimeOut(devMgr);
     }
@@ -227,12 +155,7 @@ bool DispatchMoveRecord(MoveRecord* record)
         WriteLog(KMB_LOG_ERROR, "ThreadMoveThread() break, because: (1 == p_MemNode->exit_tag).");
         return false;
     }
-    DeviceMgr* devMgr = GetLibraryDeviceMgr();
-    if (devMgr == nullptr) {
-        pool.giveBack(record);
-        WriteLog(KMB_LOG_ERROR, "ThreadMoveThread() continue by: (pDevMgr == NULL)");
-        return true;
-    }
+    DeviceMgr* devMgr = Devices();
     if (devMgr->GetState() == KMB_STATE_CONNECTED) {
         const uint8_t* bytes = record->buffer;
         const int key = bytes[KMB_INPUT_KEY_EVENT];
@@ -247,6 +170,7 @@ bool DispatchMoveRecord(MoveRecord* record)
         }
     }
     pool.giveBack(record);
+    KMBWorkDone();
     return true;
 }
 

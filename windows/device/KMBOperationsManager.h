@@ -1,23 +1,11 @@
-// The protocol side of the device link: command senders, the heart-beat, the device finder, the
-// report parser's thread and the move dispatcher.
+// The protocol side of the device link: the heart-beat, the device finder, the report parser's thread
+// and the move dispatcher. The command senders any thread may call are in KMBCommandSender.h.
 #pragma once
-
-#include <cstdint>
 
 #include "core/BlockingQueue.h"
 #include "core/MovePool.h"
-#include "windows/device/KMBControler.h"
-
-constexpr int kMoveQueueCapacity = 100;
-constexpr int kMoveRecordSize = 16;
-
-// Queues HID_CMD_MOUSE_MODE (Mode1, Model2).
-void SendHeartCommand(int mode1, int model2);
-// Queue HID_CMD_MOTOR, HID_CMD_SENSITIVITY and HID_CMD_STANDBY_TIME: 1 (true) when queued; 0 (false)
-// when no receiver is open, no node could be taken or the library is not running.
-int SendMotorCmdFunc(int timeMs, int strength);
-int SendSensitivityCmdFunc(int dpi, int rate);
-bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs);
+#include "windows/device/KMBCommandSender.h"
+#include "windows/device/KMBLinkState.h"
 
 // Heart-beat: about once a second and at once after a mouse-mode change.
 void ThreadSendCmdFunc(KMBQueueHandle* sendQueue);

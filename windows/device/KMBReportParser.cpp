@@ -6,9 +6,8 @@
 #include "core/KMBClock.h"
 #include "core/KMBProtocol.h"
 #include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/KMBOperationsManager.h"
 
 namespace {
 
@@ -67,7 +66,9 @@ void KMBReportParser::HandleReport(DeviceMgr* devMgr, std::span<const uint8_t> r
         if (waiting > kMoveQueueLogThreshold) {
             WriteLog(KMB_LOG_INFO, "------ ThreadRecvCmdFunc _MovePos_queue size:%d", waiting);
         }
+        KMBWorkQueued();
         if (m_moveQueue->offer(record, 0) != 0) {
+            KMBWorkDone();
             m_movePool->giveBack(record);
             WriteLog(KMB_LOG_INFO, "****** ThreadRecvCmdFunc offer size:%d", m_moveQueue->size());
         }

@@ -10,6 +10,9 @@
 
 class DeviceMgr;
 
+constexpr int kMoveQueueCapacity = 100;
+constexpr int kMoveRecordSize = 16;
+
 class KMBReportParser {
 public:
     // Times come from the clock seam; the link time-out counts from construction.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/KMBSingleton.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/IFunctionMgr.h"
 #include "windows/device/IPresenterService.h"
@@ -12,7 +13,7 @@
 class ServiceManager {
 public:
     // Created on first use, never destroyed.
-    static ServiceManager* GetInstance();
+    static ServiceManager* GetInstance() { return KMBSingleton<ServiceManager>::GetInstance(); }
 
     ServiceManager(const ServiceManager&) = delete;
     ServiceManager& operator=(const ServiceManager&) = delete;
@@ -31,6 +32,7 @@ public:
     void SetPresenterService(IPresenterService* service) { m_presenterService.store(service); }
 
 private:
+    friend class KMBSingleton<ServiceManager>;
     ServiceManager() = default;
 
     std::atomic<IFunctionMgr*> m_functionMgr{nullptr};

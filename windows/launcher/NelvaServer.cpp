@@ -2,11 +2,14 @@
 // plugged in, and once shortly after its own start.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
+#include "core/KMBClock.h"
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
+#include "core/KMBThread.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/resource.h"
 
@@ -15,9 +18,11 @@ namespace {
 constexpr int kMaxLoadString = 100;
 constexpr wchar_t kInstanceMutexName[] = L"Global\\Rack47_ProcessCtrlMutex_mpQuendrixServer";
 // How long the end of the program waits for its threads.
-constexpr DWORD kThreadEndWaitMs = 2000;
+constexpr uint32_t kThreadEndWaitMs = 2000;
 
 HINSTANCE g_instance = nullptr;
+// Where the exit posts its message; kept here, not on the stack, since a thread let go may outlive it.
+std::atomic<DWORD> g_notifyThreadId{0};
 wchar_t g_title[kMaxLoadString];
 wchar_t g_windowClass[kMaxLoadString];
 
@@ -120,13 +125,14 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     SetLauncherRunning(true);
     StartLogThread(log);
 
-    DWORD notifyThreadId = 0;
-    HANDLE threads[] = {
-        CreateThread(nullptr, 0, ThreadInitKMBServer, nullptr, 0, nullptr),
-        CreateThread(nullptr, 0, ThreadDevNotifyFunc, nullptr, 0, &notifyThreadId),
-        CreateThread(nullptr, 0, ThreadFindHIDFunc, nullptr, 0, nullptr),
-        CreateThread(nullptr, 0, ThreadStartApp, nullptr, 0, nullptr),
-    };
+    KMBThread threads[4];
+    threads[0].Start("ThreadInitKMBServer", [](KMBThread&) { ThreadInitKMBServer(nullptr); });
+    threads[1].Start("ThreadDevNotifyFunc", [](KMBThread&) {
+        g_notifyThreadId.store(GetCurrentThreadId());
+        ThreadDevNotifyFunc(nullptr);
+    });
+    threads[2].Start("ThreadFindHIDFunc", [](KMBThread&) { ThreadFindHIDFunc(nullptr); });
+    threads[3].Start("ThreadStartApp", [](KMBThread&) { ThreadStartApp(nullptr); });
 
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDC_NELVASERVER));
     MSG msg{};
@@ -138,21 +144,16 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     }
 
     SetLauncherRunning(false);
-    PostThreadMessageW(notifyThreadId, WM_LAUNCHER_EXIT, 0, 0);
+    PostThreadMessageW(g_notifyThreadId.load(), WM_LAUNCHER_EXIT, 0, 0);
     WakeInitKMBServer();
-    // The poll ends within its interval; a thread still pausing after that ends with the process.
-    HANDLE started[4];
-    DWORD startedCount = 0;
-    for (HANDLE thread : threads) {
-        if (thread != nullptr) {
-            started[startedCount++] = thread;
+    // The poll ends within its interval; a thread still pausing after that is let go and ends with the
+    // process.
+    const uint64_t deadline = KMBNowMs() + kThreadEndWaitMs;
+    for (KMBThread& thread : threads) {
+        const uint64_t now = KMBNowMs();
+        if (!thread.Join(now < deadline ? static_cast<uint32_t>(deadline - now) : 0)) {
+            thread.Detach();
         }
-    }
-    if (startedCount > 0) {
-        WaitForMultipleObjects(startedCount, started, TRUE, kThreadEndWaitMs);
-    }
-    for (DWORD i = 0; i < startedCount; ++i) {
-        CloseHandle(started[i]);
     }
     // Lines still queued reach the file.
     StopLogThread(log);

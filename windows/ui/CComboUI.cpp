@@ -24,19 +24,17 @@ UINT CComboUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_TABSTOP | U
 
 CDuiString CComboUI::GetText() const
 {
-    if (!IsOwnerThread()) {
-        CDuiString text;
-        m_pManager->Invoke([&] { text = GetText(); });
-        return text;
-    }
+    if (m_pManager && m_pManager->CheckOwnerThread("control read off its window's thread"))
+        return CDuiString();
     CControlUI* item = GetItemAt(m_iCurSel);
     return item ? item->GetText() : m_sText;
 }
 
 bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent)
 {
-    bool selected = false;
-    if (RunOnOwner([&] { selected = SelectItem(iIndex, bTakeFocus, bTriggerEvent); })) return selected;
+    if (RunOnOwner(
+            [this, iIndex, bTakeFocus, bTriggerEvent] { SelectItem(iIndex, bTakeFocus, bTriggerEvent); }))
+        return true;
     if (iIndex == m_iCurSel) return true;
     if (iIndex < 0 || iIndex >= GetCount()) return false;
     const int old = m_iCurSel;
@@ -53,8 +51,8 @@ bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent)
 
 bool CComboUI::AddAt(CControlUI* pControl, int iIndex)
 {
-    bool added = false;
-    if (RunOnOwner([&] { added = AddAt(pControl, iIndex); })) return added;
+    if (!pControl) return false;
+    if (PostAddAt(pControl, iIndex)) return true;
     if (!CContainerUI::AddAt(pControl, iIndex)) return false;
     if (m_iCurSel >= iIndex) ++m_iCurSel;
     return true;
@@ -62,8 +60,7 @@ bool CComboUI::AddAt(CControlUI* pControl, int iIndex)
 
 bool CComboUI::RemoveAt(int iIndex)
 {
-    bool removed = false;
-    if (RunOnOwner([&] { removed = RemoveAt(iIndex); })) return removed;
+    if (RunOnOwner([this, iIndex] { RemoveAt(iIndex); })) return true;
     CloseDropDown();
     if (!CContainerUI::RemoveAt(iIndex)) return false;
     if (iIndex == m_iCurSel) {

@@ -1,6 +1,7 @@
 #include "windows/ui/CContainerUI.h"
 
 #include <cwchar>
+#include <memory>
 
 #include "windows/ui/CPaintManagerUI.h"
 #include "windows/ui/CRenderEngine.h"
@@ -38,11 +39,27 @@ int CContainerUI::GetItemIndex(CControlUI* pControl) const
 
 bool CContainerUI::Add(CControlUI* pControl) { return AddAt(pControl, GetCount()); }
 
+bool CContainerUI::PostAddAt(CControlUI* pControl, int iIndex)
+{
+    if (IsOwnerThread()) return false;
+    struct Pending {
+        explicit Pending(CControlUI* p) : control(p) {}
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending() { delete control; }
+        CControlUI* control;
+    };
+    auto pending = std::make_shared<Pending>(pControl);
+    RunOnOwner([this, pending, iIndex] {
+        if (AddAt(pending->control, iIndex)) pending->control = nullptr;
+    });
+    return true;
+}
+
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex)
 {
     if (!pControl) return false;
-    bool added = false;
-    if (RunOnOwner([&] { added = AddAt(pControl, iIndex); })) return added;
+    if (PostAddAt(pControl, iIndex)) return true;
     if (iIndex < 0 || iIndex > GetCount()) return false;
     m_items.insert(m_items.begin() + iIndex, pControl);
     pControl->SetManager(m_pManager, this, m_pManager != nullptr);
@@ -58,15 +75,13 @@ void CContainerUI::DeleteItem(CControlUI* pControl)
 
 bool CContainerUI::Remove(CControlUI* pControl)
 {
-    bool removed = false;
-    if (RunOnOwner([&] { removed = Remove(pControl); })) return removed;
+    if (RunOnOwner([this, pControl] { Remove(pControl); })) return true;
     return RemoveAt(GetItemIndex(pControl));
 }
 
 bool CContainerUI::RemoveAt(int iIndex)
 {
-    bool removed = false;
-    if (RunOnOwner([&] { removed = RemoveAt(iIndex); })) return removed;
+    if (RunOnOwner([this, iIndex] { RemoveAt(iIndex); })) return true;
     if (iIndex < 0 || iIndex >= GetCount()) return false;
     CControlUI* item = m_items[iIndex];
     m_items.erase(m_items.begin() + iIndex);

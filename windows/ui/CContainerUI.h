@@ -41,6 +41,10 @@ public:
     void DoPaint(HDC hDC, const RECT& rcPaint) override;
 
 protected:
+    // From another thread than the window's: posts AddAt and returns true. The posted call owns
+    // pControl until it is added; dropped or refused, the control is deleted.
+    bool PostAddAt(CControlUI* pControl, int iIndex);
+
     RECT GetInnerRect() const;
     void SetFloatPos(CControlUI* pControl);
     // For the stacking layouts: children one after another along one axis; those without a size

@@ -9,7 +9,10 @@ namespace DuiLib {
 
 CControlUI::CControlUI() = default;
 
-CControlUI::~CControlUI() = default;
+CControlUI::~CControlUI()
+{
+    if (m_pManager) m_pManager->UnregisterControl(this);
+}
 
 LPCWSTR CControlUI::GetClass() const { return L"ControlUI"; }
 
@@ -23,10 +26,10 @@ UINT CControlUI::GetControlFlags() const { return 0; }
 
 bool CControlUI::IsOwnerThread() const { return !m_pManager || m_pManager->IsOwnerThread(); }
 
-bool CControlUI::RunOnOwner(const std::function<void()>& fn)
+bool CControlUI::RunOnOwner(std::function<void()> fn)
 {
     if (IsOwnerThread()) return false;
-    m_pManager->Invoke(fn);
+    m_pManager->PostToControl(this, std::move(fn));
     return true;
 }
 
@@ -40,10 +43,8 @@ bool CControlUI::RunAttributeOnOwner(LPCWSTR pstrName, LPCWSTR pstrValue)
 
 CDuiString CControlUI::ReadOnOwner(const CDuiString& member) const
 {
-    if (IsOwnerThread()) return member;
-    CDuiString copy;
-    m_pManager->Invoke([&] { copy = member; });
-    return copy;
+    if (!m_pManager || !m_pManager->CheckOwnerThread("control read off its window's thread")) return member;
+    return CDuiString();
 }
 
 void CControlUI::SetName(LPCWSTR pstrName)
@@ -53,15 +54,7 @@ void CControlUI::SetName(LPCWSTR pstrName)
     m_sName = name;
 }
 
-CDuiString CControlUI::GetText() const
-{
-    if (!IsOwnerThread()) {
-        CDuiString text;
-        m_pManager->Invoke([this, &text] { text = GetText(); });
-        return text;
-    }
-    return m_sText;
-}
+CDuiString CControlUI::GetText() const { return ReadOnOwner(m_sText); }
 
 void CControlUI::SetText(LPCWSTR pstrText)
 {
@@ -182,6 +175,12 @@ bool CControlUI::Activate() { return IsVisible() && IsEnabled(); }
 
 void CControlUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool)
 {
+    if (m_pManager != pManager) {
+        if (m_pManager) m_pManager->UnregisterControl(this);
+        if (pManager) pManager->RegisterControl(this);
+    } else if (pManager) {
+        pManager->RegisterControl(this);
+    }
     m_pManager = pManager;
     m_pParent = pParent;
 }
@@ -326,6 +325,13 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint)
 
 void CControlUI::PaintBkColor(HDC hDC)
 {
+    COLORREF key = 0;
+    if (m_pManager && m_dwBackColor > 0x00FFFFFF && m_pManager->GetLayeredColorKey(&key) &&
+        CRenderEngine::ToColorRef(m_dwBackColor) == key) {
+        // Smoothed edges would leave a fringe of near-key pixels that the key does not clear.
+        CRenderEngine::DrawSolidColor(hDC, m_rcItem, m_dwBackColor, m_cxyBorderRound);
+        return;
+    }
     CRenderEngine::DrawColor(hDC, m_rcItem, m_dwBackColor, m_cxyBorderRound);
 }
 

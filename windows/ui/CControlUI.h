@@ -14,7 +14,8 @@ namespace DuiLib {
 class CPaintManagerUI;
 
 // Base of every windowless control: name, text, place, colours, pictures and attributes.
-// Setters called from another thread than the window's own run on the window's thread.
+// Setters called from another thread than the window's own are posted to the window's thread (and
+// dropped if the window or the control goes first); getters belong to the window's thread.
 class CControlUI {
 public:
     CControlUI();
@@ -108,9 +109,10 @@ public:
     virtual bool HandleNativeMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
 protected:
-    // Runs fn on the window's thread and returns true when called from another thread.
-    bool RunOnOwner(const std::function<void()>& fn);
-    // SetAttribute, carried to the window's thread; true when called from another thread.
+    // From another thread than the window's: posts fn (with the values it captured) to the window's
+    // thread and returns true. On the window's thread (or before the window exists): false.
+    bool RunOnOwner(std::function<void()> fn);
+    // SetAttribute, posted to the window's thread; true when called from another thread.
     bool RunAttributeOnOwner(LPCWSTR pstrName, LPCWSTR pstrValue);
     // The plain setters of looks: on the window's thread, then a repaint.
     template <typename T>
@@ -120,7 +122,8 @@ protected:
         member = value;
         Invalidate();
     }
-    // A copy of a text member taken on the window's thread.
+    // A text member, read on the window's thread; from another thread the read breaks the thread rule
+    // (reported) and gives an empty text.
     CDuiString ReadOnOwner(const CDuiString& member) const;
     // Keeps UISTATE_HOT in uState as the mouse enters and leaves; true when the event was one of those.
     bool TrackHot(const TEventUI& event, UINT& uState, bool bEnabledOnly);

@@ -22,7 +22,7 @@ constexpr LPARAM kInvokeSent = 0;
 constexpr LPARAM kInvokePosted = 1;
 
 struct SharedState {
-    std::mutex mutex;
+    KMBMutex mutex;
     HINSTANCE instance = nullptr;
     std::wstring resourcePath;
     // Managers with a window, and the thread owning it, for TranslateMessage.
@@ -71,7 +71,7 @@ bool IsWithin(CControlUI* pControl, CControlUI* pAncestor)
 void ForgetManager(CPaintManagerUI* pManager)
 {
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     auto& list = shared.managers;
     list.erase(
         std::remove_if(list.begin(), list.end(), [pManager](const auto& e) { return e.first == pManager; }),
@@ -130,6 +130,11 @@ CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI()
 {
+    {
+        std::lock_guard<KMBMutex> guard(m_life->lock);
+        m_life->alive = false;
+        m_life->hWnd = nullptr;
+    }
     ForgetManager(this);
     m_pFocus = m_pEventHover = m_pEventClick = nullptr;
     delete m_pRoot;
@@ -143,23 +148,31 @@ CPaintManagerUI::~CPaintManagerUI()
 void CPaintManagerUI::Init(HWND hWnd)
 {
     m_hWndPaint = hWnd;
-    m_dwThreadId = GetWindowThreadProcessId(hWnd, nullptr);
+    const DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
+    m_dwThreadId = thread;
+    {
+        std::lock_guard<KMBMutex> guard(m_life->lock);
+        m_life->hWnd = hWnd;
+        m_life->thread = thread;
+        m_life->alive = hWnd != nullptr;
+    }
     if (!m_hDcPaint) m_hDcPaint = CreateCompatibleDC(nullptr);
     CRenderEngine::StartGdiplus();
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     for (auto& entry : shared.managers) {
         if (entry.first == this) {
-            entry.second = m_dwThreadId;
+            entry.second = thread;
             return;
         }
     }
-    shared.managers.emplace_back(this, m_dwThreadId);
+    shared.managers.emplace_back(this, thread);
 }
 
 bool CPaintManagerUI::IsOwnerThread() const
 {
-    return !m_hWndPaint || m_dwThreadId == 0 || m_dwThreadId == GetCurrentThreadId();
+    const DWORD owner = m_dwThreadId.load();
+    return owner == 0 || owner == GetCurrentThreadId();
 }
 
 // ---- process-wide paths ----
@@ -167,14 +180,14 @@ bool CPaintManagerUI::IsOwnerThread() const
 void CPaintManagerUI::SetInstance(HINSTANCE hInst)
 {
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     shared.instance = hInst;
 }
 
 HINSTANCE CPaintManagerUI::GetInstance()
 {
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     return shared.instance ? shared.instance : GetModuleHandleW(nullptr);
 }
 
@@ -211,14 +224,14 @@ CDuiString CPaintManagerUI::GetCurrentPath()
 void CPaintManagerUI::SetResourcePath(LPCWSTR path)
 {
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     shared.resourcePath = WithBackslash(path ? path : L"");
 }
 
 CDuiString CPaintManagerUI::GetResourcePath()
 {
     SharedState& shared = Shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard<KMBMutex> lock(shared.mutex);
     return shared.resourcePath;
 }
 
@@ -273,6 +286,47 @@ void CPaintManagerUI::SetTransparent(int alpha)
     SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     SetLayeredWindowAttributes(m_hWndPaint, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
 }
+
+bool CPaintManagerUI::SetLayeredAttributes(COLORREF key, BYTE alpha, DWORD flags)
+{
+    if (!m_hWndPaint) return false;
+    const LONG_PTR exStyle = GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    const bool keyed = (flags & LWA_COLORKEY) != 0;
+    if (keyed != m_bColorKeyed || (keyed && key != m_colorKey)) Invalidate();
+    m_bColorKeyed = keyed;
+    m_colorKey = key;
+    return SetLayeredWindowAttributes(m_hWndPaint, key, alpha, flags) != FALSE;
+}
+
+bool CPaintManagerUI::GetLayeredColorKey(COLORREF* key) const
+{
+    if (!m_bColorKeyed) return false;
+    if (key) *key = m_colorKey;
+    return true;
+}
+
+namespace {
+
+std::atomic<bool> g_manualTimers{false};
+
+}  // namespace
+
+bool CPaintManagerUI::SetTimer(UINT_PTR id, UINT elapseMs)
+{
+    if (!m_hWndPaint) return false;
+    if (g_manualTimers) return true;
+    return ::SetTimer(m_hWndPaint, id, elapseMs, nullptr) != 0;
+}
+
+void CPaintManagerUI::KillTimer(UINT_PTR id)
+{
+    if (m_hWndPaint) ::KillTimer(m_hWndPaint, id);
+}
+
+void CPaintManagerUI::SetManualTimers(bool manual) { g_manualTimers = manual; }
+
+bool CPaintManagerUI::IsManualTimers() { return g_manualTimers; }
 
 // ---- fonts ----
 
@@ -423,12 +477,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl)
 
 CControlUI* CPaintManagerUI::FindControl(LPCWSTR name) const
 {
-    if (!name) return nullptr;
-    if (!IsOwnerThread()) {
-        CControlUI* found = nullptr;
-        const_cast<CPaintManagerUI*>(this)->Invoke([&] { found = FindControl(name); });
-        return found;
-    }
+    if (!name || CheckOwnerThread("FindControl off the window's thread")) return nullptr;
     return m_pRoot ? m_pRoot->FindControlByName(name) : nullptr;
 }
 
@@ -640,7 +689,7 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
     std::vector<CPaintManagerUI*> candidates;
     {
         SharedState& shared = Shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
+        std::lock_guard<KMBMutex> lock(shared.mutex);
         for (const auto& entry : shared.managers) {
             if (entry.second == thread) candidates.push_back(entry.first);
         }
@@ -656,30 +705,173 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 
 // ---- marshalling ----
 
+namespace {
+
+// Work posted to a window; dropped unless its window (and control, when it has one) still lives.
+struct PostedCall {
+    std::shared_ptr<WindowLife> life;
+    const CControlUI* control = nullptr;
+    std::function<void()> fn;
+};
+
+// A synchronous call: the caller waits in SendMessage, so the call lives on its stack.
+struct SentCall {
+    WindowLife* life = nullptr;
+    const std::function<void()>* fn = nullptr;
+    bool ran = false;
+};
+
+struct ThreadRule {
+    KMBMutex lock;
+    CPaintManagerUI::ThreadRuleHook hook;
+};
+
+ThreadRule& Rule()
+{
+    static ThreadRule rule;
+    return rule;
+}
+
+}  // namespace
+
+bool CWindowLink::IsWindowThread() const
+{
+    if (!m_life) return false;
+    std::lock_guard<KMBMutex> guard(m_life->lock);
+    return m_life->thread != 0 && m_life->thread == GetCurrentThreadId();
+}
+
+bool CWindowLink::IsAlive() const
+{
+    if (!m_life) return false;
+    std::lock_guard<KMBMutex> guard(m_life->lock);
+    return m_life->alive;
+}
+
+HWND CWindowLink::GetHWND() const
+{
+    if (!m_life) return nullptr;
+    std::lock_guard<KMBMutex> guard(m_life->lock);
+    return m_life->hWnd;
+}
+
+bool CWindowLink::Post(std::function<void()> fn) const { return PostFor(nullptr, std::move(fn)); }
+
+bool CWindowLink::PostFor(const CControlUI* pControl, std::function<void()> fn) const
+{
+    if (!m_life || !fn) return false;
+    auto call = std::make_unique<PostedCall>();
+    call->life = m_life;
+    call->control = pControl;
+    call->fn = std::move(fn);
+    // Posted under the lock, so that a window going meanwhile either sees this message in its queue
+    // (and drops it) or is already marked gone here. PostMessage waits for nobody.
+    std::lock_guard<KMBMutex> guard(m_life->lock);
+    if (!m_life->alive) return false;
+    if (!PostMessageW(m_life->hWnd, CPaintManagerUI::GetInvokeMessage(), reinterpret_cast<WPARAM>(call.get()),
+                      kInvokePosted))
+        return false;
+    call.release();
+    return true;
+}
+
+bool CWindowLink::Call(std::function<void()> fn) const
+{
+    if (!m_life || !fn) return false;
+    if (!IsWindowThread()) return Post(std::move(fn));
+    if (!IsAlive()) return false;
+    fn();
+    return true;
+}
+
+bool CWindowLink::Invoke(const std::function<void()>& fn) const
+{
+    if (!m_life || !fn) return false;
+    HWND hWnd = nullptr;
+    {
+        std::lock_guard<KMBMutex> guard(m_life->lock);
+        const bool direct = m_life->thread == 0 || m_life->thread == GetCurrentThreadId();
+        if (!direct && !m_life->alive) return false;
+        if (!direct) hWnd = m_life->hWnd;
+    }
+    if (!hWnd) {
+        fn();
+        return true;
+    }
+    SentCall call;
+    call.life = m_life.get();
+    call.fn = &fn;
+    SendMessageW(hWnd, CPaintManagerUI::GetInvokeMessage(), reinterpret_cast<WPARAM>(&call), kInvokeSent);
+    return call.ran;
+}
+
+bool CWindowLink::InvokeForStartup(const std::function<void()>& fn) const { return Invoke(fn); }
+
+bool CWindowLink::InvokeForTest(const std::function<void()>& fn) const { return Invoke(fn); }
+
 UINT CPaintManagerUI::GetInvokeMessage()
 {
     static const UINT message = RegisterWindowMessageW(L"DuiKitInvoke");
     return message;
 }
 
-void CPaintManagerUI::Invoke(const std::function<void()>& fn)
+void CPaintManagerUI::PostToControl(const CControlUI* pControl, std::function<void()> fn) const
 {
-    if (!fn) return;
-    if (IsOwnerThread() || !IsWindow(m_hWndPaint)) {
-        fn();
-        return;
-    }
-    SendMessageW(m_hWndPaint, GetInvokeMessage(), reinterpret_cast<WPARAM>(&fn), kInvokeSent);
+    GetLink().PostFor(pControl, std::move(fn));
 }
 
-void CPaintManagerUI::Post(std::function<void()> fn)
+CPaintManagerUI::ThreadRuleHook CPaintManagerUI::SetThreadRuleHook(ThreadRuleHook hook)
 {
-    if (!fn) return;
-    auto* call = new std::function<void()>(std::move(fn));
-    if (!m_hWndPaint ||
-        !PostMessageW(m_hWndPaint, GetInvokeMessage(), reinterpret_cast<WPARAM>(call), kInvokePosted)) {
-        delete call;
+    ThreadRule& rule = Rule();
+    std::lock_guard<KMBMutex> guard(rule.lock);
+    std::swap(rule.hook, hook);
+    return hook;
+}
+
+void CPaintManagerUI::ReportThreadRule(const char* what)
+{
+    ThreadRuleHook hook;
+    {
+        ThreadRule& rule = Rule();
+        std::lock_guard<KMBMutex> guard(rule.lock);
+        hook = rule.hook;
     }
+    if (hook) {
+        hook(what);
+        return;
+    }
+    std::string line = "duikit thread rule: ";
+    line += what ? what : "";
+    line += "\n";
+    OutputDebugStringA(line.c_str());
+}
+
+bool CPaintManagerUI::CheckOwnerThread(const char* what) const
+{
+    if (IsOwnerThread()) return false;
+    ReportThreadRule(what);
+    return true;
+}
+
+void CPaintManagerUI::RunCall(WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    lRes = 0;
+    bool alive = false;
+    {
+        std::lock_guard<KMBMutex> guard(m_life->lock);
+        alive = m_life->alive;
+    }
+    if (lParam == kInvokePosted) {
+        std::unique_ptr<PostedCall> call(reinterpret_cast<PostedCall*>(wParam));
+        if (!call || call->life != m_life || !alive) return;
+        if (call->control && !m_controls.count(call->control)) return;
+        call->fn();
+        return;
+    }
+    auto* call = reinterpret_cast<SentCall*>(wParam);
+    if (!call || call->life != m_life.get() || !alive) return;
+    (*call->fn)();
+    call->ran = true;
 }
 
 void CPaintManagerUI::DropPendingPosts()
@@ -687,7 +879,7 @@ void CPaintManagerUI::DropPendingPosts()
     MSG msg;
     const UINT invoke = GetInvokeMessage();
     while (PeekMessageW(&msg, m_hWndPaint, invoke, invoke, PM_REMOVE | PM_QS_POSTMESSAGE)) {
-        if (msg.lParam == kInvokePosted) delete reinterpret_cast<std::function<void()>*>(msg.wParam);
+        if (msg.lParam == kInvokePosted) delete reinterpret_cast<PostedCall*>(msg.wParam);
     }
 }
 
@@ -764,6 +956,11 @@ void CPaintManagerUI::HideToolTip()
 
 void CPaintManagerUI::OnWindowGone()
 {
+    {
+        std::lock_guard<KMBMutex> guard(m_life->lock);
+        m_life->alive = false;
+        m_life->hWnd = nullptr;
+    }
     DropPendingPosts();
     m_pFocus = m_pEventHover = m_pEventClick = nullptr;
     m_nativeWindows.clear();
@@ -774,20 +971,11 @@ void CPaintManagerUI::OnWindowGone()
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
-    if (!m_hWndPaint) return false;
     if (uMsg == GetInvokeMessage()) {
-        auto* fn = reinterpret_cast<std::function<void()>*>(wParam);
-        if (fn) {
-            if (lParam == kInvokePosted) {
-                std::unique_ptr<std::function<void()>> owned(fn);
-                (*owned)();
-            } else {
-                (*fn)();
-            }
-        }
-        lRes = 0;
+        RunCall(wParam, lParam, lRes);
         return true;
     }
+    if (!m_hWndPaint) return false;
     if (OfferToFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
     switch (uMsg) {
         case WM_ERASEBKGND:

@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "core/KMBSync.h"
 #include "windows/ui/CDuiString.h"
 #include "windows/ui/TEventUI.h"
 #include "windows/ui/TNotifyUI.h"
@@ -22,9 +26,50 @@ class CControlUI;
 class INotifyUI;
 class IMessageFilterUI;
 
+// Where one window lives, as other threads see it. Shared by the manager and every link to it.
+struct WindowLife {
+    KMBMutex lock;
+    HWND hWnd = nullptr;
+    DWORD thread = 0;
+    bool alive = false;
+};
+
+// A window as a thread other than its own holds it: copy it and keep it freely, also after the
+// window is gone. Nothing here touches the window's object on the calling thread; work for the window
+// goes to the window's thread and runs there only while the window lives, so it may use the object.
+class CWindowLink {
+public:
+    CWindowLink() = default;
+
+    // Queues fn for the window's thread and returns at once. False (fn dropped) when the window is
+    // gone; a window that goes before fn's turn drops it too.
+    bool Post(std::function<void()> fn) const;
+    // On the window's own thread fn runs at once (while the window lives); from any other it is posted.
+    bool Call(std::function<void()> fn) const;
+    // Run fn on the window's thread and wait for it; false when the window is gone. A thread the
+    // window's thread may be waiting for deadlocks here, so these are only for a window's own start-up
+    // and for tests.
+    bool InvokeForStartup(const std::function<void()>& fn) const;
+    bool InvokeForTest(const std::function<void()>& fn) const;
+
+    bool IsWindowThread() const;
+    // A hint only: the window may go right after.
+    bool IsAlive() const;
+    HWND GetHWND() const;
+    bool IsEmpty() const { return !m_life; }
+
+private:
+    friend class CPaintManagerUI;
+    explicit CWindowLink(std::shared_ptr<WindowLife> life) : m_life(std::move(life)) {}
+    bool Invoke(const std::function<void()>& fn) const;
+    bool PostFor(const CControlUI* pControl, std::function<void()> fn) const;
+
+    std::shared_ptr<WindowLife> m_life;
+};
+
 // Owns the controls of one window: lays them out, paints them, turns the window's mouse and keyboard
-// messages into control events and sends the notifications. Calls that reach it from another thread
-// than the window's own are carried to that thread (Invoke, Post).
+// messages into control events and sends the notifications. Its methods belong to the window's
+// thread; other threads post their work there (GetLink, Post) and read nothing.
 class CPaintManagerUI {
 public:
     CPaintManagerUI();
@@ -36,8 +81,10 @@ public:
     HWND GetPaintWindow() const { return m_hWndPaint; }
     // A memory DC for measuring text (select a font of GetFont into it).
     HDC GetPaintDC() const { return m_hDcPaint; }
-    // True on the thread that owns the window, and before the window exists.
+    // True on the thread that owns the window, and before the window exists. Any thread.
     bool IsOwnerThread() const;
+    // What other threads keep to reach this window. Any thread.
+    CWindowLink GetLink() const { return CWindowLink(m_life); }
 
     // Process-wide: the module, the current folder and the resource folder the skins and pictures are in.
     static void SetInstance(HINSTANCE hInst);
@@ -59,6 +106,21 @@ public:
     SIZE GetRoundCorner() const { return m_szRoundCorner; }
     void SetRoundCorner(int cx, int cy);
     void SetTransparent(int alpha);
+    // A layered window with a colour key and/or a constant alpha (LWA_COLORKEY, LWA_ALPHA), as
+    // SetLayeredWindowAttributes takes them. Controls whose background is exactly the key colour are
+    // then filled without smoothing, so that every pixel of the keyed area matches the key. Window's
+    // thread.
+    bool SetLayeredAttributes(COLORREF key, BYTE alpha, DWORD flags);
+    // True, with the key, while the window is keyed by colour.
+    bool GetLayeredColorKey(COLORREF* key) const;
+
+    // Window timers: WM_TIMER reaches the window as with SetTimer. While manual timers are on
+    // (process-wide, for tests that step ticks by hand) no system timer is started and the test
+    // delivers each tick itself. Window's thread.
+    bool SetTimer(UINT_PTR id, UINT elapseMs);
+    void KillTimer(UINT_PTR id);
+    static void SetManualTimers(bool manual);
+    static bool IsManualTimers();
     DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
     void SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
     DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
@@ -120,11 +182,25 @@ public:
     // For message loops: offers a message to the pre-filters of this thread's windows.
     static bool TranslateMessage(const LPMSG pMsg);
 
-    // Runs fn on the window's thread and waits for it (directly when already there or without window).
-    void Invoke(const std::function<void()>& fn);
     // Queues fn for the window's thread and returns at once; dropped if the window goes first.
-    void Post(std::function<void()> fn);
+    void Post(std::function<void()> fn) { GetLink().Post(std::move(fn)); }
+    // Posts work for a control of this window: dropped unless the window and the control still live
+    // when its turn comes. Any thread.
+    void PostToControl(const CControlUI* pControl, std::function<void()> fn) const;
+    // Synchronous calls into the window, see CWindowLink. Directly when already on its thread or before
+    // the window exists.
+    bool InvokeForStartup(const std::function<void()>& fn) { return GetLink().InvokeForStartup(fn); }
+    bool InvokeForTest(const std::function<void()>& fn) { return GetLink().InvokeForTest(fn); }
     static UINT GetInvokeMessage();
+
+    // The debug check of the thread rule: a synchronous call into another thread's window (other
+    // than the start-up and test calls above), and a read of its state, is reported here. Returns the
+    // hook it replaces; without a hook a report goes to the debugger output.
+    using ThreadRuleHook = std::function<void(const char* what)>;
+    static ThreadRuleHook SetThreadRuleHook(ThreadRuleHook hook);
+    static void ReportThreadRule(const char* what);
+    // Reports what when called off the window's thread (once it exists); true when it did.
+    bool CheckOwnerThread(const char* what) const;
 
     // Native child windows (the edit box) whose WM_COMMAND and colour messages go to a control.
     void RegisterNativeWindow(HWND hWnd, CControlUI* pControl);
@@ -145,12 +221,21 @@ private:
     void TrackMouse();
     void ShowToolTip();
     void HideToolTip();
+    friend class CControlUI;
+    void RegisterControl(const CControlUI* pControl) { m_controls.insert(pControl); }
+    void UnregisterControl(const CControlUI* pControl) { m_controls.erase(pControl); }
+    void RunCall(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void DropPendingPosts();
     void OnWindowGone();
     HFONT CreateFontFrom(LPCWSTR name, int size, bool bold, bool underline, bool italic) const;
 
     HWND m_hWndPaint = nullptr;
-    DWORD m_dwThreadId = 0;
+    // 0 until the window exists; kept after it is gone, so that late calls from other threads are posted
+    // (and dropped) rather than run on the caller's thread.
+    std::atomic<DWORD> m_dwThreadId{0};
+    const std::shared_ptr<WindowLife> m_life = std::make_shared<WindowLife>();
+    // Controls of this window that still live: what posted work for a control checks first.
+    std::unordered_set<const CControlUI*> m_controls;
     HDC m_hDcPaint = nullptr;
     HDC m_hDcOffscreen = nullptr;
     HBITMAP m_hbmpOffscreen = nullptr;
@@ -160,6 +245,8 @@ private:
     SIZE m_szInitWindowSize{};
     RECT m_rcCaption{};
     SIZE m_szRoundCorner{};
+    bool m_bColorKeyed = false;
+    COLORREF m_colorKey = 0;
     DWORD m_dwDefaultFontColor = 0xFF000000;
     DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
 

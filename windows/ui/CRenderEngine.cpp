@@ -205,6 +205,21 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color, SIZE round)
     }
 }
 
+void CRenderEngine::DrawSolidColor(HDC hDC, const RECT& rc, DWORD color, SIZE round)
+{
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    HBRUSH brush = CreateSolidBrush(ToColorRef(color));
+    if (IsRound(round)) {
+        // The region's right and bottom edges lie outside it: one more, so it covers rc.
+        HRGN region = CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, round.cx, round.cy);
+        FillRgn(hDC, region, brush);
+        DeleteObject(region);
+    } else {
+        FillRect(hDC, &rc, brush);
+    }
+    DeleteObject(brush);
+}
+
 void CRenderEngine::DrawBorder(HDC hDC, const RECT& rc, int size, DWORD color, SIZE round)
 {
     if (size <= 0 || color <= 0x00FFFFFF || rc.right <= rc.left || rc.bottom <= rc.top) return;

@@ -31,6 +31,9 @@ public:
 
     // Colours up to 0x00FFFFFF are transparent and paint nothing.
     static void DrawColor(HDC hDC, const RECT& rc, DWORD color, SIZE round = {0, 0});
+    // The same fill without smoothing (GDI): every pixel inside is exactly the colour, none outside is
+    // touched, as a colour key needs. The alpha byte is ignored.
+    static void DrawSolidColor(HDC hDC, const RECT& rc, DWORD color, SIZE round = {0, 0});
     static void DrawBorder(HDC hDC, const RECT& rc, int size, DWORD color, SIZE round = {0, 0});
     // Draws an image string inside rcItem, clipped to rcClip. False when the picture is missing.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcClip,

@@ -14,8 +14,8 @@ void* CTabLayoutUI::GetInterface(LPCWSTR pstrName)
 
 bool CTabLayoutUI::AddAt(CControlUI* pControl, int iIndex)
 {
-    bool added = false;
-    if (RunOnOwner([&] { added = AddAt(pControl, iIndex); })) return added;
+    if (!pControl) return false;
+    if (PostAddAt(pControl, iIndex)) return true;
     if (!CContainerUI::AddAt(pControl, iIndex)) return false;
     if (m_iCurSel < 0 && pControl->IsVisible()) {
         m_iCurSel = GetItemIndex(pControl);
@@ -29,8 +29,7 @@ bool CTabLayoutUI::AddAt(CControlUI* pControl, int iIndex)
 
 bool CTabLayoutUI::RemoveAt(int iIndex)
 {
-    bool removed = false;
-    if (RunOnOwner([&] { removed = RemoveAt(iIndex); })) return removed;
+    if (RunOnOwner([this, iIndex] { RemoveAt(iIndex); })) return true;
     if (!CContainerUI::RemoveAt(iIndex)) return false;
     if (iIndex == m_iCurSel) {
         m_iCurSel = -1;
@@ -50,8 +49,7 @@ void CTabLayoutUI::RemoveAll()
 
 bool CTabLayoutUI::SelectItem(int iIndex)
 {
-    bool selected = false;
-    if (RunOnOwner([&] { selected = SelectItem(iIndex); })) return selected;
+    if (RunOnOwner([this, iIndex] { SelectItem(iIndex); })) return true;
     if (iIndex < 0 || iIndex >= GetCount()) return false;
     m_iCurSel = iIndex;
     for (int i = 0; i < GetCount(); ++i) m_items[i]->SetVisible(i == iIndex);

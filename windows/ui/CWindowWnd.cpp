@@ -4,6 +4,13 @@
 
 namespace DuiLib {
 
+namespace {
+
+// Other threads' changes to the window are posted (the async forms), never waited for.
+bool OnOtherThread(HWND hWnd) { return GetWindowThreadProcessId(hWnd, nullptr) != GetCurrentThreadId(); }
+
+}  // namespace
+
 CWindowWnd::CWindowWnd() = default;
 
 CWindowWnd::~CWindowWnd() { DetachWindow(); }
@@ -52,7 +59,12 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD 
 void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus)
 {
     if (!m_hWnd) return;
-    ::ShowWindow(m_hWnd, bShow ? (bTakeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
+    const int command = bShow ? (bTakeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE;
+    if (OnOtherThread(m_hWnd)) {
+        ShowWindowAsync(m_hWnd, command);
+    } else {
+        ::ShowWindow(m_hWnd, command);
+    }
 }
 
 UINT CWindowWnd::ShowModal()
@@ -117,7 +129,8 @@ void CWindowWnd::CenterWindow()
     if (y + h > info.rcWork.bottom) y = info.rcWork.bottom - h;
     if (x < info.rcWork.left) x = info.rcWork.left;
     if (y < info.rcWork.top) y = info.rcWork.top;
-    SetWindowPos(m_hWnd, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const UINT async = OnOtherThread(m_hWnd) ? SWP_ASYNCWINDOWPOS : 0;
+    SetWindowPos(m_hWnd, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | async);
 }
 
 void CWindowWnd::SetIcon(UINT nRes)
@@ -130,8 +143,17 @@ void CWindowWnd::SetIcon(UINT nRes)
     };
     HICON big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     HICON small = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-    if (big) SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (small) SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    const bool post = OnOtherThread(m_hWnd);
+    auto set = [&](WPARAM which, HICON icon) {
+        if (!icon) return;
+        if (post) {
+            PostMessageW(m_hWnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+        } else {
+            SendMessageW(m_hWnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+        }
+    };
+    set(ICON_BIG, big);
+    set(ICON_SMALL, small);
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy)
@@ -144,8 +166,9 @@ void CWindowWnd::ResizeClient(int cx, int cy)
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
     AdjustWindowRectEx(&rc, style, GetMenu(m_hWnd) != nullptr, exStyle);
+    const UINT async = OnOtherThread(m_hWnd) ? SWP_ASYNCWINDOWPOS : 0;
     SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | async);
 }
 
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

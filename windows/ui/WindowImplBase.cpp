@@ -28,6 +28,8 @@ WindowImplBase::~WindowImplBase()
         if (GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId()) {
             DestroyWindow(hWnd);
         } else {
+            // Waits on the window's thread: delete a window on its own thread (post the delete there).
+            CPaintManagerUI::ReportThreadRule("window object deleted off its window's thread");
             DWORD_PTR result = 0;
             SendMessageTimeoutW(hWnd, GetDestroyMessage(), 0, 0, SMTO_NORMAL, 5000, &result);
         }

@@ -102,9 +102,13 @@ TEST_F(LauncherPoolTest, FreeIntoAFullFreeQueueIsLogged)
     for (MemNode* node : nodes) {
         ASSERT_EQ(KMB_MEM_FREE(node), 0);
     }
-    EXPECT_EQ(KMB_MEM_FREE(nodes[3]), 1);
-    ASSERT_EQ(logged_.size(), 1u);
-    EXPECT_EQ(logged_[0], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
+    // Only a node the pool never made can find the queue full; one freed twice is refused before.
+    EXPECT_EQ(KMB_MEM_FREE(nodes[3]), MEM_FREE_TWICE);
+    uint8_t buffer[640] = {};
+    MemNode foreign{3, buffer, 640, buffer, 0, 0, 0, 0};
+    EXPECT_EQ(KMB_MEM_FREE(&foreign), 1);
+    ASSERT_EQ(logged_.size(), 2u);
+    EXPECT_EQ(logged_[1], "Mem_Free() call EnRingQ(),rstcode=1 . \n");
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ Bytes Padded(Bytes bytes, size_t length)
 // --- Timing on the library's clock ---
 //
 // Sleeps on the clock: the command sender 1000 ms per pass (and 10 ms inside each attempt to open the
-// receiver), the reader 10 ms while it has no usable receiver and 100 ms after an empty read; a read
-// comes back empty after 1000 ms of the clock. Each step below names the sleeps it sets off.
+// receiver), the reader 10 ms while its receiver is marked disconnected and 100 ms after an empty read;
+// a read comes back empty after 1000 ms of the clock. Without a receiver the reader does not sleep: it
+// waits until one is opened. Each step below names the sleeps it sets off.
 
 TEST_F(DeviceLinkTest, HeartBeatEverySecondWithTheMouseValues)
 {
@@ -68,17 +69,19 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
 {
     UseFakeClock();
     Start();
-    // Reader 10 ms, sender inside its attempt to open; then the attempt fails and the sender sleeps.
-    ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 2));
-    ASSERT_TRUE(Step(10, 2));
+    // The sender inside its attempt to open; then the attempt fails and the sender sleeps.
+    ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
+    ASSERT_TRUE(Step(10, 1));
     EXPECT_EQ(controller_.OffLines(), 1);
     for (int second = 2; second <= 4; ++second) {
-        ASSERT_TRUE(Step(990, 1));  // only the reader
-        ASSERT_TRUE(Step(10, 2));   // the sender wakes and starts an attempt
+        clock_->Advance(990);
+        ASSERT_TRUE(Step(10, 1));  // the sender wakes and starts an attempt
         EXPECT_EQ(controller_.OffLines(), second - 1);
-        ASSERT_TRUE(Step(10, 2));
+        ASSERT_TRUE(Step(10, 1));
         EXPECT_EQ(controller_.OffLines(), second);
     }
+    // The reader has waited all along, without a read or a sleep of its own.
+    EXPECT_EQ(hid_.Reads(), 0);
     // The start's own attempt and each sender attempt.
     EXPECT_TRUE(WaitForLog("hid device type:0", 5));
     EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 4));
@@ -93,11 +96,12 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
     EXPECT_TRUE(WaitForLog("MouseModelSendCmdFunc() Call g_commandhid = NULL !"));
     EXPECT_TRUE(WaitForLog("SendMotorCmdFunc() Call g_commandhid = NULL !"));
 
-    // A receiver plugged in now is opened by the next pass.
+    // A receiver plugged in now is opened by the next pass, and the reader reads it.
     SimulatedReceiver& receiver = AddReceiver(KMB_PID_WIRELESS_MOUSE);
-    ASSERT_TRUE(Step(1000, 2));
+    ASSERT_TRUE(Step(1000, 1));
     clock_->Advance(10);
     ASSERT_TRUE(hid_.WaitForOpens(1));
+    ASSERT_TRUE(hid_.WaitForReads(1));
     EXPECT_TRUE(WaitForLog("hid device type:2"));
     EXPECT_EQ(GetHidDeviceType(), KMB_HID_TYPE_MOUSE);
     EXPECT_EQ(controller_.OffLines(), 4);
@@ -123,8 +127,8 @@ TEST_F(DeviceLinkTest, SixRefusedWritesCloseTheReceiverAndTheNextPassReopensIt)
     EXPECT_TRUE(WaitForLog("hid_Send() Call  hid_write() iExitCount <= 0\n"));
     EXPECT_TRUE(WaitForLog("ThreadSendCommandFunc() Call hid_SendCommod() Error,irstCode =0!"));
 
-    // The reader finds no device; the sender tries to open and succeeds.
-    ASSERT_TRUE(Step(1000, 2));
+    // The reader finds no device and waits; the sender tries to open and succeeds.
+    ASSERT_TRUE(Step(1000, 1));
     clock_->Advance(10);
     ASSERT_TRUE(hid_.WaitForOpens(2));
     EXPECT_TRUE(WaitUntil([] { return IsHidDeviceOpen(); }));
@@ -158,12 +162,12 @@ TEST_F(DeviceLinkTest, ReadErrorCountsAsDisconnection)
     EXPECT_TRUE(WaitForLog("ThreadSendCommandFunc() Call hid_SendCommod() Error,irstCode =0!"));
     EXPECT_EQ(receiver.RefusedWriteCount(), 0);
 
-    ASSERT_TRUE(Step(1000, 2));
-    ASSERT_TRUE(Step(10, 2));
+    ASSERT_TRUE(Step(1000, 1));
+    ASSERT_TRUE(Step(10, 1));
     EXPECT_EQ(controller_.OffLines(), 1);
 
     receiver.Plug();
-    ASSERT_TRUE(Step(1000, 2));
+    ASSERT_TRUE(Step(1000, 1));
     clock_->Advance(10);
     ASSERT_TRUE(hid_.WaitForOpens(2));
     EXPECT_TRUE(WaitUntil([] { return IsHidDeviceOpen(); }));
@@ -300,7 +304,9 @@ TEST_F(DeviceLinkTest, OtherReportIdsAreDropped)
     Start();
     receiver.EmitRaw({0x0B, 0x03, 0x00, 0x04, 0x08});
     receiver.EmitRaw({0x01, 0x05});
-    receiver.EmitRaw({0x0A, 0x05, 0x00, 0x04, 0x01});
+    // Ours, but too short for its fields.
+    receiver.EmitRaw({0x0A, 0x05, 0x00, 0x04, 0x02});
+    receiver.EmitRaw({0x0A, 0x05, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00});
     ASSERT_TRUE(controller_.WaitForKeyCalls(1));
     ASSERT_TRUE(receiver.WaitUntilRead());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "macos/platform/Bundle.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
 #include "testing/TempFolder.h"
 
@@ -30,6 +33,12 @@ protected:
     {
         UserDefaults::resetStandard();
         return UserDefaults::standard();
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     TempFolder folder_;
@@ -127,15 +136,40 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileOnlyOnSynchronize)
     EXPECT_EQ(onDisk->get("kTimerType"), Value(1));
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplaced)
+TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeTheStoreStartsAfresh)
 {
     std::filesystem::create_directories(folder_.child("Preferences"));
-    std::ofstream(UserDefaults::standardPath()) << "not a property list";
+    const std::string path = UserDefaults::standardPath();
+    // Settings written by an earlier start, then the file cut off mid-way.
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::Dictionary{{"kLaserColor", 2}, {"kTimerType", 1}},
+                                        PropertyList::Format::Binary));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+    const std::string cutOff = ReadAll(path);
+    const size_t logged = SystemLog::count("kept as " + path + ".damaged");
+
     auto defaults = UserDefaults::standard();
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    EXPECT_EQ(SystemLog::count("kept as " + path + ".damaged"), logged + 1);
     defaults->setBool(false, "kLaserHoldState");
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_EQ(Reloaded()->objectForKey("kLaserHoldState"), Value(false));
+    EXPECT_EQ(ReadAll(path + ".damaged"), cutOff);
+
+    // A second damaged file does not replace the first one kept.
+    std::ofstream(path, std::ios::trunc) << "not a property list";
+    EXPECT_TRUE(Reloaded()->dictionaryRepresentation().empty());
+    EXPECT_EQ(ReadAll(path + ".damaged"), cutOff);
+    EXPECT_EQ(ReadAll(path + ".damaged.1"), "not a property list");
+}
+
+TEST_F(UserDefaultsTest, FileThatIsNotADictionaryIsKeptAsideToo)
+{
+    std::filesystem::create_directories(folder_.child("Preferences"));
+    const std::string path = UserDefaults::standardPath();
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::Array{1, 2}));
+    EXPECT_TRUE(UserDefaults::standard()->dictionaryRepresentation().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(PropertyList::readFile(path + ".damaged"), Value(Value::Array{1, 2}));
 }
 
 TEST_F(UserDefaultsTest, AnotherLibraryFolderGivesAnotherStore)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "core/KMBSingleton.h"
 #include "windows/app/CPresenterHelp.h"
 
 namespace {
 
-TEST(PresenterHelp, ClearKeepsTheFlagAndDeleteForgetsTheInstance)
+TEST(PresenterHelp, ClearKeepsTheFlagAndDeleteEndsTheInstance)
 {
+    // Another test may have ended the instance the way the program's exit does.
+    KMBSingleton<CPresenterHelp>::ResetForTest();
     CPresenterHelp* help = CPresenterHelp::GetInstance();
     ASSERT_NE(nullptr, help);
     EXPECT_EQ(help, CPresenterHelp::GetInstance());
@@ -21,9 +24,8 @@ TEST(PresenterHelp, ClearKeepsTheFlagAndDeleteForgetsTheInstance)
 
     CPresenterHelp::DeleteInstance();
     CPresenterHelp::DeleteInstance();  // a second delete finds nothing
-    CPresenterHelp* fresh = CPresenterHelp::GetInstance();
-    ASSERT_NE(nullptr, fresh);
-    EXPECT_FALSE(fresh->GetFlag());
+    // Deleted at exit: a late caller gets nothing rather than a new instance nobody deletes.
+    EXPECT_EQ(nullptr, CPresenterHelp::GetInstance());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,25 +23,28 @@ protected:
         SetDisplayMonitors({{0, 0, 960, 1080}, {960, 0, 960, 1080}});
         thread = CreateThread(nullptr, 0, CreateModelThread, nullptr, 0, nullptr);
         ASSERT_NE(nullptr, thread);
-        ASSERT_TRUE(WaitUntil([] { return CMessageBoxUI::WithShared(nullptr); }));
-        CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { hwnd = box.GetHWND(); });
+        ASSERT_TRUE(WaitUntil([] { return CMessageBoxUI::HasShared(); }));
+        CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) { hwnd = box.GetHWND(); });
         ASSERT_NE(nullptr, hwnd);
     }
 
     void TearDown() override
     {
         if (thread) {
-            CMessageBoxUI::WithShared([](CMessageBoxUI& box) { box.CloseBox(); });
+            CMessageBoxUI::CloseShared();
             EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
             CloseHandle(thread);
         }
         ResetDisplayMonitors();
     }
 
+    // Shows the text and waits until the box's thread has done it.
     void Show(const std::wstring& text, int ms)
     {
-        ASSERT_TRUE(
-            CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { box.ShowMessage(text.c_str(), ms); }));
+        ASSERT_TRUE(CMessageBoxUI::ShowShared(text.c_str(), ms));
+        std::atomic<bool> done{false};
+        ASSERT_TRUE(CMessageBoxUI::PostToShared([&](CMessageBoxUI&) { done = true; }));
+        ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     }
 
     RECT WindowRect() const
@@ -59,7 +63,7 @@ protected:
     UINT LabelStyle()
     {
         UINT style = 0;
-        CMessageBoxUI::WithShared([&](CMessageBoxUI& box) {
+        CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) {
             auto* label = static_cast<DuiLib::CLabelUI*>(box.m_pm.FindControl(L"Messasge_Label"));
             if (label) style = label->GetTextStyle();
         });
@@ -81,7 +85,7 @@ TEST_F(MessageBoxTest, StartsShrunkWithoutTaskBarButtonOnItsOwnThread)
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     int displayTime = 0;
-    CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { displayTime = box.GetDisplayTime(); });
+    CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) { displayTime = box.GetDisplayTime(); });
     EXPECT_EQ(2000, displayTime);
     // Nothing was shown, so nothing is hidden.
     clock.Advance(3000);
@@ -181,7 +185,7 @@ std::wstring TextOfWidth(HDC dc, int target)
 TEST_F(MessageBoxTest, TextOf350PixelsIsCentredAnd351StartsLeft)
 {
     HFONT font = nullptr;
-    CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { font = box.m_pm.GetFont(0); });
+    CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) { font = box.m_pm.GetFont(0); });
     ASSERT_NE(nullptr, font);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
@@ -202,18 +206,21 @@ TEST_F(MessageBoxTest, TextOf350PixelsIsCentredAnd351StartsLeft)
 TEST_F(MessageBoxTest, CloseBoxEndsTheThreadAndForgetsTheWindow)
 {
     log.Take();
-    CMessageBoxUI::WithShared([](CMessageBoxUI& box) { box.CloseBox(); });
+    ASSERT_TRUE(CMessageBoxUI::CloseShared());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
     CloseHandle(thread);
     thread = nullptr;
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_FALSE(CMessageBoxUI::WithShared([](CMessageBoxUI&) { ADD_FAILURE() << "no window to share"; }));
+    EXPECT_FALSE(CMessageBoxUI::HasShared());
+    EXPECT_FALSE(CMessageBoxUI::PostToShared([](CMessageBoxUI&) { ADD_FAILURE() << "no window to share"; }));
+    EXPECT_FALSE(CMessageBoxUI::ShowShared(L"nobody sees this", 1000));
     EXPECT_EQ(std::vector<std::string>{"CMainPageUI::CreateModelThread Exit"}, log.Take());
 }
 
 TEST(MessageBoxWithoutWindow, ShowMessageDoesNothing)
 {
-    EXPECT_FALSE(CMessageBoxUI::WithShared(nullptr));
+    EXPECT_FALSE(CMessageBoxUI::HasShared());
+    EXPECT_FALSE(CMessageBoxUI::ShowShared(L"nobody sees this", 1000));
     CMessageBoxUI box;
     box.ShowMessage(L"nobody sees this", 1000);
     box.ShrinkWindow();

@@ -47,13 +47,12 @@ TEST(NoticeScreenshot, ToolTipAndMessageBoxOnScreen)
 
     HANDLE thread = CreateThread(nullptr, 0, CreateModelThread, nullptr, 0, nullptr);
     ASSERT_NE(nullptr, thread);
-    ASSERT_TRUE(PumpUntil([] { return CMessageBoxUI::WithShared(nullptr); }));
+    ASSERT_TRUE(PumpUntil([] { return CMessageBoxUI::HasShared(); }));
     HWND boxWindow = nullptr;
     ASSERT_TRUE(SetCursorPos(screenWidth / 2, screenHeight / 2));
-    CMessageBoxUI::WithShared([&](CMessageBoxUI& box) {
-        boxWindow = box.GetHWND();
-        box.ShowMessage(L"Several receivers are plugged in. Keep one and unplug the others.", 1000);
-    });
+    CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) { boxWindow = box.GetHWND(); });
+    ASSERT_TRUE(CMessageBoxUI::ShowShared(
+        L"Several receivers are plugged in. Keep one and unplug the others.", 1000));
 
     ScreenCapture tipShot;
     ScreenCapture boxShot;
@@ -106,7 +105,7 @@ TEST(NoticeScreenshot, ToolTipAndMessageBoxOnScreen)
     EXPECT_EQ(-960 + 2880 - 570, rc.left);
     EXPECT_EQ(0, rc.top);
 
-    CMessageBoxUI::WithShared([](CMessageBoxUI& box) { box.CloseBox(); });
+    CMessageBoxUI::CloseShared();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
     CloseHandle(thread);
     ToolTip_Fun::DeleteInstance();

@@ -12,6 +12,10 @@
 #include "windows/app/ToolTip_Fun.h"
 #include "windows/app/ToolTip_UI.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/ui/tests/ThreadRuleCheck.h"
+
+// Every test of this program breaks the UI thread rule only where it means to.
+const bool kThreadRuleChecked = FailOnThreadRule();
 
 namespace {
 
@@ -230,19 +234,37 @@ TEST_F(ToolTipTest, CallsWithoutAWindowDoNothing)
 TEST_F(ToolTipTest, ChangesFromOtherThreadsRunOnTheWindowThread)
 {
     tip->Create(nullptr);
-    std::atomic<bool> done{false};
     std::thread worker([&] {
         tip->SetToolTipMode(5);
         tip->SetToolTipColorMode(1);
-        done = true;
     });
-    // The window's thread keeps pumping while the worker waits on it.
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    // The worker waits for nobody: its changes wait for the window's thread.
     worker.join();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(-1, tip->GetMode());
+    EXPECT_TRUE(PumpUntil([&] { return Window()->GetMode() == 1; }));
     EXPECT_TRUE(Shown());
     EXPECT_EQ(5, tip->GetMode());
     EXPECT_EQ(1, Window()->GetMode());
     EXPECT_EQ(CLanguageConfig::GetString("funset", "fun_set_color_red"), LabelText());
+}
+
+TEST_F(ToolTipTest, DeletedFromAnotherThreadWhileChangesWait)
+{
+    tip->Create(nullptr);
+    const HWND hwnd = Hwnd();
+    std::thread worker([&] {
+        tip->SetToolTipMode(2);
+        ToolTip_Fun::DeleteInstance();
+        // What comes after the close is dropped with the window.
+        tip->SetToolTipColorMode(1);
+    });
+    worker.join();
+    EXPECT_TRUE(IsWindow(hwnd)) << "the window goes on its own thread";
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+    PumpFor(20);
+    tip = ToolTip_Fun::GetInstance();
+    EXPECT_EQ(nullptr, tip->GetToolTipWindow());
 }
 
 TEST_F(ToolTipTest, CloseRemovesTheWindow)

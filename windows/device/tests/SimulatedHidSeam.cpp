@@ -92,8 +92,11 @@ KMBHidHandle SimulatedHidSeam::OpenForRead(const std::wstring& path) { return Op
 
 KMBHidHandle SimulatedHidSeam::OpenForWrite(const std::wstring& path) { return Open(path); }
 
+int SimulatedHidSeam::ReadCalls() { return readCalls_.load(); }
+
 uint32_t SimulatedHidSeam::Read(KMBHidHandle handle, uint8_t* buffer, uint32_t length)
 {
+    readCalls_.fetch_add(1);
     auto* h = static_cast<Handle*>(handle);
     while (h != nullptr && !h->cancelled.load() && !h->closed.load()) {
         int n = receiver_.Read(std::span<uint8_t>(buffer, length), kReadSliceMs);

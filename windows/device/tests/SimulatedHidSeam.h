@@ -24,6 +24,8 @@ public:
     int OpenedHandles();
     int ClosedHandles();
     int EnumerateCalls();
+    // Reads begun: a reader that has dealt with n reports is in its (n + 1)th.
+    int ReadCalls();
 
     std::vector<KMBHidCollection> Enumerate() override;
     KMBHidHandle OpenForRead(const std::wstring& path) override;
@@ -51,4 +53,5 @@ private:
     std::vector<std::unique_ptr<Handle>> handles_;
     int closed_ = 0;
     int enumerateCalls_ = 0;
+    std::atomic<int> readCalls_{0};
 };

@@ -3,11 +3,14 @@
 #include <chrono>
 
 #include "core/KMBDataQueueMgr.h"
+#include "core/KMBMemPool.h"
+#include "core/KMBThread.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
+#include "windows/device/KMBCommandSender.h"
 #include "windows/device/KMBControler.h"
+#include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/KMBOperationsManager.h"
 #include "windows/device/ServiceManager.h"
 #include "windows/device/tests/DeviceTestSupport.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
@@ -21,37 +24,21 @@ class LinkHooks {
 protected:
     void InstallHooks()
     {
-        KMBSetHidSeam(&seam_);
-        KMBSetDeviceSettings(&settings_);
-        KMBSetDeviceNotifier(&notifier_);
         TestDisplay::Reset();
-        KMBSetDisplayQuery(&TestDisplay::Query);
-        ServiceManager* services = ServiceManager::GetInstance();
-        services->SetFunctionMgr(&functionMgr_);
-        services->SetPresenterService(&service_);
-        DeviceMgr* devices = Devices();
-        devices->SetState(KMB_STATE_DISCONNECTED);
-        devices->SetDevType(KMB_PRESENTER);
-        devices->SetMouseMode(0);
-        devices->SetHeartBan(0);
-        devices->SetCharging(0);
-        g_bIsInitComplete.store(true);
-        g_bIsMultiDevice.store(false);
-        g_bIsReboot.store(false);
+        KMBDeviceHooks hooks;
+        hooks.hidSeam = &seam_;
+        hooks.settings = &settings_;
+        hooks.notifier = &notifier_;
+        hooks.displayQuery = &TestDisplay::Query;
+        hooks.functionMgr = &functionMgr_;
+        hooks.presenterService = &service_;
+        // Lines are dropped at once: the log thread only runs when time moves.
+        hooks.logLevel = KMB_LOG_FATAL + 1;
+        hooks.initComplete = true;
+        KMBInstallHooks(hooks);
     }
 
-    void RemoveHooks()
-    {
-        ServiceManager* services = ServiceManager::GetInstance();
-        services->SetFunctionMgr(nullptr);
-        services->SetPresenterService(nullptr);
-        KMBSetDisplayQuery(nullptr);
-        KMBSetDeviceNotifier(nullptr);
-        KMBSetDeviceSettings(nullptr);
-        KMBSetHidSeam(nullptr);
-        g_bIsInitComplete.store(false);
-        SetLogLevel(kDefaultLogLevel);
-    }
+    void RemoveHooks() { KMBResetHooks(); }
 
     SimulatedReceiver receiver_;
     SimulatedHidSeam seam_{receiver_};
@@ -69,8 +56,6 @@ protected:
     {
         clock_.Install();
         InstallHooks();
-        // Lines are dropped at once: the log thread only runs when time moves.
-        SetLogLevel(KMB_LOG_FATAL + 1);
         RunWithClock(clock_, [] { InitKMBControler(); });
     }
 
@@ -112,16 +97,20 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_SENSITIVITY).size() > sensitivityBefore; }));
     }
 
-    // One pass of the device finder, known to be over when the next one could begin.
+    // Everything the link had to do is done and it waits for time or the receiver.
+    void WaitIdle()
+    {
+        ASSERT_TRUE(WaitUntil([] { return KMBLinkIdle(); })) << KMBLinkActivityText();
+    }
+
+    // One pass of the device finder, with all it set off.
     void FinderPass()
     {
-        // A pass that earlier time steps began ends first; it would take this step's time along.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitIdle();
         const int before = seam_.EnumerateCalls();
         clock_.Advance(1000);
-        ASSERT_TRUE(WaitUntil([&] { return seam_.EnumerateCalls() > before; }));
-        // The pass goes on past the count: let it reach its end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitIdle();
+        ASSERT_GT(seam_.EnumerateCalls(), before);
     }
 
     FakeClock clock_;
@@ -136,7 +125,6 @@ TEST_F(LinkTest, StartOpensTheReceiverAndBindsTheServices)
     EXPECT_EQ(functionMgr_.createCalls.load(), 1);
     EXPECT_EQ(service_.boundFunctionMgr.load(), &functionMgr_);
     EXPECT_EQ(service_.boundDeviceMgr.load(), Devices());
-    EXPECT_EQ(GetLibraryDeviceMgr(), Devices());
     EXPECT_EQ(KMBLibraryThreadCount(), 6);
 }
 
@@ -223,16 +211,17 @@ TEST_F(LinkTest, HeartBeatsComeEverySecondAndAtOnceAfterAModeChange)
     receiver_.ClearWrites();
 
     clock_.Advance(990);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitIdle();
     EXPECT_TRUE(Written(HID_CMD_MOUSE_MODE).empty());
     clock_.Advance(10);
-    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }))
+        << KMBLinkActivityText() << " sleepers " << clock_.SleeperCount();
     EXPECT_EQ(Written(HID_CMD_MOUSE_MODE)[0].report, OutputReport({0x0A, 0xB2, 0x02, 0x50, 0, 0}, 33));
 
-    // Within one 5 ms step of a mode change, with the heart-ban flag the function manager set.
-    Devices()->SetMouseMode(1);
+    // At once after a mode change, without time moving, with the heart-ban flag the function manager
+    // set.
     Devices()->SetHeartBan(1);
-    clock_.Advance(5);
+    Devices()->SetMouseMode(1);
     ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 2; }));
     EXPECT_EQ(Written(HID_CMD_MOUSE_MODE)[1].report, OutputReport({0x0A, 0xB2, 0x02, 0x50, 1, 1}, 33));
 }
@@ -253,7 +242,7 @@ TEST_F(LinkTest, SeveralReceiversShowTheTipOnceAndStopTheLinkUntilOneIsLeft)
     FinderPass();
     receiver_.EmitKeys(KMB_KEY_DO);
     ASSERT_TRUE(receiver_.WaitUntilRead());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitIdle();
     EXPECT_TRUE(Written(HID_CMD_MOUSE_MODE).empty());
     EXPECT_TRUE(service_.Calls().empty());
     EXPECT_EQ(notifier_.showCalls.load(), 1);
@@ -295,7 +284,7 @@ TEST_F(LinkTest, AMonitorChangeStopsTheFunctionAndIgnoresReportsForOnePass)
     service_.Clear();
     receiver_.EmitKeys(KMB_KEY_PAGE_UP);
     ASSERT_TRUE(receiver_.WaitUntilRead());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitIdle();
     EXPECT_TRUE(service_.Calls().empty());
 
     FinderPass();
@@ -340,7 +329,7 @@ TEST_F(NoReceiverTest, SendersReportFailureAndNothingIsQueued)
     EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
     // No heart-beat either.
     clock_.Advance(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitIdle();
     EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
 }
 
@@ -356,11 +345,7 @@ TEST_F(LinkTest, SendersQueueTheirPacketsWhileAReceiverIsOpen)
 // Start and stop in real time: the threads' waits are real, so stopping must cut them short.
 class ShutdownTest : public ::testing::Test, protected LinkHooks {
 protected:
-    void SetUp() override
-    {
-        InstallHooks();
-        SetLogLevel(KMB_LOG_FATAL + 1);
-    }
+    void SetUp() override { InstallHooks(); }
     void TearDown() override
     {
         ExitKMBControler();
@@ -387,7 +372,7 @@ TEST_F(ShutdownTest, ExitJoinsEveryThreadFreesTheQueuesAndRunsOnce)
     EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
     EXPECT_EQ(GetDataQueue(kQueueLog), nullptr);
     EXPECT_FALSE(GetCommandHid());
-    EXPECT_EQ(GetLibraryDeviceMgr(), nullptr);
+    EXPECT_EQ(KMBThread::NotStoppedCount(), 0);
     // The receiver's handles closed with the last holder.
     EXPECT_EQ(seam_.ClosedHandles(), seam_.OpenedHandles());
 
@@ -419,6 +404,62 @@ TEST_F(ShutdownTest, ExitDoesNotWaitForAFullQueueOrABlockedWrite)
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(KMBLibraryThreadCount(), 0);
     EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
+}
+
+// Holds the move dispatcher inside the key state machine until released.
+class StuckPresenterService final : public IPresenterService {
+public:
+    void Bind(IFunctionMgr*, DeviceMgr*) override {}
+    void DealWithPresenterKeyValue(int, int, int) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return released_; });
+    }
+    void DealWithMouseKeyValue(int, int, int, int) override {}
+
+    bool WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+TEST_F(ShutdownTest, AThreadThatWillNotStopIsLetGoCountedAndKeepsWhatItUses)
+{
+    StuckPresenterService stuck;
+    ServiceManager::GetInstance()->SetPresenterService(&stuck);
+    const int notStoppedBefore = KMBThread::NotStoppedCount();
+    InitKMBControler();
+    receiver_.EmitState();
+    ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_CONNECTED; }));
+    receiver_.EmitKeys(KMB_KEY_DO);
+    ASSERT_TRUE(stuck.WaitEntered());
+
+    ExitKMBControler();
+    EXPECT_EQ(KMBThread::NotStoppedCount(), notStoppedBefore + 1);
+    EXPECT_EQ(KMBLibraryThreadCount(), 0);
+    // Queues and pool stay with the thread rather than being freed under it.
+    EXPECT_NE(GetDataQueue(kQueueHidOut), nullptr);
+
+    stuck.Release();
+    ASSERT_TRUE(WaitUntil([&] { return KMBThread::NotStoppedCount() == notStoppedBefore; }));
+    // Nothing uses them any more.
+    DestroyDataQueueMgr();
+    ExitMemPool();
 }
 
 }  // namespace

@@ -6,16 +6,11 @@
 #include "core/KMBMemPool.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
-#include "windows/device/KMBControler.h"
+#include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/KMBHidThreadManager.h"
-#include "windows/device/KMBOperationsManager.h"
 #include "windows/device/ServiceManager.h"
-#include "windows/device/Win32HidSeam.h"
 #include "windows/device/tests/DeviceTestSupport.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
-
-// For telling Wine apart.
-#include <windows.h>
 
 namespace {
 
@@ -27,16 +22,12 @@ protected:
     void SetUp() override
     {
         clock_.Install();
-        KMBSetHidSeam(&seam_);
-        SetCommandHid(nullptr);
-        Devices()->SetDevType(KMB_PRESENTER);
+        KMBDeviceHooks hooks;
+        hooks.hidSeam = &seam_;
+        KMBInstallHooks(hooks);
     }
 
-    void TearDown() override
-    {
-        SetCommandHid(nullptr);
-        KMBSetHidSeam(nullptr);
-    }
+    void TearDown() override { KMBResetHooks(); }
 
     void UseIdentity(uint16_t productId, size_t outputLength = 33)
     {
@@ -199,13 +190,13 @@ protected:
         ASSERT_EQ(CreateDataQueueMgr(), 0);
         ASSERT_EQ(InitHidManager(), 0);
         handle_.queue = GetDataQueue(kQueueHidIn);
-        g_bIsRunning.store(true);
+        KMBSetRunning(true);
         reader_ = std::thread([this] { ThreadRecvCommandFunc(&handle_); });
     }
 
     void TearDown() override
     {
-        g_bIsRunning.store(false);
+        KMBSetRunning(false);
         if (KMBHidDevicePtr device = GetCommandHid()) {
             device->Cancel();
         }
@@ -234,9 +225,8 @@ TEST_F(HidReaderTest, OnlyReportsWithOurReportIdReachTheParserQueue)
     receiver_.EmitRaw(ours);
     receiver_.EmitRaw({0x01, 0x03});
     ASSERT_TRUE(receiver_.WaitUntilRead());
-    ASSERT_TRUE(WaitUntil([&] { return GetRingQCount(handle_.queue) >= 1; }));
-    // The reader has moved on to the next read: nothing else is coming.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The reader's fifth read begins once it has dealt with all four reports.
+    ASSERT_TRUE(WaitUntil([&] { return seam_.ReadCalls() >= 5; }));
     ASSERT_EQ(GetRingQCount(handle_.queue), 1u);
 
     void* item = nullptr;
@@ -268,61 +258,6 @@ TEST_F(HidReaderTest, AVanishedReceiverIsReopenedOrGivenUp)
         return !GetCommandHid();
     }));
     EXPECT_EQ(second->readHandle.load(), KMB_INVALID_HID_HANDLE);
-}
-
-bool RunningUnderWine()
-{
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-TEST(Win32HidSeamTest, TheSystemPathFindsNoReceiver)
-{
-    KMBSetHidSeam(nullptr);
-    SetCommandHid(nullptr);
-    std::vector<KMBHidCollection> collections = KMBSystemHidSeam()->Enumerate();
-    for (const KMBHidCollection& collection : collections) {
-        EXPECT_NE(collection.vendorId, KMB_VENDOR_ID);
-        EXPECT_FALSE(collection.path.empty());
-    }
-    if (RunningUnderWine()) {
-        // Wine shows interfaces of its own: the enumeration really ran.
-        bool wineOwn = false;
-        for (const KMBHidCollection& collection : collections) {
-            wineOwn = wineOwn || (collection.vendorId == 0x845E && collection.inputReportLength > 0);
-        }
-        EXPECT_TRUE(wineOwn);
-    }
-
-    EXPECT_EQ(FindNEWRuloDevice(), 0);
-    EXPECT_EQ(InitHidManager(), -1);
-    EXPECT_FALSE(GetCommandHid());
-    EXPECT_EQ(GetCurrentPid(), KMB_PID_WIRED_MOUSE);
-    const uint8_t packet[16] = {0x0A, 0xB2, 0x02, 0x50};
-    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
-}
-
-TEST(Win32HidSeamTest, ACancelledHandleReturnsAtOnce)
-{
-    // A cancel lands before the wait as well as during it: a read after it does not block.
-    Win32HidSeam seam;
-    std::vector<KMBHidCollection> collections = seam.Enumerate();
-    if (collections.empty()) {
-        GTEST_SKIP() << "no HID interface to open";
-    }
-    KMBHidHandle handle = seam.OpenForRead(collections.front().path);
-    if (handle == KMB_INVALID_HID_HANDLE) {
-        GTEST_SKIP() << "HID interface cannot be opened for reading";
-    }
-    std::vector<uint8_t> buffer(std::max<uint32_t>(collections.front().inputReportLength, 64));
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seam.Cancel(handle);
-    });
-    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
-    canceller.join();
-    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
-    seam.Close(handle);
 }
 
 }  // namespace

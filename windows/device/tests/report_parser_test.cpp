@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
+#include "windows/device/KMBDeviceHooks.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
 #include "windows/device/KMBReportParser.h"
 #include "windows/device/tests/DeviceTestSupport.h"
@@ -25,11 +26,11 @@ protected:
         clock_.Install();
         ASSERT_EQ(InitMemPool(), 0);
         ASSERT_EQ(CreateDataQueueMgr(), 0);
-        SetLogLevel(KMB_LOG_INFO);
+        KMBDeviceHooks hooks;
+        hooks.logLevel = KMB_LOG_INFO;
+        hooks.initComplete = true;
+        KMBInstallHooks(hooks);
         log_ = CreateLogContext();
-        g_bIsInitComplete.store(true);
-        g_bIsMultiDevice.store(false);
-        g_bIsReboot.store(false);
     }
 
     void TearDown() override
@@ -41,9 +42,7 @@ protected:
         TakeLogLines();
         DestroyDataQueueMgr();
         ExitMemPool();
-        g_bIsInitComplete.store(false);
-        g_bIsMultiDevice.store(false);
-        g_bIsReboot.store(false);
+        KMBResetHooks();
     }
 
     void Feed(const std::vector<uint8_t>& report) { parser_.HandleReport(&devMgr_, report); }

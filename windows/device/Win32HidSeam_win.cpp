@@ -210,3 +210,9 @@ void Win32HidSeam::Close(KMBHidHandle handle)
     CloseHandle(io->cancelEvent);
     delete io;
 }
+
+KMBHidSeam* KMBSystemHidSeam()
+{
+    static Win32HidSeam seam;
+    return &seam;
+}

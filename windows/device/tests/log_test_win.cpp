@@ -18,7 +18,7 @@ namespace {
 
 const char kStamp[] = "2024-03-05 09:07:03.045: ";
 
-CLog* Log() { return CSingleton<CLog>::GetInstance(); }
+CLog* Log() { return CLog::GetInstance(); }
 
 void SetLastWrite(const fs::path& path, int year, int month, int day, int hour)
 {

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzzer build (NELVA_SANITIZE=fuzzer) for a bounded time, several at
+# once, from the seeds and regression inputs kept in fuzz/. New corpus entries stay in the build
+# folder; a crash fails the run and names the input to keep in fuzz/regressions/<target>/.
+# Usage: run-fuzzers.sh [build folder (build/fuzz)] [seconds per target (30)] [target...]
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build/fuzz}
+seconds=${2:-30}
+shift $(($# < 2 ? $# : 2))
+jobs=${NELVA_JOBS:-$(nproc)}
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/fuzz/fuzz_*; do
+    [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
+  done
+fi
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-fuzzers: no fuzz targets in $build/fuzz (configure with -DNELVA_SANITIZE=fuzzer and build 'fuzzers')"
+  exit 1
+fi
+
+run_one() {
+  local name=$1
+  local work=$build/corpus/$name artifacts=$build/artifacts/$name/ log=$build/logs/$name.log
+  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  local dirs=("$work" "$top/fuzz/corpus/$name")
+  [ -d "$top/fuzz/regressions/$name" ] && dirs+=("$top/fuzz/regressions/$name")
+  local extra=()
+  # The system log keeps the line of each damaged file it meets: libFuzzer's leak check would run after
+  # nearly every input and slow the target a hundredfold. property_list checks the same reading for leaks.
+  [ "$name" = user_defaults ] && extra+=(-detect_leaks=0)
+  # Inputs are capped well above any report, descriptor or settings file the program meets; the
+  # kept regression inputs are replayed whole by the ctest fuzz_<target>.
+  if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts" ${extra[@]+"${extra[@]}"} "${dirs[@]}" >"$log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -1)"
+    return 0
+  fi
+  echo "fuzz $name: FAILED (log $log)"
+  grep -E '^(==[0-9]+==ERROR|SUMMARY|    #[0-9] )' "$log" | head -20
+  for input in "$artifacts"*; do
+    [ -f "$input" ] && echo "  keep as a regression input: cp $input $top/fuzz/regressions/$name/<what-it-is>"
+  done
+  return 1
+}
+
+status=0
+running=0
+for name in "${targets[@]}"; do
+  if [ $running -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_one "$name" &
+  running=$((running + 1))
+done
+while [ $running -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+exit $status

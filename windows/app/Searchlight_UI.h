@@ -1,0 +1,71 @@
+// The spotlight's window: a click-through layered window over the whole presentation monitor, dark
+// at the configured alpha except for a rounded hole painted in the colour key. Everything here runs on
+// the window's own thread; CPresenterSearchLight posts the work there.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "windows/ui/UIlib.h"
+
+// Asks the function manager to stop the current function (force 1 or 0).
+using StopFunctionCallback = std::function<void(int force)>;
+
+// Re-applies the layered attributes with the alpha last taken from the settings.
+constexpr UINT WM_ON_APPLY_ALPHA = 10001;
+// Pure red as a COLORREF: the skin paints the hole in it.
+constexpr COLORREF kSearchlightColorKey = 0x0000FF;
+
+// The hole around a point in client coordinates: hole height = trunc(width x ratio), corner size =
+// (trunc(width x round), trunc(height x round)), halves truncated towards zero.
+struct SearchlightHole {
+    RECT rect;
+    SIZE corner;
+};
+SearchlightHole ComputeSearchlightHole(POINT client, int width, float aspectRatio, float borderRound);
+
+class Searchlight_UI : public DuiLib::WindowImplBase {
+public:
+    explicit Searchlight_UI(StopFunctionCallback stopFunction = {});
+
+    // Over the last monitor, top-most, with the hole at the point (screen coordinates).
+    void Show(POINT point);
+    // Top-most, no size, at 0,0, not activated.
+    void HideWindow();
+    void SetSize(int width, int height, POINT point);
+    // The hole (and the centre mark) at the point, in screen coordinates.
+    void DrawRegion(POINT point);
+    void LoadSettings();
+
+    // The alpha the layered attributes carry now.
+    int GetAppliedAlpha() const { return m_appliedAlpha; }
+
+    void InitWindow() override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
+protected:
+    DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
+    DuiLib::CDuiString GetSkinFile() override { return m_skinFile; }
+    LPCWSTR GetWindowClassName() const override { return L"Searchlight_UI"; }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+private:
+    void ApplyAlpha();
+
+    DuiLib::CDuiString m_skinFile = L"SearchlightUI.xml";
+    DuiLib::CControlUI* m_pBackground = nullptr;
+    DuiLib::CControlUI* m_pHole = nullptr;
+    DuiLib::CControlUI* m_pMouseCenter = nullptr;
+    StopFunctionCallback m_stopFunction;
+
+    // The settings, copied before every show.
+    int m_width = 0;
+    int m_height = 0;
+    bool m_showMouse = false;
+    bool m_saveStatu = false;
+    float m_aspectRatio = 0.5f;
+    float m_borderRound = 0.5f;
+    int m_alpha = 100;
+    int m_appliedAlpha = -1;
+};

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "windows/app/CBlankScreenUI.h"
+#include "windows/app/CPresenterConfig.h"
+#include "windows/app/ConfigFile.h"
+#include "windows/app/MonitorUtils.h"
+#include "windows/app/TextUtils.h"
+#include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/ui/tests/ScreenCapture.h"
+
+namespace {
+
+TEST(BlankScreenColors, TableByIndex)
+{
+    const DWORD expected[] = {0xFF000000, 0xFFFFFFFF, 0xFFDF2116, 0xFFDF8A3B, 0xFF0A17BA,
+                              0xFF3178DF, 0xFFF323C7, 0xFF50A6BE, 0xFF7D7360, 0xFFCCFF00};
+    for (int index = 1; index <= 10; ++index) {
+        DWORD color = 0;
+        ASSERT_TRUE(GetBlankScreenColor(index, &color)) << index;
+        EXPECT_EQ(expected[index - 1], color) << index;
+    }
+    for (int index : {-1, 0, 11}) {
+        DWORD color = 0x12345678;
+        EXPECT_FALSE(GetBlankScreenColor(index, &color)) << index;
+        EXPECT_EQ(0x12345678u, color);
+    }
+}
+
+// The blank-screen thread with its window, timers stepped by hand: each tick is one WM_TIMER sent on the
+// window's thread.
+class BlankScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_resources.Ready());
+        DuiLib::CPaintManagerUI::SetManualTimers(true);
+        SetDisplayMonitors({{0, 0, 1920, 1080}});
+        CPresenterConfig* config = Config();
+        config->SetCustomActionDone(false);
+        config->SetSelectType(1, false, 0);
+        config->SetSelectIndex(1, false, 0);
+        m_thread = CreateThread(nullptr, 0, CreateBlankScreenThread, nullptr, 0, nullptr);
+        ASSERT_NE(nullptr, m_thread);
+        ASSERT_TRUE(PumpUntil([] { return CBlankScreenUI::HasShared(); }));
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) { m_hWnd = window.GetHWND(); });
+    }
+    void TearDown() override
+    {
+        if (m_thread) {
+            DeleteBlankScreen();
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_thread, 5000));
+            CloseHandle(m_thread);
+        }
+        EXPECT_FALSE(CBlankScreenUI::HasShared());
+        DuiLib::CPaintManagerUI::SetManualTimers(false);
+        Config()->SetCustomActionDone(false);
+        ResetDisplayMonitors();
+    }
+
+    static CPresenterConfig* Config() { return CPresenterConfig::GetInstance(); }
+
+    // One tick of a timer on the window's thread.
+    static void Tick(UINT_PTR timer)
+    {
+        CBlankScreenUI::InvokeSharedForTest(
+            [timer](CBlankScreenUI& window) { SendMessageW(window.GetHWND(), WM_TIMER, timer, 0); });
+    }
+    // Waits until the work already posted to the window's thread has run.
+    static void Flush()
+    {
+        std::atomic<bool> done{false};
+        ASSERT_TRUE(CBlankScreenUI::PostToShared([&](CBlankScreenUI&) { done = true; }));
+        ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    }
+    // A new key press.
+    static void PressCustomKey()
+    {
+        Config()->SetCustomActionDone(false);
+        ShowBlankScreen();
+        Flush();
+    }
+    RECT WindowRect() const
+    {
+        RECT rc{};
+        GetWindowRect(m_hWnd, &rc);
+        return rc;
+    }
+    static bool IsShown()
+    {
+        bool shown = false;
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) { shown = window.IsShown(); });
+        return shown;
+    }
+    static DWORD BackgroundColor()
+    {
+        DWORD color = 0;
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) {
+            color = window.m_pm.FindControl(L"windowbackground")->GetBkColor();
+        });
+        return color;
+    }
+    static std::wstring BackgroundImage()
+    {
+        std::wstring image;
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) {
+            image = window.m_pm.FindControl(L"windowbackground")->GetBkImage().c_str();
+        });
+        return image;
+    }
+    // The cursor's display count of the blank screen's thread, left unchanged.
+    static int CursorCount()
+    {
+        int count = 0;
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI&) {
+            count = ShowCursor(TRUE) - 1;
+            ShowCursor(FALSE);
+        });
+        return count;
+    }
+
+    UnpackedResources m_resources;
+    HANDLE m_thread = nullptr;
+    HWND m_hWnd = nullptr;
+};
+
+TEST_F(BlankScreenTest, StartsCollapsedWithoutATaskBarButton)
+{
+    const RECT rc = WindowRect();
+    EXPECT_EQ(0, rc.right - rc.left);
+    EXPECT_EQ(0, rc.bottom - rc.top);
+    EXPECT_TRUE(GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(IsShown());
+    // Nothing to hide: no tick changes anything.
+    Tick(kBlankScreenSlideTimer);
+    EXPECT_EQ(0, WindowRect().bottom);
+}
+
+// Two custom-key presses: the first slides the cover down 80 pixels a tick, the second slides it up.
+TEST_F(BlankScreenTest, HeightAfterEachTick)
+{
+    PressCustomKey();
+    EXPECT_TRUE(IsShown());
+    std::vector<int> heights;
+    for (int tick = 0; tick < 15; ++tick) {
+        Tick(kBlankScreenSlideTimer);
+        const RECT rc = WindowRect();
+        EXPECT_EQ(0, rc.left);
+        EXPECT_EQ(0, rc.top);
+        EXPECT_EQ(1920, rc.right);
+        heights.push_back(rc.bottom);
+    }
+    const std::vector<int> down = {80,  160, 240, 320, 400,  480,  560, 640,
+                                   720, 800, 880, 960, 1040, 1080, 1080};
+    EXPECT_EQ(down, heights) << "ceil(1080 / 80) = 14 ticks";
+
+    PressCustomKey();
+    EXPECT_FALSE(IsShown());
+    heights.clear();
+    for (int tick = 0; tick < 15; ++tick) {
+        Tick(kBlankScreenSlideTimer);
+        const RECT rc = WindowRect();
+        heights.push_back(rc.bottom - rc.top);
+    }
+    const std::vector<int> up = {1000, 920, 840, 760, 680, 600, 520, 440, 360, 280, 200, 120, 40, 0, 0};
+    EXPECT_EQ(up, heights);
+}
+
+TEST_F(BlankScreenTest, LogsShowHideAndTheSlideUp)
+{
+    LogLines log;
+    PressCustomKey();
+    Tick(kBlankScreenSlideTimer);
+    PressCustomKey();
+    Tick(kBlankScreenSlideTimer);
+    HideBlankScreen();
+    const std::vector<std::string> expected = {
+        "ShowBlankScreen() Show BlankScreen",
+        "CBlankScreenUI::ShowBlankScreen botton:1080 right:1920",
+        "ShowBlankScreen() Hide BlankScreen",
+        "CBlankScreenUI::HandleCustomMessage2 left\xEF\xBC\x9A"
+        "0 m_rcScreen.top\xEF\xBC\x9A"
+        "0  "
+        "m_rcScreen.right\xEF\xBC\x9A"
+        "1920 m_rcScreen.bottom:0",
+    };
+    EXPECT_EQ(expected, log.Take());
+}
+
+TEST_F(BlankScreenTest, CoversTheLastDisplay)
+{
+    SetDisplayMonitors({{0, 0, 1920, 1080}, {-1280, 100, 1280, 200}});
+    PressCustomKey();
+    for (int tick = 0; tick < 2; ++tick) Tick(kBlankScreenSlideTimer);
+    const RECT rc = WindowRect();
+    EXPECT_EQ(-1280, rc.left);
+    EXPECT_EQ(100, rc.top);
+    EXPECT_EQ(0, rc.right);
+    EXPECT_EQ(260, rc.bottom);
+    Tick(kBlankScreenSlideTimer);
+    EXPECT_EQ(300, WindowRect().bottom) << "capped at the display's height";
+}
+
+TEST_F(BlankScreenTest, SecondCallWithinOneKeyPressDoesNothing)
+{
+    PressCustomKey();
+    ShowBlankScreen();
+    EXPECT_TRUE(IsShown());
+    EXPECT_TRUE(Config()->IsCustomActionDone());
+}
+
+TEST_F(BlankScreenTest, ColourFromTheTableAndAnUnknownIndexKeepsTheLastOne)
+{
+    Config()->SetSelectIndex(7, false, 0);
+    PressCustomKey();
+    EXPECT_EQ(0xFFF323C7u, BackgroundColor());
+    PressCustomKey();
+
+    Config()->SetSelectIndex(11, false, 0);
+    PressCustomKey();
+    EXPECT_EQ(0xFFF323C7u, BackgroundColor());
+    EXPECT_TRUE(BackgroundImage().empty());
+}
+
+// With a wireless mouse connected the mouse variant's type, index and picture are used.
+TEST_F(BlankScreenTest, MouseVariantUsesItsOwnPicture)
+{
+    InitConfigDefaults();
+    CPresenterConfig::SetServiceHook([] { return [] { return 1; }; });
+    Config()->Load();
+    Config()->SetSelectType(1, false, 0);
+    Config()->SetSelectIndex(3, false, 0);
+    Config()->SetSelectType(0, false, 1);
+    Config()->SetSelectIndex(2, false, 1);
+    const std::wstring picture = GetModuleDir() + L"\\blank_mouse.png";
+    Config()->SetImageUrl(2, picture, 1);
+    Config()->SetImageUrl(2, L"presenter.png", 0);
+
+    PressCustomKey();
+    EXPECT_EQ(picture, BackgroundImage());
+
+    CPresenterConfig::SetServiceHook(nullptr);
+    Config()->Load();
+    DeleteFileA(GetConfigPath());
+}
+
+// Every hide path gives the cursor back on the thread that hid it.
+TEST_F(BlankScreenTest, CursorHiddenWhileShownAndShownAgainOnEveryHide)
+{
+    const int before = CursorCount();
+    ASSERT_GE(before, 0);
+
+    PressCustomKey();
+    Tick(kBlankScreenCursorTimer);
+    Tick(kBlankScreenCursorTimer);
+    EXPECT_EQ(-1, CursorCount()) << "hidden once, not once per tick";
+    PressCustomKey();  // the toggle's hide
+    EXPECT_TRUE(PumpUntil([&] { return CursorCount() == before; }));
+
+    PressCustomKey();
+    Tick(kBlankScreenCursorTimer);
+    EXPECT_EQ(-1, CursorCount());
+    Config()->SetCustomActionDone(false);
+    HideBlankScreen();  // any key
+    EXPECT_FALSE(IsShown());
+    EXPECT_TRUE(Config()->IsCustomActionDone());
+    EXPECT_TRUE(PumpUntil([&] { return CursorCount() == before; }));
+
+    // Nothing shown: nothing to hide, the flag stays clear.
+    Config()->SetCustomActionDone(false);
+    HideBlankScreen();
+    EXPECT_FALSE(Config()->IsCustomActionDone());
+}
+
+TEST(BlankScreenWithoutWindow, FunctionsDoNothing)
+{
+    ASSERT_FALSE(CBlankScreenUI::HasShared());
+    CPresenterConfig::GetInstance()->SetCustomActionDone(false);
+    ShowBlankScreen();
+    HideBlankScreen();
+    DeleteBlankScreen();
+    EXPECT_FALSE(CPresenterConfig::GetInstance()->IsCustomActionDone());
+}
+
+bool IsNear(DWORD c, DWORD expected)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((c >> shift) & 0xFF);
+        const int b = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - b > 8 || b - a > 8) return false;
+    }
+    return true;
+}
+
+// A grey window under the blank screen, made first: the colour comes down from the top, step by step.
+class BlankScreenOnScreenTest : public BlankScreenTest {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        wc.lpszClassName = L"BlankScreenGreyBackdrop";
+        RegisterClassW(&wc);
+        m_backdrop = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                     nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, m_backdrop);
+        UpdateWindow(m_backdrop);
+        BlankScreenTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BlankScreenTest::TearDown();
+        DestroyWindow(m_backdrop);
+    }
+
+    HWND m_backdrop = nullptr;
+};
+
+TEST_F(BlankScreenOnScreenTest, SlidesDownOverTheDisplay)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    SetDisplayMonitors({{0, 0, screenWidth, screenHeight}});
+    constexpr DWORD kGrey = 0xC0C0C0;
+    constexpr DWORD kRed = 0xDF2116;
+    Config()->SetSelectIndex(3, false, 0);
+    PressCustomKey();
+    const RECT screen = {0, 0, screenWidth, screenHeight};
+    ScreenCapture shot;
+    struct Step {
+        int ticks;      // ticks so far
+        int coveredTo;  // first row not covered
+    };
+    const Step steps[] = {{2, 160}, {5, 400}, {14, screenHeight}};
+    int done = 0;
+    for (const Step& step : steps) {
+        for (; done < step.ticks; ++done) Tick(kBlankScreenSlideTimer);
+        const int below = step.coveredTo + 2;
+        const bool painted = PumpUntil(
+            [&] {
+                return shot.FromRect(screen) && IsNear(shot.At(screenWidth / 2, step.coveredTo - 1), kRed) &&
+                       (below >= screenHeight || shot.At(screenWidth / 2, below) == kGrey);
+            },
+            5000);
+        EXPECT_TRUE(
+            shot.SavePng(GetModuleDir() + L"\\blankscreen_tick" + std::to_wstring(step.ticks) + L".png"));
+        EXPECT_TRUE(painted) << step.ticks << " ticks: " << std::hex
+                             << shot.At(screenWidth / 2, step.coveredTo - 1);
+        EXPECT_TRUE(IsNear(shot.At(10, 5), kRed)) << step.ticks;
+        EXPECT_TRUE(IsNear(shot.At(screenWidth - 10, step.coveredTo - 1), kRed)) << step.ticks;
+        if (below < screenHeight) {
+            EXPECT_EQ(kGrey, shot.At(10, below)) << step.ticks;
+        }
+    }
+}
+
+}  // namespace

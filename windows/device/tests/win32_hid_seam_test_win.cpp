@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "core/KMBProtocol.h"
+#include "windows/device/KMBDeviceHooks.h"
+#include "windows/device/KMBHidThreadManager.h"
+#include "windows/device/Win32HidSeam.h"
+
+// For telling Wine apart.
+#include <windows.h>
+
+namespace {
+
+bool RunningUnderWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(Win32HidSeamTest, TheSystemPathFindsNoReceiver)
+{
+    KMBResetHooks();
+    std::vector<KMBHidCollection> collections = KMBSystemHidSeam()->Enumerate();
+    for (const KMBHidCollection& collection : collections) {
+        EXPECT_NE(collection.vendorId, KMB_VENDOR_ID);
+        EXPECT_FALSE(collection.path.empty());
+    }
+    if (RunningUnderWine()) {
+        // Wine shows interfaces of its own: the enumeration really ran.
+        bool wineOwn = false;
+        for (const KMBHidCollection& collection : collections) {
+            wineOwn = wineOwn || (collection.vendorId == 0x845E && collection.inputReportLength > 0);
+        }
+        EXPECT_TRUE(wineOwn);
+    }
+
+    EXPECT_EQ(FindNEWRuloDevice(), 0);
+    EXPECT_EQ(InitHidManager(), -1);
+    EXPECT_FALSE(GetCommandHid());
+    EXPECT_EQ(GetCurrentPid(), KMB_PID_WIRED_MOUSE);
+    const uint8_t packet[16] = {0x0A, 0xB2, 0x02, 0x50};
+    EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
+}
+
+TEST(Win32HidSeamTest, ACancelledHandleReturnsAtOnce)
+{
+    // A cancel lands before the wait as well as during it: a read after it does not block.
+    Win32HidSeam seam;
+    std::vector<KMBHidCollection> collections = seam.Enumerate();
+    if (collections.empty()) {
+        GTEST_SKIP() << "no HID interface to open";
+    }
+    KMBHidHandle handle = seam.OpenForRead(collections.front().path);
+    if (handle == KMB_INVALID_HID_HANDLE) {
+        GTEST_SKIP() << "HID interface cannot be opened for reading";
+    }
+    std::vector<uint8_t> buffer(std::max<uint32_t>(collections.front().inputReportLength, 64));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seam.Cancel(handle);
+    });
+    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+    canceller.join();
+    EXPECT_EQ(seam.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+    seam.Close(handle);
+}
+
+}  // namespace
