@@ -6,6 +6,7 @@
 #include "windows/app/ConfigFile.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/TextUtils.h"
+#include "windows/device/KMBLog.h"
 
 namespace {
 
@@ -115,6 +116,14 @@ void CPresenterConfig::Load()
     SetSelectIndex(ReadSelectIndex(), false, 0);
     SetSelectType(ReadSelectTypeForMouse(), false, 1);
     SetSelectIndex(ReadSelectIndexForMouse(), false, 1);
+}
+
+void CPresenterConfig::LoadIsUsed()
+{
+    char isUsed[7] = {};
+    ReadIsUsed(isUsed, sizeof(isUsed), DeviceKind());
+    std::lock_guard<std::mutex> guard(m_textLock);
+    memcpy(m_isUsed, isUsed, sizeof(m_isUsed));
 }
 
 void CPresenterConfig::InitSearchlightSize()
@@ -334,6 +343,11 @@ std::wstring CPresenterConfig::GetWebUrl(int variant) const
 void CPresenterConfig::SetWebUrl(const std::wstring& url, bool save, int variant)
 {
     if (variant != 0 && variant != 1) return;
+    // Refused whole: what the model holds is what the file will give back.
+    if (save && !FitsConfigText(url.c_str())) {
+        WriteLog(KMB_LOG_ERROR, "CPresenterConfig::SetWebUrl() refused a page the ANSI code page cannot hold");
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(m_textLock);
         (variant ? m_webUrlForMouse : m_webUrl) = url;

@@ -24,6 +24,8 @@ public:
 
     // Loads every value from config.ini through the setters without saving.
     void Load();
+    // Reloads the enable text from the file once the connected device's kind is known.
+    void LoadIsUsed();
     void InitSearchlightSize();
     void InitZoomSize();
     void InitDigitalLaserSize();

@@ -10,6 +10,7 @@
 #include "windows/app/DateUtils.h"
 #include "windows/app/IniFile.h"
 #include "windows/app/TextUtils.h"
+#include "windows/device/KMBLog.h"
 
 const ConfigKeyInfo kConfigKeys[static_cast<size_t>(ConfigKey::Count)] = {
     {"FunSelect", "NewVersion", ConfigType::Int, 0, 0.0f, nullptr},
@@ -78,6 +79,25 @@ std::string KeyName(const ConfigKeyInfo& info, int imageNumber)
 }
 
 }  // namespace
+
+bool FitsConfigText(const wchar_t* value)
+{
+    std::string ansi;
+    return WideToAnsiExact(value, &ansi);
+}
+
+int WriteAnsiText(ConfigKey key, const wchar_t* value, int imageNumber)
+{
+    std::string ansi;
+    // A character the file's code page lacks would come back as "?": the address or path would be
+    // saved broken.
+    if (!WideToAnsiExact(value, &ansi)) {
+        WriteLog(KMB_LOG_ERROR, "WriteConfigText() refused a text the ANSI code page cannot hold [%s] %s",
+                 ConfigKeyOf(key).section, ConfigKeyOf(key).key);
+        return -1;
+    }
+    return WriteConfigText(key, ansi.c_str(), imageNumber);
+}
 
 const ConfigKeyInfo& ConfigKeyOf(ConfigKey key) { return kConfigKeys[static_cast<size_t>(key)]; }
 
@@ -283,10 +303,10 @@ int ReadKeyForMouse() { return ReadConfigInt(ConfigKey::KeyForMouse); }
 int WriteKeyForMouse(int value) { return WriteConfigInt(ConfigKey::KeyForMouse, value); }
 std::wstring ReadWebUrl() { return AnsiToWide(ReadConfigText(ConfigKey::WebUrl)); }
 int WriteWebUrl(const char* value) { return WriteConfigText(ConfigKey::WebUrl, value); }
-int WriteWebUrl(const wchar_t* value) { return WriteWebUrl(WideToAnsi(value).c_str()); }
+int WriteWebUrl(const wchar_t* value) { return WriteAnsiText(ConfigKey::WebUrl, value); }
 std::wstring ReadWebUrlForMouse() { return AnsiToWide(ReadConfigText(ConfigKey::WebUrlForMouse)); }
 int WriteWebUrlForMouse(const char* value) { return WriteConfigText(ConfigKey::WebUrlForMouse, value); }
-int WriteWebUrlForMouse(const wchar_t* value) { return WriteWebUrlForMouse(WideToAnsi(value).c_str()); }
+int WriteWebUrlForMouse(const wchar_t* value) { return WriteAnsiText(ConfigKey::WebUrlForMouse, value); }
 int ReadKeybordValue1() { return ReadConfigInt(ConfigKey::KeybordValue1); }
 int WriteKeybordValue1(int value) { return WriteConfigInt(ConfigKey::KeybordValue1, value); }
 int ReadKeybordValue2() { return ReadConfigInt(ConfigKey::KeybordValue2); }
@@ -304,10 +324,7 @@ int WriteImageUrl(int number, const char* value)
 {
     return WriteConfigText(ConfigKey::ImageUrl, value, number);
 }
-int WriteImageUrl(int number, const wchar_t* value)
-{
-    return WriteImageUrl(number, WideToAnsi(value).c_str());
-}
+int WriteImageUrl(int number, const wchar_t* value) { return WriteAnsiText(ConfigKey::ImageUrl, value, number); }
 int ReadSelectTypeForMouse() { return ReadConfigInt(ConfigKey::SelectTypeForMouse); }
 int WriteSelectTypeForMouse(int value) { return WriteConfigInt(ConfigKey::SelectTypeForMouse, value); }
 int ReadSelectIndexForMouse() { return ReadConfigInt(ConfigKey::SelectIndexForMouse); }
@@ -322,7 +339,7 @@ int WriteImageUrlForMouse(int number, const char* value)
 }
 int WriteImageUrlForMouse(int number, const wchar_t* value)
 {
-    return WriteImageUrlForMouse(number, WideToAnsi(value).c_str());
+    return WriteAnsiText(ConfigKey::ImageUrlForMouse, value, number);
 }
 
 // Log

@@ -88,6 +88,11 @@ std::string ReadConfigText(ConfigKey key, int imageNumber = 0);
 int WriteConfigInt(ConfigKey key, int value);
 int WriteConfigFloat(ConfigKey key, float value);
 int WriteConfigText(ConfigKey key, const char* value, int imageNumber = 0);
+// Wide text converted to the file's ANSI code page; -1 (logged, file unchanged) when it does not
+// convert exactly.
+int WriteAnsiText(ConfigKey key, const wchar_t* value, int imageNumber = 0);
+// The text converts exactly to the file's ANSI code page.
+bool FitsConfigText(const wchar_t* value);
 
 // FunSelect. The device-kind arguments are kept for the callers and ignored.
 int ReadNewVersion();

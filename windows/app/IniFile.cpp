@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "windows/app/TextUtils.h"
+#include "windows/device/KMBLog.h"
 
 namespace {
 
@@ -49,21 +50,46 @@ void CopyOut(char* out, size_t outSize, const char* text)
 
 std::string Header(const char* section) { return std::string("[") + section + "]"; }
 
-// Splits bytes the way fgets with a 1024-byte buffer reads them: through each line feed,
-// and a longer line in pieces of 1023 bytes.
+// Splits bytes into lines, each through its line feed: a line is one line however long it is, so a
+// long value never spills into a piece that ends its section.
 std::vector<std::string> SplitLines(const std::string& data)
 {
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < data.size()) {
-        size_t limit = std::min(data.size(), pos + kLineBuffer - 1);
-        size_t end = pos;
-        while (end < limit && data[end] != '\n') ++end;
-        if (end < limit) ++end;  // keep the line feed
+        size_t end = data.find('\n', pos);
+        end = end == std::string::npos ? data.size() : end + 1;
         lines.push_back(data.substr(pos, end - pos));
         pos = end;
     }
     return lines;
+}
+
+// The file's own line end, from its first line: a file edited by hand with CR LF stays CR LF.
+std::string LineEndOf(const std::string& data)
+{
+    size_t feed = data.find('\n');
+    return feed != std::string::npos && feed > 0 && data[feed - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The line end a line has, or the file's for a last line without one.
+std::string LineEndOfLine(const std::string& line, const std::string& fileEnd)
+{
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) return "\r\n";
+    if (!line.empty() && line.back() == '\n') return "\n";
+    return fileEnd;
+}
+
+// One whole line in text mode, through its line feed; false at the end of the file.
+bool ReadLine(FILE* file, std::string& line)
+{
+    line.clear();
+    char chunk[kLineBuffer];
+    while (fgets(chunk, sizeof(chunk), file)) {
+        line += chunk;
+        if (!line.empty() && line.back() == '\n') return true;
+    }
+    return !line.empty();
 }
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -115,9 +141,10 @@ int IniGetString(const char* section, const char* key, const char* path, char* o
         CopyOut(out, outSize, def);
         return -1;
     }
-    char line[kLineBuffer];
+    std::string text;
     bool inSection = false;
-    while (fgets(line, sizeof(line), file)) {
+    while (ReadLine(file, text)) {
+        const char* line = text.c_str();
         if (IsComment(line)) continue;
         const char* equals = strchr(line, '=');
         if (!equals || !inSection) {
@@ -126,9 +153,8 @@ int IniGetString(const char* section, const char* key, const char* path, char* o
         }
         if (!KeyMatches(line, key)) continue;
         fclose(file);
-        size_t length = strlen(line);
-        if (length && line[length - 1] == '\n') line[length - 1] = '\0';
-        const char* value = equals + 1;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const char* value = text.c_str() + (equals - line) + 1;
         while (*value == ' ') ++value;
         CopyOut(out, outSize, value);
         return 0;
@@ -158,12 +184,18 @@ float IniGetFloat(const char* section, const char* key, const char* path, float 
 
 int IniSetString(const char* section, const char* key, const char* value, const char* path)
 {
+    // A line break in a value would write lines of its own: keys, or a section, the user never chose.
+    if (strpbrk(value, "\r\n") != nullptr) {
+        WriteLog(KMB_LOG_ERROR, "IniSetString() refused a value with a line break [%s] %s", section, key);
+        return -1;
+    }
     std::string header = Header(section);
     std::lock_guard<std::mutex> guard(IniLock());
     std::string data;
     if (ReadWholeFile(path, data) == ReadResult::Failed) return -1;
 
     std::vector<std::string> lines = SplitLines(data);
+    const std::string fileEnd = LineEndOf(data);
     bool sectionFound = false;
     bool written = false;
     bool inSection = false;
@@ -178,25 +210,26 @@ int IniSetString(const char* section, const char* key, const char* value, const 
             continue;
         }
         if (!KeyMatches(text, key)) continue;
+        const std::string lineEnd = LineEndOfLine(line, fileEnd);
         line.resize(static_cast<size_t>(equals - text) + 1);
         line += " ";
         line += value;
-        line += "\n";
+        line += lineEnd;
         written = true;
     }
 
     std::string content;
     if (!sectionFound) {
         for (const std::string& line : lines) content += line;
-        content += "\n" + header + "\n" + key + " = " + value + "\n";
+        content += fileEnd + header + fileEnd + key + " = " + value + fileEnd;
     } else if (!written) {
         bool inserted = false;
         for (const std::string& line : lines) {
             content += line;
             if (!inserted && StartsWith(line.c_str(), header)) {
                 // A header on the file's last line has no line feed of its own.
-                if (line.empty() || line.back() != '\n') content += "\n";
-                content += std::string(key) + " = " + value + "\n";
+                if (line.empty() || line.back() != '\n') content += fileEnd;
+                content += std::string(key) + " = " + value + fileEnd;
                 inserted = true;
             }
         }

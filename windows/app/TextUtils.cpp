@@ -30,6 +30,24 @@ std::wstring Utf8ToWide(const char* text)
     return text ? ToWide(CP_UTF8, text, static_cast<int>(strlen(text))) : std::wstring();
 }
 
+bool WideToAnsiExact(const wchar_t* text, std::string* out)
+{
+    if (!text || !*text) {
+        out->clear();
+        return true;
+    }
+    const int length = static_cast<int>(wcslen(text));
+    BOOL usedDefault = FALSE;
+    const int count =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &usedDefault);
+    if (count <= 0 || usedDefault) return false;
+    std::string ansi(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, ansi.data(), count, nullptr, &usedDefault);
+    if (usedDefault) return false;
+    *out = std::move(ansi);
+    return true;
+}
+
 std::wstring AnsiToWide(const char* text)
 {
     return text ? ToWide(CP_ACP, text, static_cast<int>(strlen(text))) : std::wstring();

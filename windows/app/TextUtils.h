@@ -12,6 +12,8 @@ std::wstring Utf8ToWide(const char* text);
 std::string WideToAnsi(const wchar_t* text);
 std::string WideToAnsi(const std::wstring& text);
 std::wstring AnsiToWide(const char* text);
+// CP_ACP, false (and out untouched) when a character has no exact form in the code page.
+bool WideToAnsiExact(const wchar_t* text, std::string* out);
 std::wstring AnsiToWide(const std::string& text);
 
 // The folder of the running executable, without the final backslash. False when the

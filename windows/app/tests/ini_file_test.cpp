@@ -110,7 +110,7 @@ const WriteCase kWriteCases[] = {
     {"only the first match is replaced", "[S]\nk=1\nk=2\n", "S", "k", "9", "[S]\nk= 9\nk=2\n"},
     {"header on the last line", "[S]", "S", "k", "v", "[S]\nk = v\n"},
     {"last line without line feed", "[A]\nx=1", "B", "k", "v", "[A]\nx=1\n[B]\nk = v\n"},
-    {"other CR LF lines are kept", "[S]\r\nk=1\r\nz=2\r\n", "S", "k", "5", "[S]\r\nk= 5\nz=2\r\n"},
+    {"CR LF lines stay CR LF", "[S]\r\nk=1\r\nz=2\r\n", "S", "k", "5", "[S]\r\nk= 5\r\nz=2\r\n"},
 };
 
 TEST(IniFile, WriteCases)

@@ -1,0 +1,9 @@
+// Clikora.exe: the control program over the system's HID devices.
+#include <windows.h>
+
+#include "windows/app/ClikoraApp.h"
+
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
+{
+    return ClikoraWinMain(instance, commandLine);
+}

@@ -1,0 +1,31 @@
+#include "windows/app/StartupStubs.h"
+
+int InstallCrashReport() { return 0; }
+void UninstallCrashReport() {}
+
+void SetHookDll() {}
+void CloseCutomFunion() {}
+int OnPressPageDownKey(int) { return 0; }
+void SetKeyDirection(int) {}
+void SetHookPressFunAndUp(bool) {}
+
+DWORD WINAPI CreateBlankScreenThread(LPVOID) { return 0; }
+void DeleteBlankScreen() {}
+void HideBlankScreen() {}
+
+void StartUpdateReminder() {}
+
+void CreateFloatingLayer(HWND) {}
+bool HasFloatingLayer() { return false; }
+void CollapseFloatingLayer(HWND) {}
+void ShapeFloatingLayer(HWND, int) {}
+void CloseFloatingLayer() {}
+
+void CreateZoomWindow() {}
+void CloseZoomWindow() {}
+
+void CreatePages(DuiLib::CPaintManagerUI*) {}
+void ReleasePages() {}
+void ForwardToPage(int, DuiLib::TNotifyUI&) {}
+int GetFunctionSetSubPage() { return 0; }
+void ReloadTimerAndHelpPages() {}

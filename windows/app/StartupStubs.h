@@ -1,0 +1,47 @@
+// Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
+// the crash reporter, the keyboard hook and custom key actions, the blank screen, the update reminder,
+// the demonstration layer, the magnifier window and the settings pages. Each does nothing until its
+// piece lands; the piece then takes the name over and the stub here goes.
+#pragma once
+
+#include <windows.h>
+
+#include "windows/ui/UIlib.h"
+
+// Crash reporter: 0 installed, 1 failed.
+int InstallCrashReport();
+void UninstallCrashReport();
+
+// Keyboard hook and custom key actions.
+void SetHookDll();
+void CloseCutomFunion();
+int OnPressPageDownKey(int variant);
+void SetKeyDirection(int direction);
+void SetHookPressFunAndUp(bool flag);
+
+// Blank-screen window thread (its start routine).
+DWORD WINAPI CreateBlankScreenThread(LPVOID param);
+void DeleteBlankScreen();
+void HideBlankScreen();
+
+// Update reminder thread.
+void StartUpdateReminder();
+
+// Demonstration layer, an owned window of the main window.
+void CreateFloatingLayer(HWND owner);
+bool HasFloatingLayer();
+void CollapseFloatingLayer(HWND owner);
+void ShapeFloatingLayer(HWND owner, int subPage);
+void CloseFloatingLayer();
+
+// Magnifier window.
+void CreateZoomWindow();
+void CloseZoomWindow();
+
+// Settings pages, five of them in the main window's page containers (index 0-4).
+void CreatePages(DuiLib::CPaintManagerUI* pm);
+void ReleasePages();
+void ForwardToPage(int page, DuiLib::TNotifyUI& msg);
+// The function-settings page's sub-page: 0 spotlight, 2 magnifier.
+int GetFunctionSetSubPage();
+void ReloadTimerAndHelpPages();
