@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/CriticalSection.h"
+#include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
+#include "windows/app/PresentationControl.h"
 #include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
@@ -225,6 +227,7 @@ bool CBlankScreenUI::InvokeSharedForTest(const std::function<void(CBlankScreenUI
 DWORD WINAPI CreateBlankScreenThread(LPVOID)
 {
     if (!CBlankScreenUI::HasShared()) {
+        SetLastActionTime(KMBNowMs());
         WriteLog(KMB_LOG_INFO, "CreateBlankScreenThread() Begin");
         auto window = std::make_unique<CBlankScreenUI>();
         if (window->Create(nullptr, L"", kWindowStyle, 0, 0, 0, 0, 0)) {

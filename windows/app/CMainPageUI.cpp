@@ -15,6 +15,7 @@
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
 #include "windows/app/ProcessUtils.h"
+#include "windows/app/CBlankScreenUI.h"
 #include "windows/app/StartupStubs.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/ToolTip_Fun.h"

@@ -166,30 +166,6 @@ bool CMessageBoxUI::InvokeSharedForTest(const std::function<void(CMessageBoxUI&)
     return box && fn && link.InvokeForTest([&] { fn(*box); });
 }
 
-bool CMessageBoxUI::PostToShared(std::function<void(CMessageBoxUI&)> fn)
-{
-    return WithShared([&fn](CMessageBoxUI& box) {
-        CMessageBoxUI* target = &box;
-        // Dropped with the window: the object goes only after its window.
-        box.m_pm.Post([target, fn = std::move(fn)] {
-            if (fn) fn(*target);
-        });
-    });
-}
-
-bool CMessageBoxUI::ShowShared(LPCWSTR text, int displayMs)
-{
-    std::wstring message = text ? text : L"";
-    return PostToShared([message, displayMs](CMessageBoxUI& box) { box.ShowMessage(message.c_str(), displayMs); });
-}
-
-bool CMessageBoxUI::CloseShared()
-{
-    return PostToShared([](CMessageBoxUI& box) { box.CloseBox(); });
-}
-
-bool CMessageBoxUI::HasShared() { return WithShared(nullptr); }
-
 void CMessageBoxUI::SetShared(CMessageBoxUI* box)
 {
     SharedBox& shared = Shared();

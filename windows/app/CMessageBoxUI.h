@@ -31,13 +31,6 @@ public:
     // Runs fn on the message-box thread and waits for it: tests only (see CWindowLink).
     static bool InvokeSharedForTest(const std::function<void(CMessageBoxUI&)>& fn);
 
-    // Any thread: the window of the message-box thread while that thread holds one. Each queues its
-    // work for that thread, where it runs only while the window lives; false when there is no window.
-    static bool ShowShared(LPCWSTR text, int displayMs);
-    static bool CloseShared();
-    static bool PostToShared(std::function<void(CMessageBoxUI&)> fn);
-    static bool HasShared();
-
     // "center" for a text narrower than 351 pixels in font 0, else "left".
     static LPCWSTR AlignForWidth(int width);
 

@@ -2,6 +2,7 @@
 
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
+#include "windows/app/CBlankScreenUI.h"
 #include "windows/app/StartupStubs.h"
 
 int ClikoraActions::OnPressPageDownKey(int variant) { return ::OnPressPageDownKey(variant); }

@@ -24,7 +24,7 @@ constexpr wchar_t kLumavexionExe[] = L"LumavexionSoftware.exe";
 void ShowTip(const char* key)
 {
     const std::wstring text = CLanguageConfig::GetString("tooltip", key);
-    CMessageBoxUI::WithShared([&](CMessageBoxUI& box) { box.ShowMessage(text.c_str(), kMessageMs); });
+    CMessageBoxUI::ShowShared(text.c_str(), kMessageMs);
 }
 
 // A DACL with one entry: the current user, full access.

@@ -1,11 +1,12 @@
 #include "windows/app/PresenterFunctionFactory.h"
 
+#include "windows/app/CPresenterSearchLight.h"
 #include "windows/device/ServiceManager.h"
 
 namespace {
 
 // What a function's window calls to stop the current function (a right click on the spotlight).
-[[maybe_unused]] void StopCurrentFunction(int force)
+void StopCurrentFunction(int force)
 {
     if (IFunctionMgr* manager = ServiceManager::GetInstance()->GetFunctionMgr()) manager->StopFunction(force);
 }
@@ -15,9 +16,7 @@ namespace {
 PresenterFunctions CreatePresenterFunctions()
 {
     PresenterFunctions functions;
-    // The spotlight goes here once it is built:
-    //   functions.searchlight = std::make_unique<CPresenterSearchLight>(StopCurrentFunction);
-    functions.searchlight = nullptr;
+    functions.searchlight = std::make_unique<CPresenterSearchLight>(StopCurrentFunction);
     // Laser, magnifier, annotation and screenshot follow the same way.
     return functions;
 }

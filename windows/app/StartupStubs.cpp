@@ -9,10 +9,6 @@ int OnPressPageDownKey(int) { return 0; }
 void SetKeyDirection(int) {}
 void SetHookPressFunAndUp(bool) {}
 
-DWORD WINAPI CreateBlankScreenThread(LPVOID) { return 0; }
-void DeleteBlankScreen() {}
-void HideBlankScreen() {}
-
 void StartUpdateReminder() {}
 
 void CreateFloatingLayer(HWND) {}

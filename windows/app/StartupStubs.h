@@ -1,5 +1,5 @@
 // Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
-// the crash reporter, the keyboard hook and custom key actions, the blank screen, the update reminder,
+// the crash reporter, the keyboard hook and custom key actions, the update reminder,
 // the demonstration layer, the magnifier window and the settings pages. Each does nothing until its
 // piece lands; the piece then takes the name over and the stub here goes.
 #pragma once
@@ -19,10 +19,6 @@ int OnPressPageDownKey(int variant);
 void SetKeyDirection(int direction);
 void SetHookPressFunAndUp(bool flag);
 
-// Blank-screen window thread (its start routine).
-DWORD WINAPI CreateBlankScreenThread(LPVOID param);
-void DeleteBlankScreen();
-void HideBlankScreen();
 
 // Update reminder thread.
 void StartUpdateReminder();
