@@ -1,16 +1,17 @@
-// Nelva's entry: starts the device library and runs the main loop until SIGINT or SIGTERM.
+// Nelva's entry: the application with its delegate, run until it terminates (the status menu's quit
+// entry, a second instance, SIGINT or SIGTERM).
 #include <signal.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-#include "macos/app/MyFileManager.h"
-#include "macos/device/KMBHidThreadManager.h"
+#include "macos/app/AppDelegate.h"
+#include "macos/app/MainViewController.h"
+#include "macos/device/IMainViewController.h"
+#include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/DispatchTimer.h"
-#include "macos/platform/LibraryFolder.h"
-#include "macos/platform/MainLoop.h"
 
 namespace {
 
@@ -28,18 +29,22 @@ int main()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    // The program's folder holds the log file.
-    mk::LibraryFolder::ensureDirectory(MyFileManager::libraryPath() + "/Presenter");
-    InitKMBControler();
+    // The device link reports to the central controller, made on its first call.
+    KMBSetMainViewControllerProvider(&MainViewController::provide);
+
+    // Lives until the process ends, as the interface resource's delegate would.
+    auto* delegate = new AppDelegate();
+    mk::Application& application = mk::Application::shared();
+    application.setDelegate(delegate);
 
     // A signal handler may only set a flag; the main queue looks at it.
     mk::DispatchTimer stopCheck(mk::DispatchQueue::main());
-    stopCheck.setEventHandler([] {
-        if (g_stopRequested) mk::MainLoop::stop();
+    stopCheck.setEventHandler([&application] {
+        if (g_stopRequested) application.terminate();
     });
     stopCheck.setTimer(100, 100);
     stopCheck.resume();
-    mk::MainLoop::run();
+    application.run();
 
     // The device library's threads are never stopped: they end with the process, before any static
     // object they use is destroyed.

@@ -1,7 +1,11 @@
 #include "macos/platform/DispatchQueue.h"
 
+#include <cstdlib>
+
 #include "macos/platform/DispatchEngine.h"
+#include "macos/platform/DispatchSemaphore.h"
 #include "macos/platform/DispatchTimer.h"
+#include "macos/platform/SystemLog.h"
 
 namespace mk {
 
@@ -30,6 +34,25 @@ std::string DispatchQueue::currentLabel()
 bool DispatchQueue::isMainThread() { return DispatchEngine::instance().isMainThread(); }
 
 void DispatchQueue::async(Block block) const { DispatchEngine::instance().async(core_, std::move(block)); }
+
+void DispatchQueue::sync(Block block) const
+{
+    const bool ownQueue =
+        isMain() ? DispatchEngine::instance().isMainThread()
+                 : (core_->kind == QueueCore::Kind::Serial && DispatchEngine::currentQueue() == core_.get());
+    if (ownQueue) {
+        SystemLog::log("dispatch sync onto the queue \"%s\" that runs the caller: deadlock",
+                       core_->label.c_str());
+        std::abort();
+    }
+    // The semaphore parks the caller the kit's way, so "run until idle" can run the block meanwhile.
+    DispatchSemaphore done(0);
+    async([&block, done] {
+        block();
+        done.signal();
+    });
+    done.wait();
+}
 
 void DispatchQueue::asyncAfter(uint64_t delayMs, Block block) const
 {

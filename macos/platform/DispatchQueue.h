@@ -29,6 +29,9 @@ public:
     static bool isMainThread();
 
     void async(Block block) const;
+    // Runs the block on the queue and returns when it has run. Onto the queue that is running the
+    // caller (the main queue from the main thread) it would never return; that aborts.
+    void sync(Block block) const;
     // After delayMs on the kit's clock.
     void asyncAfter(uint64_t delayMs, Block block) const;
 

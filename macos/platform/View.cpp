@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "macos/platform/MainThreadChecker.h"
+
 namespace mk {
 
 View::View(Rect frame) : frame_(frame) {}
@@ -13,8 +15,27 @@ View::~View()
 
 void View::setFrame(const Rect& frame)
 {
+    MainThreadChecker::check("View::setFrame");
     frame_ = frame;
     needsDisplay_ = true;
+}
+
+void View::setHidden(bool hidden)
+{
+    MainThreadChecker::check("View::setHidden");
+    hidden_ = hidden;
+}
+
+void View::setAlphaValue(double alpha)
+{
+    MainThreadChecker::check("View::setAlphaValue");
+    alpha_ = alpha;
+}
+
+void View::setNeedsDisplay(bool needs)
+{
+    MainThreadChecker::check("View::setNeedsDisplay");
+    needsDisplay_ = needs;
 }
 
 bool View::isHiddenOrHasHiddenAncestor() const
@@ -26,6 +47,7 @@ bool View::isHiddenOrHasHiddenAncestor() const
 
 void View::addSubview(const std::shared_ptr<View>& view)
 {
+    MainThreadChecker::check("View::addSubview");
     if (!view || view.get() == this) return;
     view->removeFromSuperview();
     view->superview_ = weak_from_this();
@@ -34,6 +56,7 @@ void View::addSubview(const std::shared_ptr<View>& view)
 
 void View::removeFromSuperview()
 {
+    MainThreadChecker::check("View::removeFromSuperview");
     auto parent = superview_.lock();
     superview_.reset();
     if (!parent) return;

@@ -1,5 +1,6 @@
 // A view: a rectangle in its superview, with subviews. A headless model: properties only, nothing is
-// drawn. Like every interface object it belongs to the main thread.
+// drawn. Like every interface object it belongs to the main thread: a change from elsewhere is
+// reported (MainThreadChecker).
 #pragma once
 
 #include <cstdint>
@@ -26,15 +27,15 @@ public:
     Rect bounds() const { return Rect(Point{}, frame_.size); }
 
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden);
     // Hidden itself or under a hidden superview.
     bool isHiddenOrHasHiddenAncestor() const;
     double alphaValue() const { return alpha_; }
-    void setAlphaValue(double alpha) { alpha_ = alpha; }
+    void setAlphaValue(double alpha);
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
     bool needsDisplay() const { return needsDisplay_; }
-    void setNeedsDisplay(bool needs) { needsDisplay_ = needs; }
+    void setNeedsDisplay(bool needs);
 
     // Takes the view from its former superview first.
     void addSubview(const std::shared_ptr<View>& view);

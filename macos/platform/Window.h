@@ -1,5 +1,6 @@
 // A window: frame, level, alpha, visibility, title and a content view. A headless model the program
-// drives and tests inspect; main thread only.
+// drives and tests inspect; main thread only (a change from elsewhere is reported, MainThreadChecker).
+// Subclasses override what a panel changes.
 #pragma once
 
 #include <cstdint>
@@ -31,51 +32,63 @@ public:
     Window& operator=(const Window&) = delete;
 
     Rect frame() const { return frame_; }
-    void setFrame(const Rect& frame);
+    virtual void setFrame(const Rect& frame);
     void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
     // Centres the window in the visible frame of screen 0.
-    void center();
+    virtual void center();
 
     int64_t level() const { return level_; }
-    void setLevel(int64_t level) { level_ = level; }
+    virtual void setLevel(int64_t level);
     double alphaValue() const { return alpha_; }
-    void setAlphaValue(double alpha) { alpha_ = alpha; }
+    virtual void setAlphaValue(double alpha);
     Color backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const Color& color) { backgroundColor_ = color; }
+    virtual void setBackgroundColor(const Color& color);
     bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    virtual void setOpaque(bool opaque);
     bool hasShadow() const { return hasShadow_; }
-    void setHasShadow(bool shadow) { hasShadow_ = shadow; }
+    virtual void setHasShadow(bool shadow);
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
-    void setIgnoresMouseEvents(bool ignores) { ignoresMouseEvents_ = ignores; }
+    virtual void setIgnoresMouseEvents(bool ignores);
     bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
-    void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+    virtual void setAcceptsMouseMovedEvents(bool accepts);
     uint64_t styleMask() const { return styleMask_; }
-    void setStyleMask(uint64_t mask) { styleMask_ = mask; }
+    virtual void setStyleMask(uint64_t mask);
     uint64_t collectionBehavior() const { return collectionBehavior_; }
-    void setCollectionBehavior(uint64_t behavior) { collectionBehavior_ = behavior; }
+    virtual void setCollectionBehavior(uint64_t behavior);
     const std::string& title() const { return title_; }
-    void setTitle(const std::string& title) { title_ = title; }
+    virtual void setTitle(const std::string& title);
+
+    // As AppKit answers: a window with a title bar can become key and main, a borderless one not.
+    virtual bool canBecomeKeyWindow() const;
+    virtual bool canBecomeMainWindow() const;
 
     bool isVisible() const { return visible_; }
-    void setIsVisible(bool visible);
-    void orderFront();
-    void orderOut() { setIsVisible(false); }
-    void makeKeyAndOrderFront();
+    virtual void setIsVisible(bool visible);
+    virtual void orderFront();
+    // Headless there is no other application to be in front of: the same as orderFront.
+    virtual void orderFrontRegardless();
+    virtual void orderOut() { setIsVisible(false); }
+    // Becomes key only when canBecomeKeyWindow says so.
+    virtual void makeKeyAndOrderFront();
     bool isKeyWindow() const { return key_; }
     // Grows with every orderFront of any window: the larger, the nearer the front within a level.
     uint64_t frontOrder() const { return frontOrder_; }
     bool isMiniaturized() const { return miniaturized_; }
-    void miniaturize();
-    void deminiaturize();
+    virtual void miniaturize();
+    virtual void deminiaturize();
 
     // The close button: closes unless shouldClose (the delegate's answer) says no.
     void setShouldClose(std::function<bool(Window&)> shouldClose) { shouldClose_ = std::move(shouldClose); }
-    void performClose();
-    void close();
+    // Told before the window miniaturises (the delegate's windowWillMiniaturize).
+    void setWillMiniaturize(std::function<void(Window&)> willMiniaturize)
+    {
+        willMiniaturize_ = std::move(willMiniaturize);
+    }
+    virtual void performClose();
+    virtual void close();
 
     std::shared_ptr<View> contentView() const { return contentView_; }
-    void setContentView(std::shared_ptr<View> view);
+    virtual void setContentView(std::shared_ptr<View> view);
     int64_t windowNumber() const { return windowNumber_; }
 
 private:
@@ -95,6 +108,7 @@ private:
     bool miniaturized_ = false;
     uint64_t frontOrder_ = 0;
     std::function<bool(Window&)> shouldClose_;
+    std::function<void(Window&)> willMiniaturize_;
     std::shared_ptr<View> contentView_;
     int64_t windowNumber_;
 };

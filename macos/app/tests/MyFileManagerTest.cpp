@@ -166,3 +166,24 @@ TEST_F(MyFileManagerTest, LibraryPathLeavesTheContainer)
         EXPECT_EQ(MyFileManager::libraryPath(), c.expected);
     }
 }
+
+TEST_F(MyFileManagerTest, CopyIntoAFolderReplacesAnOlderFolderOfTheSameName)
+{
+    // An older copy of a bundle with a file the new one no longer has: cp alone would merge the two.
+    fs::create_directories(Path("new/Tribunet/Contents"));
+    Write(Path("new/Tribunet/Contents/Info.plist"), "new");
+    fs::create_directories(Path("Presenter/Tribunet/Contents/Resources"));
+    Write(Path("Presenter/Tribunet/Contents/Info.plist"), "old");
+    Write(Path("Presenter/Tribunet/Contents/Resources/stale"), "stale");
+    Write(Path("Presenter/neighbour"), "kept");
+
+    EXPECT_TRUE(MyFileManager::copyFileFromPath(Path("new/Tribunet"), Path("Presenter")));
+    EXPECT_EQ(Read(Path("Presenter/Tribunet/Contents/Info.plist")), "new");
+    EXPECT_FALSE(fs::exists(Path("Presenter/Tribunet/Contents/Resources")));
+    EXPECT_EQ(Read(Path("Presenter/neighbour")), "kept");
+    EXPECT_EQ(Read(Path("new/Tribunet/Contents/Info.plist")), "new");
+
+    // Copying an item into its own folder takes nothing away.
+    EXPECT_FALSE(MyFileManager::copyFileFromPath(Path("Presenter/neighbour"), Path("Presenter")));
+    EXPECT_EQ(Read(Path("Presenter/neighbour")), "kept");
+}

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,13 +31,16 @@ protected:
         }
     }
 
-    void Launch()
+    void Launch() { pid_ = Start(folder_.string(), "/dev/null"); }
+
+    // The program with its Library folder there and its standard error into the file.
+    static pid_t Start(const std::string& library, const std::string& errors)
     {
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0) variables.push_back(*e);
         }
-        variables.push_back("NELVA_LIBRARY_DIR=" + folder_.string());
+        variables.push_back("NELVA_LIBRARY_DIR=" + library);
         std::vector<char*> envp;
         for (std::string& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -46,9 +50,20 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
     }
 
     std::string LogText() const
@@ -75,12 +90,18 @@ protected:
     // The exit status, or -1 when the program is still running after the bound.
     int WaitForExit(std::chrono::seconds bound)
     {
+        const int status = WaitForExitOf(pid_, bound);
+        if (status != -1) pid_ = -1;
+        return status;
+    }
+
+    static int WaitForExitOf(pid_t pid, std::chrono::seconds bound)
+    {
         int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, bound,
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound,
                        std::chrono::milliseconds(10))) {
             return -1;
         }
-        pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -113,5 +134,38 @@ TEST_F(NelvaProcessTest, EndsOnSigint)
     Launch();
     ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
     ASSERT_EQ(kill(pid_, SIGINT), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+}
+
+TEST_F(NelvaProcessTest, FirstStartInstallsTheLaunchAgentsFromItsBundle)
+{
+    Launch();
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    // The agents are in place before the device library starts.
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Nelva.plist")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Tribunet.plist")));
+    EXPECT_NE(ReadFile(folder_.string("LaunchAgents/com.korva.Nelva.plist")).find("autoLaunched"),
+              std::string::npos);
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+}
+
+TEST_F(NelvaProcessTest, ASecondInstanceQuitsBeforeTouchingAnyFile)
+{
+    Launch();
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+
+    TempFolder second;
+    const std::string errors = folder_.string("second.err");
+    const pid_t other = Start(second.string(), errors);
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(WaitForExitOf(other, std::chrono::seconds(10)), 0);
+    EXPECT_NE(ReadFile(errors).find("You can only run an instance and close the program"), std::string::npos);
+    // Its Library folder stays as it was: no program folder, no agents, no log of the device library.
+    EXPECT_TRUE(std::filesystem::is_empty(second.path()));
+
+    // The first one runs on.
+    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0);
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
 }

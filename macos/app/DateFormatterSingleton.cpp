@@ -1,0 +1,31 @@
+#include "macos/app/DateFormatterSingleton.h"
+
+#include <mutex>
+
+DateFormatterSingleton& DateFormatterSingleton::sharedInstance()
+{
+    static std::once_flag once;
+    static DateFormatterSingleton* instance = nullptr;
+    std::call_once(once, [] { instance = new DateFormatterSingleton(); });
+    return *instance;
+}
+
+// No zone of its own: the clock shown and the reminder time read are the user's local time, and
+// follow the user to another zone.
+DateFormatterSingleton::DateFormatterSingleton() { setDateFormat("yyyyMMddHHmmss"); }
+
+void DateFormatterSingleton::kmb_dateFormat(const std::string& format)
+{
+    if (dateFormat() != format) setDateFormat(format);
+}
+
+std::string DateFormatterSingleton::kmb_stringFromTimeInterval(double secondsSince1970) const
+{
+    return stringFromDate(mk::Date(secondsSince1970));
+}
+
+double DateFormatterSingleton::kmb_timeIntervalFromString(const std::string& text) const
+{
+    const auto date = dateFromString(text);
+    return date ? date->timeIntervalSince1970() : 0.0;
+}

@@ -1,0 +1,148 @@
+#include "macos/device/KMBCASimpleIPC.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/KMBClock.h"
+
+namespace {
+
+int32_t LoadLE32(const uint8_t* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+KMBCASimpleIPC::KMBCASimpleIPC(int port) : port_(port) {}
+
+KMBCASimpleIPC::~KMBCASimpleIPC() { stop(); }
+
+void KMBCASimpleIPC::startListenWithHandler(Handler handler)
+{
+    std::lock_guard lock(mutex_);
+    if (sockfd_.load() >= 0 || thread_.joinable()) return;
+    handler_ = std::move(handler);
+    stop_.store(false);
+    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;
+    thread_ = std::thread([this] { socketMain(); });
+}
+
+void KMBCASimpleIPC::stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) return;
+        stop_.store(true);
+        if (wakeFds_[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(wakeFds_[1], &byte, 1);
+        }
+        thread = std::move(thread_);
+    }
+    thread.join();
+    std::lock_guard lock(mutex_);
+    for (int& fd : wakeFds_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void KMBCASimpleIPC::disconnect()
+{
+    isConnect_.store(false);
+    const int fd = sockfd_.exchange(-1);
+    if (fd >= 0) ::close(fd);
+}
+
+bool KMBCASimpleIPC::readFully(uint8_t* buffer, size_t length)
+{
+    size_t got = 0;
+    while (got < length) {
+        pollfd fds[2] = {{sockfd_.load(), POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        const int n = ::poll(fds, wakeFds_[0] >= 0 ? 2 : 1, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || stop_.load() || (wakeFds_[0] >= 0 && fds[1].revents != 0)) return false;
+        const ssize_t r = ::recv(sockfd_.load(), buffer + got, length - got, 0);
+        if (r < 0 && errno == EINTR) continue;
+        // 0 bytes: the peer closed; waiting and reading again would spin on it for ever.
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+void KMBCASimpleIPC::socketMain()
+{
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = handler_;
+    }
+    while (!stop_.load()) {
+        if (!isConnect() && !connecting_.load()) {
+            connecting_.store(true);
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) {
+                std::printf("Fail to create a socket.\n");
+                std::fflush(stdout);
+                connecting_.store(false);
+                continue;
+            }
+            // The client never writes, so no write can raise SIGPIPE.
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(static_cast<uint16_t>(port_));
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+            connecting_.store(false);
+            if (connected) {
+                sockfd_.store(fd);
+                socketConnectCount_.fetch_add(1);
+                isConnect_.store(true);
+            } else {
+                ::close(fd);
+                sockfd_.store(-1);
+                KMBSleepMs(200);
+            }
+            continue;
+        }
+        if (!isConnect()) {
+            KMBSleepMs(100);
+            continue;
+        }
+
+        uint8_t header[kHeaderLength];
+        if (!readFully(header, sizeof header)) {
+            disconnect();
+            continue;
+        }
+        static const uint8_t kLead[7] = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+        if (std::memcmp(header, kLead, sizeof kLead) != 0) continue;
+        const int32_t length = LoadLE32(header + 7);
+        const auto type = static_cast<int8_t>(header[11]);
+        // The stream cannot be followed past a length that is refused.
+        if (length < 0 || length > kMaxBodyLength) {
+            disconnect();
+            continue;
+        }
+        std::vector<uint8_t> body(static_cast<size_t>(length));
+        if (length > 0 && !readFully(body.data(), body.size())) {
+            disconnect();
+            continue;
+        }
+        if (handler) handler(type, body.data(), length);
+    }
+    disconnect();
+}

@@ -1,0 +1,56 @@
+// A loopback client for framed messages: it keeps a connection to 127.0.0.1 at its port, reads
+// 12-byte headers and their bodies, and hands every whole message to its handler on its own thread.
+// Header: magic 255 (32-bit little-endian), two reserved zero bytes, version 1, body length (signed
+// 32-bit little-endian), message type (signed 8-bit).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class KMBCASimpleIPC {
+public:
+    using Handler = std::function<void(int8_t type, const uint8_t* data, int32_t size)>;
+
+    static constexpr size_t kHeaderLength = 12;
+    // Longer bodies are refused and the connection dropped: nothing of that size ever travels, and a
+    // hostile length must not make the client allocate it.
+    static constexpr int32_t kMaxBodyLength = 1 << 20;
+
+    // initWithPort: not connected, no socket.
+    explicit KMBCASimpleIPC(int port);
+    // Ends the client loop.
+    ~KMBCASimpleIPC();
+    KMBCASimpleIPC(const KMBCASimpleIPC&) = delete;
+    KMBCASimpleIPC& operator=(const KMBCASimpleIPC&) = delete;
+
+    // With no socket open: keeps the handler and starts the client loop on a new thread.
+    void startListenWithHandler(Handler handler);
+    // Ends the client loop and closes the connection (the program never does; tests do).
+    void stop();
+
+    bool isConnect() const { return isConnect_.load(); }
+    // Connections made so far.
+    int socketConnectCount() const { return socketConnectCount_.load(); }
+    int sockfd() const { return sockfd_.load(); }
+    int port() const { return port_; }
+
+private:
+    void socketMain();
+    void disconnect();
+    // Exactly length bytes; false when the peer closed, a read failed or stop was asked.
+    bool readFully(uint8_t* buffer, size_t length);
+
+    const int port_;
+    std::atomic<bool> isConnect_{false};
+    std::atomic<bool> connecting_{false};
+    std::atomic<int> socketConnectCount_{0};
+    std::atomic<int> sockfd_{-1};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    Handler handler_;
+    std::thread thread_;
+    int wakeFds_[2] = {-1, -1};
+};

@@ -1,0 +1,45 @@
+// The kernel's process list (the process-table query with the process names): over /proc here,
+// plus processes a test makes up. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mk {
+
+struct ProcessRecord {
+    int32_t pid = 0;
+    std::string name;
+};
+
+class ProcessTable {
+public:
+    static ProcessTable& shared();
+
+    // Every process, ascending by pid; none when the list cannot be read.
+    std::optional<std::vector<ProcessRecord>> processes() const;
+    // The kernel's short name of the process ("" when there is none).
+    std::string nameOfProcess(int32_t pid) const;
+    // The live processes whose executable is the same file as the one at the path.
+    std::vector<int32_t> processesRunningExecutable(const std::string& executablePath) const;
+
+    // --- The model. Made-up processes get pids above any the kernel hands out. ---
+    int32_t addProcess(const std::string& name);
+    void removeProcess(int32_t pid);
+    // While set, the list cannot be read.
+    void setListFails(bool fails);
+    void reset();
+
+private:
+    ProcessTable() = default;
+
+    mutable std::mutex mutex_;
+    std::vector<ProcessRecord> madeUp_;
+    int32_t nextPid_ = 1 << 22;
+    bool listFails_ = false;
+};
+
+}  // namespace mk
