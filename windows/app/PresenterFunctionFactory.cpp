@@ -1,5 +1,6 @@
 #include "windows/app/PresenterFunctionFactory.h"
 
+#include "windows/app/CPresenterScreenShot.h"
 #include "windows/device/ServiceManager.h"
 
 namespace {
@@ -18,6 +19,7 @@ PresenterFunctions CreatePresenterFunctions()
     // The spotlight goes here once it is built:
     //   functions.searchlight = std::make_unique<CPresenterSearchLight>(StopCurrentFunction);
     functions.searchlight = nullptr;
-    // Laser, magnifier, annotation and screenshot follow the same way.
+    // Laser, magnifier and annotation follow the same way.
+    functions.screenshot = std::make_unique<CPresenterScreenShot>();
     return functions;
 }
