@@ -12,6 +12,7 @@
 #include "windows/app/ClikoraApp.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/ConfigFile.h"
+#include "windows/app/CrashReport.h"
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
 #include "windows/app/ProcessUtils.h"

@@ -1,5 +1,6 @@
 #include "windows/app/PresenterFunctionFactory.h"
 
+#include "windows/app/CPresenterScreenShot.h"
 #include "windows/app/CPresenterSearchLight.h"
 #include "windows/device/ServiceManager.h"
 
@@ -17,6 +18,7 @@ PresenterFunctions CreatePresenterFunctions()
 {
     PresenterFunctions functions;
     functions.searchlight = std::make_unique<CPresenterSearchLight>(StopCurrentFunction);
-    // Laser, magnifier, annotation and screenshot follow the same way.
+    functions.screenshot = std::make_unique<CPresenterScreenShot>();
+    // Laser, magnifier and annotation follow the same way.
     return functions;
 }

@@ -1,8 +1,5 @@
 #include "windows/app/StartupStubs.h"
 
-int InstallCrashReport() { return 0; }
-void UninstallCrashReport() {}
-
 void SetHookDll() {}
 void CloseCutomFunion() {}
 int OnPressPageDownKey(int) { return 0; }

@@ -1,5 +1,5 @@
 // Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
-// the crash reporter, the keyboard hook and custom key actions, the update reminder,
+// the keyboard hook and custom key actions, the update reminder,
 // the demonstration layer, the magnifier window and the settings pages. Each does nothing until its
 // piece lands; the piece then takes the name over and the stub here goes.
 #pragma once
@@ -7,10 +7,6 @@
 #include <windows.h>
 
 #include "windows/ui/UIlib.h"
-
-// Crash reporter: 0 installed, 1 failed.
-int InstallCrashReport();
-void UninstallCrashReport();
 
 // Keyboard hook and custom key actions.
 void SetHookDll();

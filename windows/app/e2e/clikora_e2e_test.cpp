@@ -1,4 +1,5 @@
-// Clikora.exe and ClikoraSim.exe themselves, each copied with ImgRes.zip into a fresh program folder.
+// Clikora.exe and ClikoraSim.exe themselves, each copied with ImgRes.zip and the crash reporter into a fresh
+// program folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -92,7 +93,8 @@ class ClikoraProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip"}) {
+        // The crash reporter is linked at load time: without it the program does not start.
+        for (const char* name : {"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {
             std::error_code error;
             fs::copy_file(kBinaryDir / name, folder_.child(name), error);
             ASSERT_FALSE(error) << name << ": " << error.message();
