@@ -79,7 +79,7 @@ void SimulatedReceiver::ClearWrites()
 bool SimulatedReceiver::WaitForWrites(size_t count, uint32_t realTimeoutMs)
 {
     std::unique_lock lock(mutex_);
-    return outputChanged_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+    return outputChanged_.wait_for(lock, static_cast<uint32_t>(realTimeoutMs),
                                    [&] { return writes_.size() >= count; });
 }
 
@@ -165,7 +165,7 @@ size_t SimulatedReceiver::PendingReports()
 bool SimulatedReceiver::WaitUntilRead(uint32_t realTimeoutMs)
 {
     std::unique_lock lock(mutex_);
-    return inputChanged_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+    return inputChanged_.wait_for(lock, static_cast<uint32_t>(realTimeoutMs),
                                   [&] { return pending_.empty(); });
 }
 
@@ -175,7 +175,7 @@ int SimulatedReceiver::Read(std::span<uint8_t> buffer, int timeoutMs)
     auto ready = [&] { return !plugged_ || !pending_.empty(); };
     if (timeoutMs < 0) {
         inputChanged_.wait(lock, ready);
-    } else if (!inputChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+    } else if (!inputChanged_.wait_for(lock, static_cast<uint32_t>(timeoutMs), ready)) {
         return 0;
     }
     if (!plugged_) {

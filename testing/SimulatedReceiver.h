@@ -2,7 +2,6 @@
 // SetupAPI or hidapi: each program's HID seam adapts it.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/KMBProtocol.h"
+#include "core/KMBSync.h"
 
 struct SimulatedReceiverIdentity {
     uint16_t vendorId = KMB_VENDOR_ID;
@@ -100,9 +100,11 @@ private:
     void Queue(std::vector<uint8_t> report);
     std::vector<uint8_t> VersionAnswerReport(int version);
 
-    std::mutex mutex_;
-    std::condition_variable inputChanged_;
-    std::condition_variable outputChanged_;
+    // The platform's own primitives: under Wine a standard condition variable costs a server round trip
+    // per wake, which would dwarf the road the benchmarks measure.
+    KMBMutex mutex_;
+    KMBCondVar inputChanged_;
+    KMBCondVar outputChanged_;
     SimulatedReceiverIdentity identity_;
     bool plugged_ = true;
 
