@@ -14,9 +14,13 @@
 // from then on GetInstance returns null for good: a late caller (a thread still winding down at exit)
 // gets nothing rather than a fresh instance that nobody would delete. An instance never released lives
 // until the process ends; it is not destroyed by static destructors either.
+//
+// An instance never released is reached by reference through Shared (the macOS program's shared
+// objects). An instance that must be deleted on another thread is handed over by Detach.
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "core/KMBSync.h"
@@ -41,18 +45,25 @@ public:
         return instance;
     }
 
+    // For an instance never released: made on first use, from any thread. Released, it aborts.
+    static T& Shared()
+    {
+        T* instance = GetInstance();
+        if (instance == nullptr) std::abort();
+        return *instance;
+    }
+
     // Deletes the instance, if one was made; later GetInstance calls return null. The caller makes sure
     // no other thread still uses the instance.
-    static void Release()
+    static void Release() { delete Detach(); }
+
+    // As Release, but hands the instance (null when none was made) to the caller to delete.
+    static T* Detach()
     {
         Slot& slot = TheSlot();
-        T* instance = nullptr;
-        {
-            std::lock_guard<KMBMutex> guard(slot.lock);
-            slot.released = true;
-            instance = slot.instance.exchange(nullptr, std::memory_order_acq_rel);
-        }
-        delete instance;
+        std::lock_guard<KMBMutex> guard(slot.lock);
+        slot.released = true;
+        return slot.instance.exchange(nullptr, std::memory_order_acq_rel);
     }
 
     // Tests only: forgets an earlier Release, so that the next GetInstance makes a fresh instance.

@@ -90,5 +90,21 @@ protected:
 
     static bool LogQueueEmpty() { return GetRingQCount(GetDataQueue(kQueueLog)) == 0; }
 
+    // Lines written before start() and after Finish are refused and queue nothing; start makes the
+    // context and starts its thread, write(text) is the writer's WriteLog of one informational line.
+    template <class Start, class Write>
+    void ExpectWritesOnlyWhileRunning(Start start, Write write)
+    {
+        RingQ* queue = GetDataQueue(kQueueLog);
+        EXPECT_EQ(write("too early"), 0);
+        EXPECT_EQ(GetRingQCount(queue), 0u);
+
+        start();
+        write("kept");
+        Finish();
+        EXPECT_EQ(write("too late"), 0);
+        EXPECT_EQ(GetRingQCount(queue), 0u);
+    }
+
     Context* context_ = nullptr;
 };

@@ -223,15 +223,8 @@ TEST_F(RotatingLog, NullNodeIsReportedInTheLog)
 
 TEST_F(RotatingLog, NothingIsQueuedWithoutAContext)
 {
-    RingQ* queue = GetDataQueue(kQueueLog);
-    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "too early"), 0);
-    EXPECT_EQ(GetRingQCount(queue), 0u);
-
-    Start();
-    WriteLog(KMB_LOG_INFO, "kept");
-    Finish();
-    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "too late"), 0);
-    EXPECT_EQ(GetRingQCount(queue), 0u);
+    ExpectWritesOnlyWhileRunning([this] { Start(); },
+                                 [](const char* text) { return WriteLog(KMB_LOG_INFO, "%s", text); });
     std::string log = ReadWholeFile(LogPath());
     EXPECT_NE(log.find("kept"), std::string::npos);
     EXPECT_EQ(log.find("too"), std::string::npos);

@@ -30,7 +30,8 @@ TEST(KMBSingletonTest, MadeOnceOnFirstUseAndNeverAgainAfterRelease)
     std::atomic<Counted*> seen[8] = {};
     std::vector<KMBThread> threads(8);
     for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(threads[i].Start("Caller", [&seen, i](KMBThread&) { seen[i] = KMBSingleton<Counted>::GetInstance(); }));
+        ASSERT_TRUE(threads[i].Start(
+            "Caller", [&seen, i](KMBThread&) { seen[i] = KMBSingleton<Counted>::GetInstance(); }));
     }
     for (KMBThread& thread : threads) ASSERT_TRUE(thread.Join(10000));
     ASSERT_NE(seen[0].load(), nullptr);
@@ -56,6 +57,32 @@ TEST(KMBSingletonTest, ReleaseBeforeFirstUseMakesNothing)
 {
     KMBSingleton<NeverUsed>::Release();
     EXPECT_EQ(KMBSingleton<NeverUsed>::GetInstance(), nullptr);
+}
+
+class Handed {
+private:
+    friend class KMBSingleton<Handed>;
+    Handed() = default;
+};
+
+TEST(KMBSingletonTest, SharedIsTheInstanceAndDetachHandsItOverWithoutDeleting)
+{
+    Handed& shared = KMBSingleton<Handed>::Shared();
+    EXPECT_EQ(&shared, KMBSingleton<Handed>::GetInstance());
+    EXPECT_EQ(&shared, &KMBSingleton<Handed>::Shared());
+
+    Handed* detached = KMBSingleton<Handed>::Detach();
+    EXPECT_EQ(detached, &shared);
+    EXPECT_TRUE(KMBSingleton<Handed>::Released());
+    EXPECT_EQ(KMBSingleton<Handed>::GetInstance(), nullptr);
+    EXPECT_EQ(KMBSingleton<Handed>::Detach(), nullptr);
+
+    // A test may start over: a fresh instance after ResetForTest.
+    KMBSingleton<Handed>::ResetForTest();
+    EXPECT_FALSE(KMBSingleton<Handed>::Released());
+    EXPECT_NE(KMBSingleton<Handed>::GetInstance(), nullptr);
+    KMBSingleton<Handed>::Release();
+    delete detached;
 }
 
 }  // namespace

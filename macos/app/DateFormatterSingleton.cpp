@@ -1,13 +1,8 @@
 #include "macos/app/DateFormatterSingleton.h"
 
-#include <mutex>
-
 DateFormatterSingleton& DateFormatterSingleton::sharedInstance()
 {
-    static std::once_flag once;
-    static DateFormatterSingleton* instance = nullptr;
-    std::call_once(once, [] { instance = new DateFormatterSingleton(); });
-    return *instance;
+    return KMBSingleton<DateFormatterSingleton>::Shared();
 }
 
 // No zone of its own: the clock shown and the reminder time read are the user's local time, and

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/DateFormatter.h"
 
 class DateFormatterSingleton : public mk::DateFormatter {
@@ -22,5 +23,6 @@ public:
     static double kmb_timeIntervalFromDate(const mk::Date& date) { return date.timeIntervalSince1970(); }
 
 private:
+    friend class KMBSingleton<DateFormatterSingleton>;
     DateFormatterSingleton();
 };

@@ -21,19 +21,19 @@ void RetitleMainWindow(uint64_t type)
 
 DeviceManager& DeviceManager::sharedInstance()
 {
-    static DeviceManager* instance = new DeviceManager();
+    DeviceManager& instance = KMBSingleton<DeviceManager>::Shared();
     static std::once_flag once;
     // initData posts a notification; an observer that asks for the instance on this thread gets it
     // instead of waiting for itself. Other threads wait until initData is done.
     thread_local bool initialising = false;
     if (!initialising) {
-        std::call_once(once, [] {
+        std::call_once(once, [&instance] {
             initialising = true;
-            instance->initData();
+            instance.initData();
             initialising = false;
         });
     }
-    return *instance;
+    return instance;
 }
 
 void DeviceManager::initData()

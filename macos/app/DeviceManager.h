@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/KMBSingleton.h"
 #include "macos/app/DeviceModel.h"
 
 inline constexpr char kConfigurationChangedNotification[] = "kConfigurationChangedNotification";
@@ -41,6 +42,7 @@ public:
     void disconnect();
 
 private:
+    friend class KMBSingleton<DeviceManager>;
     DeviceManager() = default;
     void initData();
 

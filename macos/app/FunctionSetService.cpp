@@ -43,6 +43,32 @@ const char* PostilColorKey(uint64_t type)
     return type == 3 ? TextKey("fun_set_color_colors") : LaserColorKey(type);
 }
 
+constexpr uint64_t kLaserColors = 3;
+constexpr uint64_t kPostilColors = 4;
+
+// The text of the key; empty without a key.
+std::string LocalizedOrEmpty(const char* key)
+{
+    return key ? LanguageManager::localizedStringWithKey(key) : std::string();
+}
+
+// The next or previous of count colours, round the end; only the live choice moves, nothing is saved.
+uint64_t StepColor(std::atomic<uint64_t>& color, uint64_t count, bool increase)
+{
+    const uint64_t now = color.load();
+    const uint64_t next = increase ? (now + 1) % count : (now == 0 ? count - 1 : now - 1);
+    color.store(next);
+    return next;
+}
+
+// Keeps the live value and saves it under key.
+template <class T, class V>
+void StoreAndSave(std::atomic<T>& field, V value, const char* key)
+{
+    field.store(value);
+    UserDefaultsUtils::setObject(value, key);
+}
+
 mk::Value KeysValue(const std::vector<uint16_t>& keys)
 {
     mk::Value::Array array;
@@ -158,82 +184,52 @@ void FunctionSetService::notify(F call)
 
 void FunctionSetService::setS_cornerRadioPercent(double value)
 {
-    s_cornerRadioPercent_.store(value);
-    UserDefaultsUtils::setObject(value, kSearchlightRadioPercent);
+    StoreAndSave(s_cornerRadioPercent_, value, kSearchlightRadioPercent);
 }
 
 void FunctionSetService::setS_heightPercent(double value)
 {
-    s_heightPercent_.store(value);
-    UserDefaultsUtils::setObject(value, kSearchlightHeightPercent);
+    StoreAndSave(s_heightPercent_, value, kSearchlightHeightPercent);
 }
 
-void FunctionSetService::setS_alpha(double value)
-{
-    s_alpha_.store(value);
-    UserDefaultsUtils::setObject(value, kSearchlightAlpha);
-}
+void FunctionSetService::setS_alpha(double value) { StoreAndSave(s_alpha_, value, kSearchlightAlpha); }
 
 void FunctionSetService::setS_isCenterShow(bool value)
 {
-    s_isCenterShow_.store(value);
-    UserDefaultsUtils::setObject(value, kSearchlightCenterState);
+    StoreAndSave(s_isCenterShow_, value, kSearchlightCenterState);
     notify([](FunctionServiceDelegate* d) { d->functionCircleStatusChanged(); });
 }
 
 void FunctionSetService::setS_holdState(bool value)
 {
-    s_holdState_.store(value);
-    UserDefaultsUtils::setObject(value, kSearchlightHoldState);
+    StoreAndSave(s_holdState_, value, kSearchlightHoldState);
 }
 
 // --- Laser ---
 
-void FunctionSetService::setL_colorType(uint64_t value)
-{
-    l_colorType_.store(value);
-    UserDefaultsUtils::setObject(value, kLaserColor);
-}
+void FunctionSetService::setL_colorType(uint64_t value) { StoreAndSave(l_colorType_, value, kLaserColor); }
 
-void FunctionSetService::setL_holdState(bool value)
-{
-    l_holdState_.store(value);
-    UserDefaultsUtils::setObject(value, kLaserHoldState);
-}
+void FunctionSetService::setL_holdState(bool value) { StoreAndSave(l_holdState_, value, kLaserHoldState); }
 
 std::string FunctionSetService::laserColorString() const
 {
-    const char* key = LaserColorKey(l_colorType());
-    return key ? LanguageManager::localizedStringWithKey(key) : std::string();
+    return LocalizedOrEmpty(LaserColorKey(l_colorType()));
 }
 
-uint64_t FunctionSetService::laserColorIncrease()
-{
-    const uint64_t c = (l_colorType_.load() + 1) % 3;
-    l_colorType_.store(c);
-    return c;
-}
+uint64_t FunctionSetService::laserColorIncrease() { return StepColor(l_colorType_, kLaserColors, true); }
 
-uint64_t FunctionSetService::laserColorDecrease()
-{
-    const uint64_t now = l_colorType_.load();
-    const uint64_t c = now == 0 ? 2 : now - 1;
-    l_colorType_.store(c);
-    return c;
-}
+uint64_t FunctionSetService::laserColorDecrease() { return StepColor(l_colorType_, kLaserColors, false); }
 
 // --- Magnifier ---
 
 void FunctionSetService::setM_cornerRadioPercent(double value)
 {
-    m_cornerRadioPercent_.store(value);
-    UserDefaultsUtils::setObject(value, kMagnifyRadioPercent);
+    StoreAndSave(m_cornerRadioPercent_, value, kMagnifyRadioPercent);
 }
 
 void FunctionSetService::setM_heightPercent(double value)
 {
-    m_heightPercent_.store(value);
-    UserDefaultsUtils::setObject(value, kMagnifyHeightPercent);
+    StoreAndSave(m_heightPercent_, value, kMagnifyHeightPercent);
 }
 
 void FunctionSetService::setM_scaleType(uint64_t value)
@@ -244,24 +240,15 @@ void FunctionSetService::setM_scaleType(uint64_t value)
     UserDefaultsUtils::setObject(value, kMagnifyScaleType);
 }
 
-void FunctionSetService::setM_alpha(double value)
-{
-    m_alpha_.store(value);
-    UserDefaultsUtils::setObject(value, kMagnifyAlpha);
-}
+void FunctionSetService::setM_alpha(double value) { StoreAndSave(m_alpha_, value, kMagnifyAlpha); }
 
 void FunctionSetService::setM_isCenterShow(bool value)
 {
-    m_isCenterShow_.store(value);
-    UserDefaultsUtils::setObject(value, kMagnifyCenterState);
+    StoreAndSave(m_isCenterShow_, value, kMagnifyCenterState);
     notify([](FunctionServiceDelegate* d) { d->functionCircleStatusChanged(); });
 }
 
-void FunctionSetService::setM_holdState(bool value)
-{
-    m_holdState_.store(value);
-    UserDefaultsUtils::setObject(value, kMagnifyHoldState);
-}
+void FunctionSetService::setM_holdState(bool value) { StoreAndSave(m_holdState_, value, kMagnifyHoldState); }
 
 // --- Annotation ---
 
@@ -273,30 +260,17 @@ void FunctionSetService::setP_lineWidth(double value)
 
 void FunctionSetService::setP_colorType(uint64_t value)
 {
-    p_colorType_.store(value);
-    UserDefaultsUtils::setObject(value, kPostilLineColorType);
+    StoreAndSave(p_colorType_, value, kPostilLineColorType);
 }
 
 std::string FunctionSetService::postilColorString() const
 {
-    const char* key = PostilColorKey(p_colorType());
-    return key ? LanguageManager::localizedStringWithKey(key) : std::string();
+    return LocalizedOrEmpty(PostilColorKey(p_colorType()));
 }
 
-uint64_t FunctionSetService::postilColorIncrease()
-{
-    const uint64_t c = (p_colorType_.load() + 1) % 4;
-    p_colorType_.store(c);
-    return c;
-}
+uint64_t FunctionSetService::postilColorIncrease() { return StepColor(p_colorType_, kPostilColors, true); }
 
-uint64_t FunctionSetService::postilColorDecrease()
-{
-    const uint64_t now = p_colorType_.load();
-    const uint64_t c = now == 0 ? 3 : now - 1;
-    p_colorType_.store(c);
-    return c;
-}
+uint64_t FunctionSetService::postilColorDecrease() { return StepColor(p_colorType_, kPostilColors, false); }
 
 // --- Live sizes ---
 
@@ -317,18 +291,20 @@ double StepWidth(double w, bool increase, double delta)
 
 FunctionSetService::Size FunctionSetService::searchlightDeltaSize(bool increase, double delta)
 {
-    const double w = StepWidth(searchlightWidth(), increase, delta);
-    searchlightWidth_.store(w);
-    const Size size{w, w * s_heightPercent()};
-    notify([](FunctionServiceDelegate* d) { d->functionSizeChanged(); });
-    return size;
+    return stepWidth(searchlightWidth_, s_heightPercent(), increase, delta);
 }
 
 FunctionSetService::Size FunctionSetService::magnifyDeltaSize(bool increase, double delta)
 {
-    const double w = StepWidth(magnifyWidth(), increase, delta);
-    magnifyWidth_.store(w);
-    const Size size{w, w * m_heightPercent()};
+    return stepWidth(magnifyWidth_, m_heightPercent(), increase, delta);
+}
+
+FunctionSetService::Size FunctionSetService::stepWidth(std::atomic<double>& width, double heightPercent,
+                                                       bool increase, double delta)
+{
+    const double w = StepWidth(width.load(), increase, delta);
+    width.store(w);
+    const Size size{w, w * heightPercent};
     notify([](FunctionServiceDelegate* d) { d->functionSizeChanged(); });
     return size;
 }
@@ -451,11 +427,7 @@ std::string FunctionSetService::webpageForPresenter() const
 
 void FunctionSetService::setWebpageForPresenter(const std::string& page)
 {
-    {
-        std::lock_guard lock(mutex_);
-        webpageForPresenter_ = page;
-    }
-    UserDefaultsUtils::setObject(page, kAdvancedWebpageForPresenterKey);
+    setAndSave(webpageForPresenter_, page, kAdvancedWebpageForPresenterKey);
 }
 
 std::string FunctionSetService::webpageForMouse() const
@@ -466,11 +438,16 @@ std::string FunctionSetService::webpageForMouse() const
 
 void FunctionSetService::setWebpageForMouse(const std::string& page)
 {
+    setAndSave(webpageForMouse_, page, kAdvancedWebpageForMouseKey);
+}
+
+void FunctionSetService::setAndSave(std::string& field, const std::string& value, const char* key)
+{
     {
         std::lock_guard lock(mutex_);
-        webpageForMouse_ = page;
+        field = value;
     }
-    UserDefaultsUtils::setObject(page, kAdvancedWebpageForMouseKey);
+    UserDefaultsUtils::setObject(value, key);
 }
 
 void FunctionSetService::setWebPage(const std::string& page, uint64_t deviceType)
@@ -484,8 +461,7 @@ void FunctionSetService::setWebPage(const std::string& page, uint64_t deviceType
 
 void FunctionSetService::setSelectedAdvancedTypeForPresenter(uint64_t type)
 {
-    selectedAdvancedTypeForPresenter_.store(type);
-    UserDefaultsUtils::setObject(type, kAdvancedTypeSelectedForPresenter);
+    StoreAndSave(selectedAdvancedTypeForPresenter_, type, kAdvancedTypeSelectedForPresenter);
     auto row = advancedModelWithAdvancedType(type, 1);
     std::lock_guard lock(mutex_);
     selectedAdvancedModelForPresenter_ = std::move(row);
@@ -493,8 +469,7 @@ void FunctionSetService::setSelectedAdvancedTypeForPresenter(uint64_t type)
 
 void FunctionSetService::setSelectedAdvancedTypeForMouse(uint64_t type)
 {
-    selectedAdvancedTypeForMouse_.store(type);
-    UserDefaultsUtils::setObject(type, kAdvancedTypeSelectedForMouse);
+    StoreAndSave(selectedAdvancedTypeForMouse_, type, kAdvancedTypeSelectedForMouse);
     auto row = advancedModelWithAdvancedType(type, 2);
     std::lock_guard lock(mutex_);
     selectedAdvancedModelForMouse_ = std::move(row);
@@ -837,8 +812,7 @@ void FunctionSetService::setShakeTime(double ms)
 
 void FunctionSetService::setUpdateAutoStatus(bool value)
 {
-    updateAutoStatus_.store(value);
-    UserDefaultsUtils::setObject(value, kAboutUpdateAutoStatus);
+    StoreAndSave(updateAutoStatus_, value, kAboutUpdateAutoStatus);
 }
 
 void FunctionSetService::settingsReset()

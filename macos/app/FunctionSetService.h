@@ -220,6 +220,10 @@ private:
     template <class F>
     void notify(F call);
     void buildMenu();
+    // Grows or shrinks a live width by delta, gives the size at the height share and tells the delegates.
+    Size stepWidth(std::atomic<double>& width, double heightPercent, bool increase, double delta);
+    // Sets a text under the lock and saves it under key.
+    void setAndSave(std::string& field, const std::string& value, const char* key);
     AdvancedList buildAdvancedList(uint64_t deviceType);
     void refreshAdvancedList(uint64_t deviceType);
     std::vector<uint16_t> keysOf(uint64_t deviceType) const;

@@ -4,8 +4,7 @@
 
 MainViewController& MainViewController::sharedInstance()
 {
-    static MainViewController* controller = new MainViewController();
-    return *controller;
+    return KMBSingleton<MainViewController>::Shared();
 }
 
 IMainViewController* MainViewController::provide() { return &sharedInstance(); }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/KMBSingleton.h"
 #include "macos/device/IMainViewController.h"
 #include "macos/platform/View.h"
 
@@ -28,6 +29,7 @@ public:
     void hidOffLine() override;
 
 private:
+    friend class KMBSingleton<MainViewController>;
     MainViewController() = default;
 
     std::shared_ptr<mk::View> view_;

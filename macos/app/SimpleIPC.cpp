@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "macos/device/KMBListenThread.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/SystemLog.h"
 
@@ -146,34 +147,17 @@ void SimpleIPC::startListenWithHandler(Handler handler)
     sockfd_.store(0);
     handler_ = std::move(handler);
     stop_.store(false);
-    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        wakeFds_[0] = wakeFds_[1] = -1;
-    }
+    KMBOpenWakePipe(wakeFds_);
     const int wakeFd = wakeFds_[0];
     thread_ = std::thread([this, wakeFd] { serverLoop(wakeFd); });
 }
 
 void SimpleIPC::stopListening()
 {
-    std::thread thread;
-    {
-        std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) return;
-        stop_.store(true);
-        if (wakeFds_[1] >= 0) {
-            const char byte = 1;
-            [[maybe_unused]] ssize_t n = ::write(wakeFds_[1], &byte, 1);
-        }
-        thread = std::move(thread_);
-    }
-    thread.join();
-    std::lock_guard lock(mutex_);
-    for (int& fd : wakeFds_) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-    listening_.store(false);
-    sockfd_.store(-1);
+    KMBStopListenThread(mutex_, thread_, stop_, wakeFds_, [this] {
+        listening_.store(false);
+        sockfd_.store(-1);
+    });
 }
 
 namespace {

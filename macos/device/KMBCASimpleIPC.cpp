@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/KMBClock.h"
+#include "macos/device/KMBListenThread.h"
 
 namespace {
 
@@ -34,30 +35,11 @@ void KMBCASimpleIPC::startListenWithHandler(Handler handler)
     if (sockfd_.load() >= 0 || thread_.joinable()) return;
     handler_ = std::move(handler);
     stop_.store(false);
-    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;
+    KMBOpenWakePipe(wakeFds_);
     thread_ = std::thread([this] { socketMain(); });
 }
 
-void KMBCASimpleIPC::stop()
-{
-    std::thread thread;
-    {
-        std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) return;
-        stop_.store(true);
-        if (wakeFds_[1] >= 0) {
-            const char byte = 1;
-            [[maybe_unused]] ssize_t n = ::write(wakeFds_[1], &byte, 1);
-        }
-        thread = std::move(thread_);
-    }
-    thread.join();
-    std::lock_guard lock(mutex_);
-    for (int& fd : wakeFds_) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
+void KMBCASimpleIPC::stop() { KMBStopListenThread(mutex_, thread_, stop_, wakeFds_); }
 
 void KMBCASimpleIPC::disconnect()
 {

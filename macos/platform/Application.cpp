@@ -1,15 +1,12 @@
 #include "macos/platform/Application.h"
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/MainThreadChecker.h"
 
 namespace mk {
 
-Application& Application::shared()
-{
-    static Application* app = new Application();
-    return *app;
-}
+Application& Application::shared() { return KMBSingleton<Application>::Shared(); }
 
 std::shared_ptr<Window> Application::mainWindow() const
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Window.h"
 
 namespace mk {
@@ -58,6 +59,7 @@ public:
     void reset();
 
 private:
+    friend class KMBSingleton<Application>;
     Application() = default;
 
     mutable std::mutex mutex_;

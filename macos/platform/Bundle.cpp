@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Locale.h"
 
 namespace mk {
@@ -15,11 +16,7 @@ std::string TableName(const std::string& table) { return table.empty() ? "Locali
 
 }  // namespace
 
-Bundle& Bundle::main()
-{
-    static Bundle* bundle = new Bundle();
-    return *bundle;
-}
+Bundle& Bundle::main() { return KMBSingleton<Bundle>::Shared(); }
 
 Bundle::Bundle() : identifier_("com.korva.Nelva"), shortVersion_("1.0.0"), bundleVersion_("1")
 {

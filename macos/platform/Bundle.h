@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/StringTable.h"
 
 namespace mk {
@@ -45,6 +46,7 @@ public:
                                 const std::string& table = "") const;
 
 private:
+    friend class KMBSingleton<Bundle>;
     Bundle();
     std::string preferredLocalizationLocked() const;
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Launchd.h"
 
 extern char** environ;
@@ -26,11 +27,7 @@ struct RunnerState {
     CommandRunner::Handler handler;
 };
 
-RunnerState& State()
-{
-    static RunnerState* state = new RunnerState();
-    return *state;
-}
+RunnerState& State() { return KMBSingleton<RunnerState>::Shared(); }
 
 // Records the command and answers the test's handler, if any.
 std::optional<CommandResult> Intercept(const CommandRunner::Arguments& arguments, bool waited)

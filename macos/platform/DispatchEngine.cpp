@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/KMBClock.h"
+#include "core/KMBSingleton.h"
 
 namespace mk::detail {
 
@@ -25,12 +26,7 @@ thread_local bool tl_counted = false;
 
 }  // namespace
 
-DispatchEngine& DispatchEngine::instance()
-{
-    // Never destroyed: detached workers may still wait on it while the process exits.
-    static DispatchEngine* engine = new DispatchEngine();
-    return *engine;
-}
+DispatchEngine& DispatchEngine::instance() { return KMBSingleton<DispatchEngine>::Shared(); }
 
 DispatchEngine::DispatchEngine()
     : main_(std::make_shared<QueueCore>("main-thread", QueueCore::Kind::Main)),

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/KMBSingleton.h"
+
 namespace mk::detail {
 
 using Block = std::function<void()>;
@@ -75,6 +77,7 @@ public:
     std::mutex& mutex() { return mutex_; }
 
 private:
+    friend class KMBSingleton<DispatchEngine>;
     DispatchEngine();
     struct Job {
         std::shared_ptr<QueueCore> queue;

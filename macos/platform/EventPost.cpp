@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Screen.h"
 
 namespace mk {
@@ -17,11 +18,7 @@ struct EventState {
     std::optional<Point> cursor;
 };
 
-EventState& State()
-{
-    static EventState* state = new EventState();
-    return *state;
-}
+EventState& State() { return KMBSingleton<EventState>::Shared(); }
 
 Point DefaultCursor()
 {

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/PropertyList.h"
 
 namespace mk {
 
-Launchd& Launchd::shared()
-{
-    static Launchd* launchd = new Launchd();
-    return *launchd;
-}
+Launchd& Launchd::shared() { return KMBSingleton<Launchd>::Shared(); }
 
 CommandResult Launchd::launchctl(const std::vector<std::string>& arguments)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/CommandRunner.h"
 
 namespace mk {
@@ -28,6 +29,7 @@ public:
     void reset();
 
 private:
+    friend class KMBSingleton<Launchd>;
     Launchd() = default;
 
     mutable std::mutex mutex_;

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
-NotificationCenter& NotificationCenter::defaultCenter()
-{
-    static NotificationCenter* center = new NotificationCenter();
-    return *center;
-}
+NotificationCenter& NotificationCenter::defaultCenter() { return KMBSingleton<NotificationCenter>::Shared(); }
 
 ObserverToken NotificationCenter::addObserver(const void* owner, const std::string& name, Block block,
                                               const void* object)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 namespace {
@@ -13,11 +15,7 @@ struct AssertionState {
     uint32_t nextId = 1;
 };
 
-AssertionState& State()
-{
-    static auto* state = new AssertionState();
-    return *state;
-}
+AssertionState& State() { return KMBSingleton<AssertionState>::Shared(); }
 
 }  // namespace
 

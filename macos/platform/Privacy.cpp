@@ -1,14 +1,11 @@
 #include "macos/platform/Privacy.h"
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/SystemVersion.h"
 
 namespace mk {
 
-Privacy& Privacy::shared()
-{
-    static Privacy* privacy = new Privacy();
-    return *privacy;
-}
+Privacy& Privacy::shared() { return KMBSingleton<Privacy>::Shared(); }
 
 bool Privacy::isProcessTrusted(bool prompt)
 {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 class Privacy {
@@ -43,6 +45,7 @@ public:
     void reset();
 
 private:
+    friend class KMBSingleton<Privacy>;
     Privacy() = default;
     bool requestLocked(Permission permission);
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 namespace {
@@ -48,11 +50,7 @@ std::optional<std::vector<int32_t>> KernelPids()
 
 }  // namespace
 
-ProcessTable& ProcessTable::shared()
-{
-    static ProcessTable* table = new ProcessTable();
-    return *table;
-}
+ProcessTable& ProcessTable::shared() { return KMBSingleton<ProcessTable>::Shared(); }
 
 std::optional<std::vector<ProcessRecord>> ProcessTable::processes() const
 {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 struct ProcessRecord {
@@ -34,6 +36,7 @@ public:
     void reset();
 
 private:
+    friend class KMBSingleton<ProcessTable>;
     ProcessTable() = default;
 
     mutable std::mutex mutex_;

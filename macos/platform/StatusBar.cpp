@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/MainThreadChecker.h"
 
 namespace mk {
@@ -24,11 +25,7 @@ void StatusItem::click()
     button_->performClick();
 }
 
-StatusBar& StatusBar::system()
-{
-    static StatusBar* bar = new StatusBar();
-    return *bar;
-}
+StatusBar& StatusBar::system() { return KMBSingleton<StatusBar>::Shared(); }
 
 std::shared_ptr<StatusItem> StatusBar::statusItemWithLength(double length)
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Button.h"
 #include "macos/platform/Menu.h"
 
@@ -46,6 +47,7 @@ public:
     const std::vector<std::shared_ptr<StatusItem>>& items() const { return items_; }
 
 private:
+    friend class KMBSingleton<StatusBar>;
     StatusBar() = default;
     std::vector<std::shared_ptr<StatusItem>> items_;
 };

@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 namespace {
@@ -19,11 +21,7 @@ struct LogState {
     bool echo = true;
 };
 
-LogState& State()
-{
-    static LogState* state = new LogState();
-    return *state;
-}
+LogState& State() { return KMBSingleton<LogState>::Shared(); }
 
 }  // namespace
 

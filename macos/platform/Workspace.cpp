@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/KMBSingleton.h"
 #include "macos/platform/Bundle.h"
 #include "macos/platform/ProcessTable.h"
 #include "macos/platform/PropertyList.h"
@@ -43,11 +44,7 @@ std::string BundleName(const std::string& bundlePath)
 
 }  // namespace
 
-Workspace& Workspace::shared()
-{
-    static Workspace* workspace = new Workspace();
-    return *workspace;
-}
+Workspace& Workspace::shared() { return KMBSingleton<Workspace>::Shared(); }
 
 Workspace::Workspace() = default;
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/KMBSingleton.h"
+
 namespace mk {
 
 struct RunningApplication {
@@ -64,6 +66,7 @@ public:
     void reset();
 
 private:
+    friend class KMBSingleton<Workspace>;
     Workspace();
     RunningApplication self() const;
 

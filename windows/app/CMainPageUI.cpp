@@ -4,6 +4,7 @@
 
 #include "core/KMBClock.h"
 #include "core/KMBProtocol.h"
+#include "windows/app/CBlankScreenUI.h"
 #include "windows/app/CLanguageConfig.h"
 #include "windows/app/CMessageBoxUI.h"
 #include "windows/app/CPresenterConfig.h"
@@ -16,7 +17,6 @@
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
 #include "windows/app/ProcessUtils.h"
-#include "windows/app/CBlankScreenUI.h"
 #include "windows/app/StartupStubs.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/ToolTip_Fun.h"
@@ -118,7 +118,7 @@ void CMainPageUI::Init()
     SetTimer(m_hMain, kStatusTimer, kStatusTimerMs, nullptr);
     SetTimer(m_hMain, kStartHiddenTimer, kStartHiddenTimerMs, nullptr);
     InitKMBControler();
-    ToolTip_Fun::GetInstance()->Create(m_hMain);
+    if (ToolTip_Fun* tip = ToolTip_Fun::GetInstance()) tip->Create(m_hMain);
     WriteLog(KMB_LOG_INFO, "CLanguageConfig::Init language:%d", static_cast<int>(GetUserDefaultLCID()));
     StartAutoUpdateCheck();
     SetHookDll();
@@ -332,12 +332,12 @@ void CMainPageUI::RestoreMainWindow()
 void CMainPageUI::OnTrayNotify(LPARAM mouseMessage)
 {
     if (mouseMessage == WM_LBUTTONDOWN) {
-        CPresenterService::GetInstance()->ExitCurrentMode();
+        if (CPresenterService* service = CPresenterService::GetInstance()) service->ExitCurrentMode();
         KMBSleepMs(kTrayWaitMs);
         RestoreMainWindow();
         PostMessageW(m_hMain, WM_ON_UPDATE_FLOATING_LAYER, 0, 0);
     } else if (mouseMessage == WM_RBUTTONDOWN) {
-        CPresenterService::GetInstance()->ExitCurrentMode();
+        if (CPresenterService* service = CPresenterService::GetInstance()) service->ExitCurrentMode();
         SetActiveWindow(m_hMain);
         SetForegroundWindow(m_hMain);
         SetFocus(m_hMain);

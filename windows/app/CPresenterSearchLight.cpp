@@ -14,6 +14,17 @@ constexpr int kWideStep = 30;
 // The spotlight shrinks no further once it is this narrow.
 constexpr int kMinShrinkWidth = 213;
 
+uint64_t PackPoint(POINT point)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
+}
+
+POINT UnpackPoint(uint64_t packed)
+{
+    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
+            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
+}
+
 }  // namespace
 
 CPresenterSearchLight::CPresenterSearchLight(StopFunctionCallback stopFunction)
@@ -64,7 +75,16 @@ void CPresenterSearchLight::Move(POINT point)
 {
     CLockGuard guard(m_lock);
     Searchlight_UI* window = m_pWindow;
-    if (window) m_link.Call([window, point] { window->DrawRegion(point); });
+    if (!window) return;
+    const std::shared_ptr<PendingMove> move = m_move;
+    move->point.store(PackPoint(point));
+    // A move still queued takes this point when its turn comes.
+    if (move->queued.exchange(true)) return;
+    const bool taken = m_link.Call([window, move] {
+        move->queued.store(false);
+        window->DrawRegion(UnpackPoint(move->point.load()));
+    });
+    if (!taken) move->queued.store(false);
 }
 
 bool CPresenterSearchLight::Hide(bool force)

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "core/CriticalSection.h"
 #include "windows/app/IPresenterFunction.h"
@@ -39,6 +41,15 @@ public:
 private:
     // One Do+up or Do+down step around the point.
     void StepSize(POINT point, bool up);
+
+    // The newest motion point, and whether a move is queued for the window: motion comes faster than
+    // the window paints, and only the newest point is ever worth drawing. Shared with the queued work,
+    // which may run after this object is gone.
+    struct PendingMove {
+        std::atomic<uint64_t> point{0};
+        std::atomic<bool> queued{false};
+    };
+    std::shared_ptr<PendingMove> m_move = std::make_shared<PendingMove>();
 
     CriticalSection m_lock;
     std::atomic<bool> m_bShow{false};

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "core/CriticalSection.h"
 #include "core/KMBClock.h"
 #include "core/KMBProtocol.h"
+#include "core/KMBSingleton.h"
 #include "windows/app/AppActions.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/FunctionMgr.h"
@@ -18,9 +18,6 @@
 #include "windows/device/KMBLog.h"
 
 namespace {
-
-CriticalSection g_instanceLock;
-CPresenterService* g_instance = nullptr;
 
 constexpr uint64_t kPageUpHoldMs = 1001;
 constexpr uint64_t kPageDownHoldMs = 1000;
@@ -54,19 +51,9 @@ constexpr int kMouseWheelBackAccessory1 = 136;
 
 }  // namespace
 
-CPresenterService* CPresenterService::GetInstance()
-{
-    CLockGuard guard(g_instanceLock);
-    if (g_instance == nullptr) g_instance = new CPresenterService;
-    return g_instance;
-}
+CPresenterService* CPresenterService::GetInstance() { return KMBSingleton<CPresenterService>::GetInstance(); }
 
-void CPresenterService::DeleteInstance()
-{
-    CLockGuard guard(g_instanceLock);
-    delete g_instance;
-    g_instance = nullptr;
-}
+void CPresenterService::DeleteInstance() { KMBSingleton<CPresenterService>::Release(); }
 
 CPresenterService::CPresenterService() : m_lastActivation(KMBNowMs()) {}
 
@@ -355,8 +342,9 @@ void CPresenterService::MoveSystemCursor(int dx, int dy)
 void CPresenterService::GotoDesktop()
 {
     WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop begin");
-    ToolTip_Fun::GetInstance()->Hide();
-    GetInstance()->ExitCurrentMode(1);
+    // Both null only once the program is ending.
+    if (ToolTip_Fun* tip = ToolTip_Fun::GetInstance()) tip->Hide();
+    if (CPresenterService* service = GetInstance()) service->ExitCurrentMode(1);
 
     HWND foreground = GetForegroundWindow();
     if (foreground != nullptr) {

@@ -17,7 +17,7 @@ constexpr int KMB_KEY_HIDE_BLANK_SCREEN = 0x10000;
 
 class CPresenterService : public IPresenterService {
 public:
-    // Created on first use under its own lock.
+    // Made on first use; null once DeleteInstance has run.
     static CPresenterService* GetInstance();
     // At exit.
     static void DeleteInstance();

@@ -12,6 +12,7 @@
 #include "windows/app/CPresenterHelp.h"
 #include "windows/app/CPresenterService.h"
 #include "windows/app/ClikoraActions.h"
+#include "windows/app/MonitorUtils.h"
 #include "windows/app/PresenterDeviceSettings.h"
 #include "windows/app/ToolTip_Fun.h"
 #include "windows/device/KMBControler.h"
@@ -92,6 +93,14 @@ bool RunPumping(std::function<void()> fn, DWORD boundMs)
 
 }  // namespace
 
+KMBDisplayLayout ClikoraDisplayLayout()
+{
+    KMBDisplayLayout layout;
+    layout.monitorCount = GetMonitorCount();
+    GetVirtualScreenSize(&layout.virtualWidth, &layout.virtualHeight);
+    return layout;
+}
+
 void InstallClikoraServices(PresenterFunctionFactory factory)
 {
     {
@@ -100,6 +109,7 @@ void InstallClikoraServices(PresenterFunctionFactory factory)
     }
     KMBSetDeviceSettings(g_settings);
     KMBSetDeviceNotifier(g_notifier);
+    KMBSetDisplayQuery(ClikoraDisplayLayout);
     SetAppActions(g_actions);
     CPresenterConfig::SetServiceHook(CreateServices);
 }
@@ -133,6 +143,7 @@ bool DeleteClikoraServices(bool inputStopped)
     // Nothing calls these any more: the link's threads and the function manager's have ended.
     SetAppActions(nullptr);
     KMBSetDeviceNotifier(nullptr);
+    KMBSetDisplayQuery(nullptr);
     ToolTip_Fun::DeleteInstance();
     CPresenterService::DeleteInstance();
     CPresenterHelp::DeleteInstance();

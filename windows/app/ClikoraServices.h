@@ -6,11 +6,17 @@
 #include <functional>
 
 #include "windows/app/FunctionMgr.h"
+#include "windows/device/KMBDisplayLayout.h"
 
 using PresenterFunctionFactory = std::function<PresenterFunctions()>;
 
-// Before the settings model's first Load, whose service hook then creates the function manager (with
-// the factory's functions) and the key state machine once and binds both into the service manager.
+// What the device finder watches: the monitor count and the virtual-screen size as the utilities see
+// them (GetMonitorCount, GetVirtualScreenSize), so the display seam reaches the finder too.
+KMBDisplayLayout ClikoraDisplayLayout();
+
+// Installs the display query above; before the settings model's first Load, whose service hook then creates
+// the function manager (with the factory's functions) and the key state machine once and binds both into the
+// service manager.
 void InstallClikoraServices(PresenterFunctionFactory factory);
 // Null before the first Load and after DeleteClikoraServices.
 FunctionMgr* GetClikoraFunctionMgr();

@@ -362,7 +362,9 @@ void FunctionMgr::PrepareKey(const KeyCmdInfo& info)
 {
     if (info.hideBlankScreen) GetAppActions()->HideBlankScreen();
     if (info.hideMainWindow) HideMainWindow();
-    if (!info.showToolTip) ToolTip_Fun::GetInstance()->Hide();
+    // Null only once the program is ending.
+    ToolTip_Fun* tip = ToolTip_Fun::GetInstance();
+    if (!info.showToolTip && tip) tip->Hide();
     if (info.stopCurrent) {
         if (IsScreenShotShown()) m_functions.screenshot->Hide(true);
         const int current = GetSwitchFunction();
@@ -373,10 +375,10 @@ void FunctionMgr::PrepareKey(const KeyCmdInfo& info)
         SetSwitchFunction(NextFunction());
         InitScreenRect();
     }
-    if (info.showToolTip) {
-        ToolTip_Fun::GetInstance()->SetToolTipMode(GetSwitchFunction());
-    } else {
-        ToolTip_Fun::GetInstance()->Hide();
+    if (tip && info.showToolTip) {
+        tip->SetToolTipMode(GetSwitchFunction());
+    } else if (tip) {
+        tip->Hide();
     }
     if (info.setDoDirection != 0) SetDoUpDown(GetSwitchFunction(), info.setDoDirection);
 }

@@ -175,10 +175,12 @@ uint64_t DisplayOnTop()
     const uint64_t now = KMBNowMs();
     if (now - GetLastActionTime() < kDisplayOnTopGapMs) return now;
     WriteLog(KMB_LOG_INFO, "DisplayOnTop()");
-    CPresenterService::GetInstance()->ExitCurrentMode(1);
+    // Null only once the program is ending.
+    CPresenterService* service = CPresenterService::GetInstance();
+    if (service) service->ExitCurrentMode(1);
     HWND main = GetMainWindowHandle();
     if (main != nullptr && !IsWindowVisible(main)) {
-        CPresenterService::GetInstance()->ExitCurrentMode(1);
+        if (service) service->ExitCurrentMode(1);
         // Posted to the main window's thread: the key threads never wait on it.
         ShowWindowAsync(main, SW_SHOW);
         const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS;

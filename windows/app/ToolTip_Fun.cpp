@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/KMBSingleton.h"
 #include "core/KMBSync.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/ToolTip_UI.h"
@@ -12,18 +13,6 @@ namespace {
 
 constexpr DWORD kToolTipStyle = 0x96C80000;
 constexpr UINT_PTR kExpiryTimer = 1;
-
-KMBMutex& InstanceLock()
-{
-    static KMBMutex lock;
-    return lock;
-}
-
-ToolTip_Fun*& InstanceSlot()
-{
-    static ToolTip_Fun* instance = nullptr;
-    return instance;
-}
 
 // Top-right corner of the last display.
 POINT CornerFor(int width)
@@ -35,26 +24,13 @@ POINT CornerFor(int width)
     return {last.x + last.width - width, last.y};
 }
 
-// Exists before the entry runs, like the program's other singletons.
-ToolTip_Fun* const g_toolTipAtStart = ToolTip_Fun::GetInstance();
-
 }  // namespace
 
-ToolTip_Fun* ToolTip_Fun::GetInstance()
-{
-    std::lock_guard<KMBMutex> guard(InstanceLock());
-    ToolTip_Fun*& instance = InstanceSlot();
-    if (!instance) instance = new ToolTip_Fun;
-    return instance;
-}
+ToolTip_Fun* ToolTip_Fun::GetInstance() { return KMBSingleton<ToolTip_Fun>::GetInstance(); }
 
 void ToolTip_Fun::DeleteInstance()
 {
-    ToolTip_Fun* instance = nullptr;
-    {
-        std::lock_guard<KMBMutex> guard(InstanceLock());
-        std::swap(instance, InstanceSlot());
-    }
+    ToolTip_Fun* instance = KMBSingleton<ToolTip_Fun>::Detach();
     if (!instance) return;
     // The instance goes on the window's thread, after the work already posted there that uses it.
     const DuiLib::CWindowLink link = instance->Link();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/KMBSingleton.h"
 #include "core/KMBSync.h"
 #include "windows/ui/CPaintManagerUI.h"
 
@@ -14,9 +15,9 @@ class ToolTip_UI;
 
 class ToolTip_Fun {
 public:
-    // Created during static initialisation, or again on first use after DeleteInstance.
+    // Made on first use; null once DeleteInstance has run.
     static ToolTip_Fun* GetInstance();
-    // Close, then delete. At exit.
+    // Close, then delete (on the window's thread, after the work posted there). At exit.
     static void DeleteInstance();
 
     // On the main UI thread: builds the window in the top-right corner of the last display, hidden.
@@ -35,6 +36,7 @@ public:
     int GetMode() const { return m_nMode; }
 
 private:
+    friend class KMBSingleton<ToolTip_Fun>;
     ToolTip_Fun() = default;
     ~ToolTip_Fun();
 

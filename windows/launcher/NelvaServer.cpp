@@ -10,95 +10,26 @@
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBThread.h"
+#include "windows/app/HiddenWindow.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/resource.h"
 
 namespace {
 
-constexpr int kMaxLoadString = 100;
 constexpr wchar_t kInstanceMutexName[] = L"Global\\Rack47_ProcessCtrlMutex_mpQuendrixServer";
 // How long the end of the program waits for its threads.
 constexpr uint32_t kThreadEndWaitMs = 2000;
 
-HINSTANCE g_instance = nullptr;
 // Where the exit posts its message; kept here, not on the stack, since a thread let go may outlive it.
 std::atomic<DWORD> g_notifyThreadId{0};
-wchar_t g_title[kMaxLoadString];
-wchar_t g_windowClass[kMaxLoadString];
-
-INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    switch (message) {
-        case WM_INITDIALOG:
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-        default:
-            break;
-    }
-    return FALSE;
-}
-
-LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDM_ABOUT:
-                    DialogBoxW(g_instance, MAKEINTRESOURCEW(IDD_ABOUTBOX), window, AboutProc);
-                    return 0;
-                case IDM_EXIT:
-                    DestroyWindow(window);
-                    return 0;
-                default:
-                    return DefWindowProcW(window, message, wParam, lParam);
-            }
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            BeginPaint(window, &paint);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-ATOM RegisterLauncherClass(HINSTANCE instance)
-{
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NELVASERVER));
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = MAKEINTRESOURCEW(IDC_NELVASERVER);
-    wc.lpszClassName = g_windowClass;
-    wc.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SMALL));
-    return RegisterClassExW(&wc);
-}
 
 }  // namespace
 
 int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
-    g_instance = instance;
-    LoadStringW(instance, IDS_APP_TITLE, g_title, kMaxLoadString);
-    LoadStringW(instance, IDC_NELVASERVER, g_windowClass, kMaxLoadString);
-    RegisterLauncherClass(instance);
-    // Never shown: the window only carries the message loop.
-    HWND window = CreateWindowW(g_windowClass, g_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT,
-                                0, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) {
+    const HiddenWindowIds ids{IDS_APP_TITLE,   IDC_NELVASERVER, IDI_NELVASERVER, IDI_SMALL,
+                              IDC_NELVASERVER, IDD_ABOUTBOX,    IDM_ABOUT,       IDM_EXIT};
+    if (CreateHiddenMainWindow(instance, ids) == nullptr) {
         return 0;
     }
 

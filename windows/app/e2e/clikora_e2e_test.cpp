@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/TempFolder.h"
 #include "testing/TestWait.h"
@@ -319,6 +321,237 @@ TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
     const size_t stop = log.find("FunctionMgr::RunPlayOrStopProc(), CMD_STOP_FUNCTION");
     ASSERT_NE(play, std::string::npos);
     EXPECT_LT(play, stop);
+
+    ChooseTrayClose(mainWindow);
+    ASSERT_TRUE(WaitForExit(sim));
+    EXPECT_EQ(ExitCode(sim.process), 0u);
+}
+
+// A named event a sim script awaits; held open here, as it would be gone with its last handle.
+class ScriptEvent {
+public:
+    explicit ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
+    ~ScriptEvent()
+    {
+        if (m_event) CloseHandle(m_event);
+    }
+    ScriptEvent(const ScriptEvent&) = delete;
+    ScriptEvent& operator=(const ScriptEvent&) = delete;
+    void Set() { SetEvent(m_event); }
+
+private:
+    HANDLE m_event;
+};
+
+BOOL CALLBACK ListVisible(HWND window, LPARAM param)
+{
+    auto* out = reinterpret_cast<std::pair<DWORD, std::string>*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != out->first || !IsWindowVisible(window)) return TRUE;
+    char className[64] = {};
+    GetClassNameA(window, className, 64);
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    out->second += std::string(className) + " " + std::to_string(rc.left) + "," + std::to_string(rc.top) +
+                   "," + std::to_string(rc.right) + "," + std::to_string(rc.bottom) + "\n";
+    return TRUE;
+}
+
+// The program's visible windows, top first: for a failure's message.
+std::string VisibleWindows(DWORD processId)
+{
+    std::pair<DWORD, std::string> out{processId, ""};
+    EnumWindows(ListVisible, reinterpret_cast<LPARAM>(&out));
+    return out.second;
+}
+
+// A white window of the test over the whole screen, top-most, so that what the hole lets through is
+// known; the program hides its own window while a function plays.
+class WhiteBackdrop {
+public:
+    WhiteBackdrop()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = L"ClikoraE2EWhiteBackdrop";
+        RegisterClassW(&wc);
+        m_hWnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                                 WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+        UpdateWindow(m_hWnd);
+    }
+    ~WhiteBackdrop()
+    {
+        if (m_hWnd) DestroyWindow(m_hWnd);
+    }
+    WhiteBackdrop(const WhiteBackdrop&) = delete;
+    WhiteBackdrop& operator=(const WhiteBackdrop&) = delete;
+    HWND Get() const { return m_hWnd; }
+
+    // Its own paints, while the test waits.
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+
+private:
+    HWND m_hWnd = nullptr;
+};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Darkened by the spotlight: no channel brighter than before and the whole darker.
+bool Darker(DWORD now, DWORD before)
+{
+    int sumNow = 0;
+    int sumBefore = 0;
+    for (int shift : {0, 8, 16}) {
+        const int n = static_cast<int>((now >> shift) & 0xFF);
+        const int b = static_cast<int>((before >> shift) & 0xFF);
+        if (n > b) return false;
+        sumNow += n;
+        sumBefore += b;
+    }
+    return sumNow < sumBefore;
+}
+
+TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
+{
+    constexpr BYTE kAlpha = 160;
+    constexpr int kDx = 100;
+    constexpr int kDy = 60;
+    // Not the first run; small corners keep the hole's edges where the checks look.
+    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n"
+                                                  "[FunSet_Searchlight]\r\nAlphaVal=160\r\n"
+                                                  "BorderRound=0.1\r\nAspectRatio=0.5\r\n";
+    const fs::path script = folder_.child("spotlight.txt");
+    // Fun picks the spotlight (the first function after the mouse); each await is the test's go-ahead.
+    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
+                             "press fun\nrelease\nwait 500\nawait ClikoraE2E_Do\n"
+                             "press do\nawait ClikoraE2E_Move\n"
+                             "motion "
+                          << kDx << " " << kDy << "\nawait ClikoraE2E_Release\nrelease\n";
+    ScriptEvent doGo(L"ClikoraE2E_Do");
+    ScriptEvent moveGo(L"ClikoraE2E_Move");
+    ScriptEvent releaseGo(L"ClikoraE2E_Release");
+    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
+    Program sim = Start(L"ClikoraSim.exe");
+    ASSERT_NE(sim.process, nullptr);
+    HWND mainWindow = WaitForMainWindow(sim);
+    ASSERT_NE(mainWindow, nullptr);
+    HWND spotlight = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (spotlight = FindWindowOf(sim.id, L"Searchlight_UI")) != nullptr; },
+                          std::chrono::seconds(10), kPoll));
+
+    // One monitor under Wine: the last monitor is the screen. The function point starts at its centre;
+    // the hole is half the first monitor's height wide (not a wide desktop), half as high.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const POINT start{screen.right / 2, screen.bottom / 2};
+    const int width = screen.bottom / 2;
+    const int height = width / 2;
+    auto hole = [&](POINT at) {
+        return RECT{at.x - width / 2, at.y - height / 2, at.x + width / 2, at.y + height / 2};
+    };
+
+    WhiteBackdrop backdrop;
+    ASSERT_NE(backdrop.Get(), nullptr);
+    ScreenCapture before;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            WhiteBackdrop::Pump();
+            return before.FromRect(screen) && before.At(start.x, start.y) == 0xFFFFFF &&
+                   before.At(10, 10) == 0xFFFFFF;
+        },
+        std::chrono::seconds(10), kPoll));
+    doGo.Set();
+
+    // Shown over the whole monitor, click-through and layered with the colour key and the alpha.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            RECT rc{};
+            return GetWindowRect(spotlight, &rc) && SameRect(rc, screen) && IsWindowVisible(spotlight);
+        },
+        std::chrono::seconds(15), kPoll))
+        << LogText(folder_.path());
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return GetLayeredWindowAttributes(spotlight, &key, &alpha, &flags) && alpha == kAlpha; },
+        std::chrono::seconds(5), kPoll));
+    EXPECT_EQ(key, static_cast<COLORREF>(0x0000FF));
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA));
+    const LONG_PTR exStyle = GetWindowLongPtrW(spotlight, GWL_EXSTYLE);
+    EXPECT_NE(exStyle & WS_EX_LAYERED, 0);
+    EXPECT_NE(exStyle & WS_EX_TRANSPARENT, 0);
+
+    // Points a few pixels inside and outside each edge of a hole, and whether the screen shows them
+    // clear (as before) or darkened.
+    struct Probe {
+        POINT at;
+        bool clear;
+    };
+    auto probes = [&](const RECT& h) {
+        const int mx = (h.left + h.right) / 2;
+        const int my = (h.top + h.bottom) / 2;
+        return std::vector<Probe>{
+            {{mx, my}, true},          {{h.left + 4, my}, true},   {{h.left - 4, my}, false},
+            {{h.right - 5, my}, true}, {{h.right + 4, my}, false}, {{mx, h.top + 4}, true},
+            {{mx, h.top - 4}, false},  {{mx, h.bottom - 5}, true}, {{mx, h.bottom + 4}, false}};
+    };
+    auto shows = [&](const ScreenCapture& capture, const std::vector<Probe>& list) {
+        for (const Probe& probe : list) {
+            const DWORD now = capture.At(probe.at.x, probe.at.y);
+            const DWORD was = before.At(probe.at.x, probe.at.y);
+            if (probe.clear ? now != was : !Darker(now, was)) return false;
+        }
+        return true;
+    };
+    const RECT first = hole(start);
+    ScreenCapture shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            WhiteBackdrop::Pump();
+            return shown.FromRect(screen) && shows(shown, probes(first));
+        },
+        std::chrono::seconds(10), kPoll))
+        << std::hex << shown.At(start.x, start.y) << " was " << before.At(start.x, start.y) << "\n"
+        << VisibleWindows(sim.id) << LogText(folder_.path());
+    shown.SavePng((kBinaryDir / "clikora_e2e_spotlight.png").wstring());
+    // Far from the hole the panel is dark too.
+    EXPECT_TRUE(
+        Darker(shown.At(first.left - 100, first.top - 100), before.At(first.left - 100, first.top - 100)));
+
+    // Motion moves the hole by the report's steps; the window stays where it is.
+    moveGo.Set();
+    const RECT second = hole({start.x + kDx, start.y + kDy});
+    ScreenCapture moved;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            // The old hole's top-left corner is dark again.
+            WhiteBackdrop::Pump();
+            return moved.FromRect(screen) && shows(moved, probes(second)) &&
+                   Darker(moved.At(first.left + 10, first.top + 10),
+                          before.At(first.left + 10, first.top + 10));
+        },
+        std::chrono::seconds(10), kPoll));
+    moved.SavePng((kBinaryDir / "clikora_e2e_spotlight_moved.png").wstring());
+    RECT rc{};
+    GetWindowRect(spotlight, &rc);
+    EXPECT_TRUE(SameRect(rc, screen));
+
+    // Letting go of Do hides it: the window collapses to nothing.
+    releaseGo.Set();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return GetWindowRect(spotlight, &rc) && rc.right - rc.left == 0 && rc.bottom - rc.top == 0; },
+        std::chrono::seconds(10), kPoll));
 
     ChooseTrayClose(mainWindow);
     ASSERT_TRUE(WaitForExit(sim));

@@ -51,7 +51,9 @@ SimScript ParseSimScript(const std::string& text)
         command = Lower(command);
         std::string first;
         std::string second;
-        words >> first >> second;
+        std::string extra;
+        words >> first >> second >> extra;
+        const std::string rawFirst = first;
         first = Lower(first);
         SimStep step;
         bool ok = true;
@@ -113,6 +115,14 @@ SimScript ParseSimScript(const std::string& text)
         } else if (command == "wait") {
             step.kind = SimStep::Kind::Wait;
             if (!ParseInt(first, &step.a) || step.a < 0) fail("wait MS");
+        } else if (command == "await") {
+            step.kind = SimStep::Kind::Await;
+            step.name = rawFirst;
+            step.a = kSimAwaitDefaultMs;
+            if (rawFirst.empty() || !extra.empty() ||
+                (!second.empty() && (!ParseInt(second, &step.a) || step.a < 0))) {
+                fail("await NAME [MS]");
+            }
         } else {
             fail("unknown step");
         }
@@ -175,6 +185,15 @@ void RunSimScript(const SimScript& script, SimulatedReceiver& receiver)
             case SimStep::Kind::Wait:
                 KMBSleepMs(static_cast<uint32_t>(step.a));
                 break;
+            case SimStep::Kind::Await: {
+                // Auto-reset: each set releases one await. Whoever opens it first creates it.
+                const std::wstring name(step.name.begin(), step.name.end());
+                if (HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str())) {
+                    WaitForSingleObject(event, static_cast<DWORD>(step.a));
+                    CloseHandle(event);
+                }
+                break;
+            }
         }
     }
 }

@@ -9,6 +9,8 @@
 //   charging on|off                                the charging bit of the next reports
 //   unplug | plug                                  the receiver goes away or comes back
 //   wait MS                                        pause
+//   await NAME [MS]                                until the named event is set (by a test driving the
+//                                                  program, which holds it open), at most MS (30000) ms
 #pragma once
 
 #include <cstdint>
@@ -18,10 +20,24 @@
 class SimulatedReceiver;
 
 struct SimStep {
-    enum class Kind { Device, Link, State, Press, MouseKey, Motion, Release, Charging, Unplug, Plug, Wait };
+    enum class Kind {
+        Device,
+        Link,
+        State,
+        Press,
+        MouseKey,
+        Motion,
+        Release,
+        Charging,
+        Unplug,
+        Plug,
+        Wait,
+        Await
+    };
     Kind kind = Kind::State;
     int a = 0;
     int b = 0;
+    std::string name;
 };
 
 struct SimScript {
@@ -33,5 +49,8 @@ struct SimScript {
 SimScript ParseSimScript(const std::string& text);
 // Reads the file; a missing file gives an error and no steps.
 SimScript LoadSimScript(const std::wstring& path);
-// Runs the steps in order; waits go through the clock seam.
+// The bound of an await without one.
+constexpr int kSimAwaitDefaultMs = 30000;
+
+// Runs the steps in order; waits go through the clock seam, awaits are real time.
 void RunSimScript(const SimScript& script, SimulatedReceiver& receiver);

@@ -2,6 +2,7 @@
 
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBMemPool.h"
+#include "core/KMBSingleton.h"
 #include "windows/app/CLanguageConfig.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/ZipUtils.h"
@@ -13,6 +14,13 @@ namespace {
 KMBLogContext* g_logContext = nullptr;
 
 }  // namespace
+
+ToolTip_Fun* FreshToolTip()
+{
+    ToolTip_Fun::DeleteInstance();
+    KMBSingleton<ToolTip_Fun>::ResetForTest();
+    return ToolTip_Fun::GetInstance();
+}
 
 std::string ImgResZipPath() { return WideToAnsi(GetModuleDir()) + "\\ImgRes.zip"; }
 

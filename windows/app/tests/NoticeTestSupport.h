@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/app/ToolTip_Fun.h"
 #include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/MessagePump.h"
 
@@ -32,6 +33,9 @@ private:
     std::string m_previous;
     bool m_ready = false;
 };
+
+// Deletes the shared tool tip, if any, and makes a fresh one without a window.
+ToolTip_Fun* FreshToolTip();
 
 // Keeps the lines WriteLog puts on the log queue while it lives (no log thread takes them).
 class LogLines {

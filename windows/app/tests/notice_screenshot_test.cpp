@@ -38,8 +38,7 @@ TEST(NoticeScreenshot, ToolTipAndMessageBoxOnScreen)
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     SetDisplayMonitors({{0, 0, screenWidth, screenHeight}});
 
-    ToolTip_Fun::DeleteInstance();
-    ToolTip_Fun* tip = ToolTip_Fun::GetInstance();
+    ToolTip_Fun* tip = FreshToolTip();
     tip->Create(nullptr);
     ASSERT_NE(nullptr, tip->GetToolTipWindow());
     const HWND tipWindow = tip->GetToolTipWindow()->GetHWND();

@@ -308,7 +308,29 @@ TEST_F(SearchlightTest, CallsFromOtherThreadsRunOnTheWindowThread)
     EXPECT_TRUE(PumpUntil([&] { return SameRect({0, 0, 0, 0}, WindowRect(hWnd)); }));
 }
 
-// A white window under the spotlight: dark everywhere but the rounded hole.
+// Motion faster than the window takes it: moves queued meanwhile collapse into one that draws the
+// newest point; a point from negative coordinates survives the hand-over.
+TEST_F(SearchlightTest, QueuedMovesDrawOnlyTheNewestPoint)
+{
+    CPresenterSearchLight& spot = MakeSpot();
+    const HWND hWnd = Hwnd();
+    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
+    std::thread([&] {
+        EXPECT_TRUE(spot.Show({960, 540}));
+        for (int i = 0; i < 50; ++i) spot.Move({900 + i, 500 - i});
+        spot.Move({-20, -30});
+    }).join();
+    MSG msg;
+    int queued = 0;
+    while (PeekMessageW(&msg, hWnd, invoke, invoke, PM_REMOVE)) {
+        ++queued;
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(queued, 2) << "the show and one move";
+    DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
+    EXPECT_TRUE(SameRect({-220, -130, 180, 70}, hole->GetPos())) << Describe(hole->GetPos());
+}
+
 class WhiteBackdrop {
 public:
     WhiteBackdrop()

@@ -1,6 +1,7 @@
 // The report scripts of ClikoraSim: what each step does to the simulated receiver, and lines that
 // cannot be read.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "core/KMBProtocol.h"
 #include "testing/FakeClock.h"
@@ -53,6 +54,32 @@ TEST(SimScript, StepsBecomeReports)
     EXPECT_EQ(reports[2][KMB_INPUT_KEY_EVENT] & KMB_KEY_CODE_MASK, 8);
     EXPECT_EQ(reports[3][KMB_INPUT_KEY_EVENT] & KMB_KEY_CODE_MASK, 0);
     EXPECT_NE(reports[4][KMB_INPUT_KEY_EVENT] & KMB_STATUS_CHARGING, 0);
+}
+
+TEST(SimScript, AwaitWaitsForTheNamedEventOrItsBound)
+{
+    const SimScript script =
+        ParseSimScript("await Go_1\nawait go 250\nawait\nawait go x\nawait go 5 6\nawait go -1\n");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].kind, SimStep::Kind::Await);
+    EXPECT_EQ(script.steps[0].name, "Go_1") << "names keep their case";
+    EXPECT_EQ(script.steps[0].a, kSimAwaitDefaultMs);
+    EXPECT_EQ(script.steps[1].a, 250);
+    EXPECT_EQ(script.errors.size(), 4u);
+
+    // Set before the script gets there: the press follows at once. Never set: the bound lets it go on.
+    HANDLE go = CreateEventW(nullptr, FALSE, TRUE, L"ClikoraSimTestGo");
+    ASSERT_NE(go, nullptr);
+    SimulatedReceiver receiver;
+    RunSimScript(ParseSimScript("await ClikoraSimTestGo 20000\npress do\n"
+                                "await ClikoraSimTestNever 10\nrelease\n"),
+                 receiver);
+    EXPECT_EQ(WaitForSingleObject(go, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the await took the set";
+    CloseHandle(go);
+    uint8_t buffer[64];
+    int reports = 0;
+    while (receiver.Read(buffer, 0) > 0) ++reports;
+    EXPECT_EQ(reports, 2);
 }
 
 }  // namespace

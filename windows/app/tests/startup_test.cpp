@@ -4,18 +4,29 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "core/KMBSingleton.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestWait.h"
+#include "windows/app/AppActions.h"
 #include "windows/app/CMainPageUI.h"
 #include "windows/app/CPresenterConfig.h"
+#include "windows/app/CPresenterHelp.h"
+#include "windows/app/CPresenterService.h"
 #include "windows/app/ClikoraApp.h"
 #include "windows/app/ClikoraServices.h"
+#include "windows/app/MonitorUtils.h"
+#include "windows/app/ToolTip_Fun.h"
 #include "windows/app/tests/FunctionTestSupport.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBControler.h"
+#include "windows/device/KMBDeviceFinder.h"
+#include "windows/device/KMBDeviceNotifier.h"
 #include "windows/device/KMBDeviceSettings.h"
+#include "windows/device/KMBDisplayLayout.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
 #include "windows/device/ServiceManager.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
@@ -82,6 +93,58 @@ TEST(Startup, OnlyTheExactCommandLineStartsHidden)
 
 // A function that notes, when it goes, whether anything could still call it, and counts calls that
 // come after it went (the counters are static, so counting never touches the freed object).
+TEST(Startup, TheDeviceFinderWatchesTheDesktopSizeOfTheUtilities)
+{
+    SimulatedReceiver receiver;
+    receiver.Unplug();
+    SimulatedHidSeam seam(receiver);
+    KMBSetHidSeam(&seam);
+    SetLogLevel(KMB_LOG_FATAL + 1);
+    InstallClikoraServices({});
+
+    struct Case {
+        const char* name;
+        std::vector<MonitorRect> monitors;
+    };
+    // The second one above the primary: its height counts twice over the top edge.
+    const Case cases[] = {
+        {"one", {{0, 0, 1280, 720}}},
+        {"side by side", {{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}}},
+        {"above", {{0, 0, 1920, 1080}, {0, -900, 1600, 900}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDisplayMonitors(c.monitors);
+        int width = 0;
+        int height = 0;
+        GetVirtualScreenSize(&width, &height);
+        const KMBDisplayLayout layout = KMBQueryDisplayLayout();
+        EXPECT_EQ(layout.monitorCount, static_cast<int>(c.monitors.size()));
+        EXPECT_EQ(layout.virtualWidth, width);
+        EXPECT_EQ(layout.virtualHeight, height);
+    }
+
+    // A new desktop size through the display seam reaches the finder: it stops and reboots the link.
+    SetDisplayMonitors({{0, 0, 1920, 1080}});
+    KMBGetDeviceSettings()->SetMonitorCount(1);
+    KMBDeviceFinder finder;
+    finder.Pass();
+    EXPECT_FALSE(g_bIsReboot.load());
+    SetDisplayMonitors({{0, 0, 2560, 1440}});
+    finder.Pass();
+    EXPECT_TRUE(g_bIsReboot.load());
+
+    ResetDisplayMonitors();
+    KMBSetDisplayQuery(nullptr);
+    CPresenterConfig::SetServiceHook(nullptr);
+    SetAppActions(nullptr);
+    KMBSetDeviceNotifier(nullptr);
+    KMBSetDeviceSettings(nullptr);
+    KMBSetHidSeam(nullptr);
+    SetLogLevel(kDefaultLogLevel);
+    g_bIsReboot.store(false);
+}
+
 std::atomic<int> g_functionsAlive{0};
 std::atomic<int> g_callsAfterGone{0};
 std::atomic<int> g_calls{0};
@@ -167,7 +230,13 @@ TEST(Shutdown, InputStopsBeforeTheObjectsItReachesGo)
     EXPECT_EQ(GetClikoraFunctionMgr(), nullptr);
     EXPECT_EQ(ServiceManager::GetInstance()->GetFunctionMgr(), nullptr);
     EXPECT_EQ(ServiceManager::GetInstance()->GetPresenterService(), nullptr);
+    EXPECT_EQ(CPresenterService::GetInstance(), nullptr);
+    EXPECT_EQ(ToolTip_Fun::GetInstance(), nullptr);
 
+    // The singletons the shutdown deleted come back for the tests that follow.
+    KMBSingleton<CPresenterService>::ResetForTest();
+    KMBSingleton<ToolTip_Fun>::ResetForTest();
+    KMBSingleton<CPresenterHelp>::ResetForTest();
     KMBSetDeviceSettings(nullptr);
     KMBSetHidSeam(nullptr);
     SetLogLevel(kDefaultLogLevel);

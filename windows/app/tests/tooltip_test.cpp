@@ -36,9 +36,7 @@ protected:
         ASSERT_TRUE(resources.Ready());
         clock.Install();
         SetDisplayMonitors({{0, 0, 1920, 1080}});
-        // A fresh instance for each test.
-        ToolTip_Fun::DeleteInstance();
-        tip = ToolTip_Fun::GetInstance();
+        tip = FreshToolTip();
     }
 
     void TearDown() override
@@ -100,8 +98,7 @@ TEST_F(ToolTipTest, TopRightCornerOfTheLastDisplaySizedByTheDesktopWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetDisplayMonitors(c.monitors);
-        ToolTip_Fun::DeleteInstance();
-        tip = ToolTip_Fun::GetInstance();
+        tip = FreshToolTip();
         tip->Create(nullptr);
         ASSERT_NE(nullptr, Hwnd());
         EXPECT_FALSE(Shown()) << "created hidden";
@@ -227,7 +224,8 @@ TEST_F(ToolTipTest, CallsWithoutAWindowDoNothing)
     tip->Close();
     ToolTip_Fun::DeleteInstance();
     ToolTip_Fun::DeleteInstance();
-    tip = ToolTip_Fun::GetInstance();
+    EXPECT_EQ(nullptr, ToolTip_Fun::GetInstance()) << "none after the delete";
+    tip = FreshToolTip();
     EXPECT_EQ(nullptr, tip->GetToolTipWindow());
 }
 
@@ -263,7 +261,8 @@ TEST_F(ToolTipTest, DeletedFromAnotherThreadWhileChangesWait)
     EXPECT_TRUE(IsWindow(hwnd)) << "the window goes on its own thread";
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
     PumpFor(20);
-    tip = ToolTip_Fun::GetInstance();
+    EXPECT_EQ(nullptr, ToolTip_Fun::GetInstance());
+    tip = FreshToolTip();
     EXPECT_EQ(nullptr, tip->GetToolTipWindow());
 }
 

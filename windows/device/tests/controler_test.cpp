@@ -7,6 +7,7 @@
 #include "core/KMBThread.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
+#include "testing/TestGate.h"
 #include "windows/device/KMBCommandSender.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceHooks.h"
@@ -410,32 +411,10 @@ TEST_F(ShutdownTest, ExitDoesNotWaitForAFullQueueOrABlockedWrite)
 class StuckPresenterService final : public IPresenterService {
 public:
     void Bind(IFunctionMgr*, DeviceMgr*) override {}
-    void DealWithPresenterKeyValue(int, int, int) override
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        entered_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [this] { return released_; });
-    }
+    void DealWithPresenterKeyValue(int, int, int) override { gate.Enter(); }
     void DealWithMouseKeyValue(int, int, int, int) override {}
 
-    bool WaitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool entered_ = false;
-    bool released_ = false;
+    TestGate gate;
 };
 
 TEST_F(ShutdownTest, AThreadThatWillNotStopIsLetGoCountedAndKeepsWhatItUses)
@@ -447,7 +426,7 @@ TEST_F(ShutdownTest, AThreadThatWillNotStopIsLetGoCountedAndKeepsWhatItUses)
     receiver_.EmitState();
     ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_CONNECTED; }));
     receiver_.EmitKeys(KMB_KEY_DO);
-    ASSERT_TRUE(stuck.WaitEntered());
+    ASSERT_TRUE(stuck.gate.WaitEntered());
 
     ExitKMBControler();
     EXPECT_EQ(KMBThread::NotStoppedCount(), notStoppedBefore + 1);
@@ -455,7 +434,7 @@ TEST_F(ShutdownTest, AThreadThatWillNotStopIsLetGoCountedAndKeepsWhatItUses)
     // Queues and pool stay with the thread rather than being freed under it.
     EXPECT_NE(GetDataQueue(kQueueHidOut), nullptr);
 
-    stuck.Release();
+    stuck.gate.Release();
     ASSERT_TRUE(WaitUntil([&] { return KMBThread::NotStoppedCount() == notStoppedBefore; }));
     // Nothing uses them any more.
     DestroyDataQueueMgr();

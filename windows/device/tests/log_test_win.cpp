@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cctype>
 #include <cstring>
@@ -9,8 +10,6 @@
 #include "core/tests/LogTestSupport.h"
 #include "windows/device/CLog.h"
 #include "windows/device/KMBLog.h"
-
-#include <windows.h>
 
 namespace fs = std::filesystem;
 
@@ -216,15 +215,8 @@ TEST_F(WindowsLog, StopNodesAreDroppedAndNullNodesReported)
 TEST_F(WindowsLog, NothingIsWrittenBeforeInitOrAfterFree)
 {
     ASSERT_TRUE(Log()->Open(logFile_.c_str(), false));
-    RingQ* queue = GetDataQueue(kQueueLog);
-    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "too early"), 0);
-    EXPECT_EQ(GetRingQCount(queue), 0u);
-
-    Start();
-    WriteLog(KMB_LOG_INFO, "kept");
-    Finish();
-    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "too late"), 0);
-    EXPECT_EQ(GetRingQCount(queue), 0u);
+    ExpectWritesOnlyWhileRunning([this] { Start(); },
+                                 [](const char* text) { return WriteLog(KMB_LOG_INFO, "%s", text); });
 
     // The way ExitKMBControler leaves things: queues and pool gone.
     DestroyDataQueueMgr();

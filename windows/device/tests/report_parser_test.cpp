@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <thread>
 
+#include "testing/TestGate.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/KMBLinkState.h"
@@ -339,34 +339,12 @@ TEST_F(DeviceMgrTest, AnExitRecordEndsTheCommandThread)
 // Holds the device thread inside a synchronisation until released.
 class BlockingNotifier final : public IKMBDeviceNotifier {
 public:
-    void PostDeviceConnected() override
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        entered_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [this] { return released_; });
-    }
+    void PostDeviceConnected() override { gate.Enter(); }
     bool HasMessageBox() override { return false; }
     void HideMessageBox() override {}
     void ShowMessage(const char*, const char*, int) override {}
 
-    bool WaitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(5), [this] { return entered_; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool entered_ = false;
-    bool released_ = false;
+    TestGate gate;
 };
 
 TEST_F(DeviceMgrTest, StoppingAStuckThreadWithAFullQueueGivesUpInsteadOfWaiting)
@@ -375,7 +353,7 @@ TEST_F(DeviceMgrTest, StoppingAStuckThreadWithAFullQueueGivesUpInsteadOfWaiting)
     KMBSetDeviceNotifier(&notifier);
     devMgr_.StartThread();
     devMgr_.PushCmd(CMD_SYNCH_DEVICE_PARAM, KMB_PRESENTER);
-    ASSERT_TRUE(notifier.WaitEntered());
+    ASSERT_TRUE(notifier.gate.WaitEntered(std::chrono::seconds(5)));
     // The log queue has no reader here: these lines are dropped.
     SetLogLevel(KMB_LOG_FATAL + 1);
     for (int i = 0; i < 512; ++i) {
@@ -385,7 +363,7 @@ TEST_F(DeviceMgrTest, StoppingAStuckThreadWithAFullQueueGivesUpInsteadOfWaiting)
     std::atomic<int> stopped{-1};
     std::thread stopper([&] { stopped.store(devMgr_.StopThread(100) ? 1 : 0); });
     const bool returned = WaitUntil([&] { return stopped.load() != -1; }, std::chrono::seconds(3));
-    notifier.Release();
+    notifier.gate.Release();
     stopper.join();
     EXPECT_TRUE(returned);
     EXPECT_EQ(stopped.load(), 0);

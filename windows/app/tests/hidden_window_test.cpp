@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "windows/app/HiddenWindow.h"
+
+namespace {
+
+// The strings are in app_tests.rc; the test executable has no icons, menu or About box.
+constexpr HiddenWindowIds kIds{901, 902, 1, 2, 3, 4, 104, 105};
+
+TEST(HiddenWindowTest, MadeHiddenWithTheProgramsNamesAndEndsTheLoopOnExit)
+{
+    const HWND window = CreateHiddenMainWindow(GetModuleHandleW(nullptr), kIds);
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    wchar_t text[100] = L"";
+    GetWindowTextW(window, text, 100);
+    EXPECT_STREQ(L"Hidden test window", text);
+    GetClassNameW(window, text, 100);
+    EXPECT_STREQ(L"HiddenTestWindowClass", text);
+
+    // Other commands go to the default procedure and leave the window.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(999, 0), 0);
+    EXPECT_TRUE(IsWindow(window));
+
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIds.exitCommand, 0), 0);
+    EXPECT_FALSE(IsWindow(window));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop is told to end";
+    EXPECT_EQ(0, static_cast<int>(msg.wParam));
+    UnregisterClassW(L"HiddenTestWindowClass", GetModuleHandleW(nullptr));
+}
+
+}  // namespace

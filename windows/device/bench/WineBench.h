@@ -1,0 +1,64 @@
+// What the benchmarks under Wine share: CPU of this program and of Wine's server read from their Linux
+// stat files (Wine shows them on drive Z:), percentiles, and the floor of one wake between two threads
+// measured in the same run, so a figure can be read against what the machine gives at that moment.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace winebench {
+
+using Clock = std::chrono::steady_clock;
+
+double UsSince(Clock::time_point from, Clock::time_point to);
+// CPU time (user + system) of a Linux process; negative when it cannot be read.
+double LinuxCpuMs(const std::string& pid);
+std::string EnvText(const char* name);
+// The wineserver serving this program: NELVA_WINESERVER_PID, else through Z:\proc\self.
+std::string FindWineServer();
+// This program's Linux process (exeName as Linux names it, e.g. "input_road_bench.exe"); empty when
+// not found.
+std::string FindOwnProcess(const std::string& exeName);
+double WindowsProcessCpuMs();
+double ThreadCpuMs(HANDLE thread);
+
+// CPU of the program and of the server over an interval.
+class CpuMeter {
+public:
+    CpuMeter(std::string programPid, std::string serverPid);
+    void Start();
+    // "program a% + server b% = c% of a core", with extraProgramMs of the program left out.
+    std::string Report(double extraProgramMs = 0) const;
+    // The same as a share of one core (program + server; -1 when the server cannot be read).
+    double TotalPercent(double extraProgramMs = 0) const;
+    double WallMs() const;
+
+private:
+    double ProgramMs() const;
+
+    std::string programPid_;
+    std::string serverPid_;
+    Clock::time_point wallStart_;
+    double programStart_ = 0;
+    double serverStart_ = -1;
+};
+
+struct Percentiles {
+    size_t count = 0;
+    double median = 0, p99 = 0, p999 = 0, max = 0;
+};
+Percentiles Summarise(std::vector<double> values);
+
+// The wake floor: one hand-off between two threads, the waiter parked, kWakes times each way.
+constexpr int kWakes = 1000;
+std::vector<double> SrwWakes();
+std::vector<double> EventWakes();
+std::vector<double> StdCondVarWakes();
+void PrintWakes(const char* name, const std::vector<double>& us);
+// All three, with a heading.
+void PrintWakeFloor();
+
+}  // namespace winebench
