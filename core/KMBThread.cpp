@@ -166,6 +166,12 @@ void KMBThread::Detach()
     }
 }
 
+void KMBThread::LetRun()
+{
+    if (view_ || !thread_.joinable()) return;
+    thread_.detach();
+}
+
 int KMBThread::NotStoppedCount() { return g_notStopped.load(); }
 
 bool KMBThread::Running() const

@@ -47,6 +47,9 @@ public:
     bool Join(uint32_t limitMs);
     // After a failed Join: lets the thread go. Counted until it ends; an ended thread is joined instead.
     void Detach();
+    // For a thread meant to run on with the process (a queue engine's worker, a child reaper): lets it
+    // go at once without counting it as one that would not stop.
+    void LetRun();
     // Threads let go by Detach that are still running.
     static int NotStoppedCount();
 

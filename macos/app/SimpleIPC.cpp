@@ -146,15 +146,24 @@ void SimpleIPC::startListenWithHandler(Handler handler)
     }
     sockfd_.store(0);
     handler_ = std::move(handler);
-    stop_.store(false);
     KMBOpenWakePipe(wakeFds_);
     const int wakeFd = wakeFds_[0];
-    thread_ = std::thread([this, wakeFd] { serverLoop(wakeFd); });
+    auto thread = std::make_unique<KMBThread>();
+    if (thread->Start("SimpleIPC", [this, wakeFd](KMBThread& self) { serverLoop(self, wakeFd); })) {
+        thread_ = std::move(thread);
+        return;
+    }
+    // No thread: the next start may try again.
+    for (int& fd : wakeFds_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    sockfd_.store(-1);
 }
 
 void SimpleIPC::stopListening()
 {
-    KMBStopListenThread(mutex_, thread_, stop_, wakeFds_, [this] {
+    KMBStopListenThread(mutex_, thread_, wakeFds_, [this] {
         listening_.store(false);
         sockfd_.store(-1);
     });
@@ -177,7 +186,7 @@ bool WaitReadable(int fd, int wakeFd)
 
 }  // namespace
 
-void SimpleIPC::serverLoop(int wakeFd)
+void SimpleIPC::serverLoop(KMBThread& self, int wakeFd)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -206,7 +215,7 @@ void SimpleIPC::serverLoop(int wakeFd)
         std::lock_guard lock(mutex_);
         handler = handler_;
     }
-    while (!stop_.load()) {
+    while (!self.StopRequested()) {
         if (!WaitReadable(fd, wakeFd)) break;
         const int conn = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (conn < 0) continue;

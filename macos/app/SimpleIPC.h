@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "core/KMBThread.h"
 #include "macos/platform/Value.h"
 
 class SimpleIPC {
@@ -48,14 +49,13 @@ public:
     static std::string messageText(const std::string& cmd, const mk::Value::Dictionary& info);
 
 private:
-    void serverLoop(int listenFd);
+    void serverLoop(KMBThread& self, int wakeFd);
 
     std::atomic<int> sockfd_{-1};
     std::atomic<int> port_;
     std::mutex mutex_;
     Handler handler_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    std::unique_ptr<KMBThread> thread_;
     std::atomic<bool> listening_{false};
     int wakeFds_[2] = {-1, -1};
 };

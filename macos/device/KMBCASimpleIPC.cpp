@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/KMBClock.h"
 #include "macos/device/KMBListenThread.h"
 
 namespace {
@@ -32,14 +31,23 @@ KMBCASimpleIPC::~KMBCASimpleIPC() { stop(); }
 void KMBCASimpleIPC::startListenWithHandler(Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (sockfd_.load() >= 0 || thread_.joinable()) return;
+    if (sockfd_.load() >= 0 || thread_) return;
     handler_ = std::move(handler);
-    stop_.store(false);
     KMBOpenWakePipe(wakeFds_);
-    thread_ = std::thread([this] { socketMain(); });
+    // Handed over by value: the thread never reads the owner's copy, which a stop resets.
+    const int wakeFd = wakeFds_[0];
+    auto thread = std::make_unique<KMBThread>();
+    if (thread->Start("KMBCASimpleIPC", [this, wakeFd](KMBThread& self) { socketMain(self, wakeFd); })) {
+        thread_ = std::move(thread);
+        return;
+    }
+    for (int& fd : wakeFds_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 }
 
-void KMBCASimpleIPC::stop() { KMBStopListenThread(mutex_, thread_, stop_, wakeFds_); }
+void KMBCASimpleIPC::stop() { KMBStopListenThread(mutex_, thread_, wakeFds_); }
 
 void KMBCASimpleIPC::disconnect()
 {
@@ -48,14 +56,14 @@ void KMBCASimpleIPC::disconnect()
     if (fd >= 0) ::close(fd);
 }
 
-bool KMBCASimpleIPC::readFully(uint8_t* buffer, size_t length)
+bool KMBCASimpleIPC::readFully(KMBThread& self, int wakeFd, uint8_t* buffer, size_t length)
 {
     size_t got = 0;
     while (got < length) {
-        pollfd fds[2] = {{sockfd_.load(), POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        const int n = ::poll(fds, wakeFds_[0] >= 0 ? 2 : 1, -1);
+        pollfd fds[2] = {{sockfd_.load(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, -1);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || stop_.load() || (wakeFds_[0] >= 0 && fds[1].revents != 0)) return false;
+        if (n < 0 || self.StopRequested() || (wakeFd >= 0 && fds[1].revents != 0)) return false;
         const ssize_t r = ::recv(sockfd_.load(), buffer + got, length - got, 0);
         if (r < 0 && errno == EINTR) continue;
         // 0 bytes: the peer closed; waiting and reading again would spin on it for ever.
@@ -65,14 +73,14 @@ bool KMBCASimpleIPC::readFully(uint8_t* buffer, size_t length)
     return true;
 }
 
-void KMBCASimpleIPC::socketMain()
+void KMBCASimpleIPC::socketMain(KMBThread& self, int wakeFd)
 {
     Handler handler;
     {
         std::lock_guard lock(mutex_);
         handler = handler_;
     }
-    while (!stop_.load()) {
+    while (!self.StopRequested()) {
         if (!isConnect() && !connecting_.load()) {
             connecting_.store(true);
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -96,17 +104,17 @@ void KMBCASimpleIPC::socketMain()
             } else {
                 ::close(fd);
                 sockfd_.store(-1);
-                KMBSleepMs(200);
+                self.WaitStopFor(200);
             }
             continue;
         }
         if (!isConnect()) {
-            KMBSleepMs(100);
+            self.WaitStopFor(100);
             continue;
         }
 
         uint8_t header[kHeaderLength];
-        if (!readFully(header, sizeof header)) {
+        if (!readFully(self, wakeFd, header, sizeof header)) {
             disconnect();
             continue;
         }
@@ -120,7 +128,7 @@ void KMBCASimpleIPC::socketMain()
             continue;
         }
         std::vector<uint8_t> body(static_cast<size_t>(length));
-        if (length > 0 && !readFully(body.data(), body.size())) {
+        if (length > 0 && !readFully(self, wakeFd, body.data(), body.size())) {
             disconnect();
             continue;
         }

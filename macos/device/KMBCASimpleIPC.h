@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+#include "core/KMBThread.h"
 
 class KMBCASimpleIPC {
 public:
@@ -38,19 +40,18 @@ public:
     int port() const { return port_; }
 
 private:
-    void socketMain();
+    void socketMain(KMBThread& self, int wakeFd);
     void disconnect();
     // Exactly length bytes; false when the peer closed, a read failed or stop was asked.
-    bool readFully(uint8_t* buffer, size_t length);
+    bool readFully(KMBThread& self, int wakeFd, uint8_t* buffer, size_t length);
 
     const int port_;
     std::atomic<bool> isConnect_{false};
     std::atomic<bool> connecting_{false};
     std::atomic<int> socketConnectCount_{0};
     std::atomic<int> sockfd_{-1};
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     Handler handler_;
-    std::thread thread_;
+    std::unique_ptr<KMBThread> thread_;
     int wakeFds_[2] = {-1, -1};
 };

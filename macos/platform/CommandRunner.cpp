@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "core/KMBSingleton.h"
+#include "core/KMBThread.h"
 #include "macos/platform/Launchd.h"
 
 extern char** environ;
@@ -132,12 +132,16 @@ bool CommandRunner::launch(const Arguments& arguments)
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
-    // The child outlives nothing of ours; only its exit status needs collecting.
-    std::thread([pid] {
+    // The child outlives nothing of ours; only its exit status needs collecting. The caller does not
+    // wait, so the reaper is let go (and counted until the child has ended). With no thread to spare
+    // the child still runs; it is only left uncollected.
+    KMBThread reaper;
+    reaper.Start("mk.reap", [pid](KMBThread&) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-    }).detach();
+    });
+    reaper.LetRun();
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "macos/platform/DispatchEngine.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "core/KMBClock.h"
 #include "core/KMBSingleton.h"
+#include "core/KMBThread.h"
 
 namespace mk::detail {
 
@@ -61,15 +60,18 @@ void DispatchEngine::pushLocked(const std::shared_ptr<QueueCore>& queue, Block b
         jobs_.push_back(Job{queue, std::move(block)});
     }
     if (static_cast<int>(jobs_.size()) > idleWorkers_ && workers_ < kMaxWorkers) {
-        ++workers_;
-        std::thread([this] { workerLoop(); }).detach();
+        // The pool lives as long as the process: its threads are let go at once, never stopped.
+        KMBThread worker;
+        if (worker.Start("mk.dispatch.worker", [this](KMBThread&) { workerLoop(); })) {
+            ++workers_;
+            worker.LetRun();
+        }
     }
     poolCv_.notify_one();
 }
 
 void DispatchEngine::workerLoop()
 {
-    pthread_setname_np(pthread_self(), "mk.dispatch");
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         while (jobs_.empty()) {
@@ -207,8 +209,11 @@ void DispatchEngine::updateTimer(const std::shared_ptr<TimerCore>& timer)
     if (armed && it == timers_.end()) timers_.push_back(timer);
     if (!armed && it != timers_.end()) timers_.erase(it);
     if (armed && !timerThreadStarted_) {
-        timerThreadStarted_ = true;
-        std::thread([this] { timerLoop(); }).detach();
+        KMBThread timers;
+        if (timers.Start("mk.dispatch.timer", [this](KMBThread&) { timerLoop(); })) {
+            timerThreadStarted_ = true;
+            timers.LetRun();
+        }
     }
     timerCv_.notify_all();
 }
@@ -274,7 +279,6 @@ void DispatchEngine::setManualClock(bool manual)
 
 void DispatchEngine::timerLoop()
 {
-    pthread_setname_np(pthread_self(), "mk.timers");
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // A manual clock moves only when the test advances it, and the test fires the timers then.
