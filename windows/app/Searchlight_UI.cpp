@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/WindowUtils.h"
@@ -12,6 +13,10 @@ namespace {
 constexpr DWORD kBackgroundColor = 0xFF000000;
 // Half the side of the centre mark.
 constexpr int kMouseCenterHalf = 14;
+// Under Wine each paint of the keyed window costs about a millisecond whatever its size (the key's
+// shape is recomputed over the whole monitor), so moves paint at most once per display frame.
+constexpr uint64_t kFrameMs = 16;
+constexpr UINT_PTR kFrameTimerId = 0x5EA1;
 
 }  // namespace
 
@@ -95,22 +100,55 @@ void Searchlight_UI::DrawRegion(POINT point)
     POINT client = point;
     ScreenToClient(m_hWnd, &client);
     const SearchlightHole hole = ComputeSearchlightHole(client, m_width, m_aspectRatio, m_borderRound);
-    // The old place goes back to dark: a moved control repaints only where it is now.
-    m_pHole->Invalidate();
-    m_pHole->SetBorderRound(hole.corner);
-    m_pHole->SetPos(hole.rect);
+    // Old and new places are repainted together, once per frame; a control's own setters would each
+    // ask for a paint.
+    AddDirty(m_pHole);
+    AddDirty(m_pMouseCenter);
+    const SIZE corner = m_pHole->GetBorderRound();
+    if (corner.cx != hole.corner.cx || corner.cy != hole.corner.cy) m_pHole->SetBorderRound(hole.corner);
+    m_pHole->SetPos(hole.rect, false);
     m_pHole->SetVisible(true);
-    m_pHole->Invalidate();
+    AddDirty(m_pHole);
 
-    m_pMouseCenter->Invalidate();
     if (!m_showMouse) {
         m_pMouseCenter->SetVisible(false);
+    } else {
+        m_pMouseCenter->SetPos({client.x - kMouseCenterHalf, client.y - kMouseCenterHalf,
+                                client.x + kMouseCenterHalf, client.y + kMouseCenterHalf},
+                               false);
+        m_pMouseCenter->SetVisible(true);
+        AddDirty(m_pMouseCenter);
+    }
+    RequestPaint();
+}
+
+void Searchlight_UI::AddDirty(DuiLib::CControlUI* control)
+{
+    if (!control->IsVisible()) return;
+    const RECT rc = control->GetPos();
+    UnionRect(&m_dirty, &m_dirty, &rc);
+}
+
+void Searchlight_UI::RequestPaint()
+{
+    if (m_frameTimerSet) return;
+    const uint64_t now = KMBNowMs();
+    const uint64_t since = now - m_lastFlushMs;
+    if (!m_flushedOnce || since >= kFrameMs ||
+        !::SetTimer(m_hWnd, kFrameTimerId, static_cast<UINT>(kFrameMs - since), nullptr)) {
+        FlushDirty();
         return;
     }
-    m_pMouseCenter->SetPos({client.x - kMouseCenterHalf, client.y - kMouseCenterHalf,
-                            client.x + kMouseCenterHalf, client.y + kMouseCenterHalf});
-    m_pMouseCenter->SetVisible(true);
-    m_pMouseCenter->Invalidate();
+    m_frameTimerSet = true;
+}
+
+void Searchlight_UI::FlushDirty()
+{
+    m_flushedOnce = true;
+    m_lastFlushMs = KMBNowMs();
+    if (IsRectEmpty(&m_dirty)) return;
+    m_pm.Invalidate(m_dirty);
+    SetRectEmpty(&m_dirty);
 }
 
 void Searchlight_UI::Notify(DuiLib::TNotifyUI& msg)
@@ -119,12 +157,17 @@ void Searchlight_UI::Notify(DuiLib::TNotifyUI& msg)
     if (msg.sType == L"click") return;
 }
 
-LRESULT Searchlight_UI::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, BOOL& bHandled)
+LRESULT Searchlight_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled)
 {
     bHandled = FALSE;
     if (uMsg == WM_RBUTTONUP) {
         WriteLog(KMB_LOG_INFO, "Searchlight_UI::HandleCustomMessage WM_RBUTTONUP StopFunction()");
         if (m_stopFunction) m_stopFunction(1);
+    } else if (uMsg == WM_TIMER && wParam == kFrameTimerId) {
+        ::KillTimer(m_hWnd, kFrameTimerId);
+        m_frameTimerSet = false;
+        FlushDirty();
+        bHandled = TRUE;
     } else if (uMsg == WM_ON_APPLY_ALPHA) {
         m_pm.SetLayeredAttributes(kSearchlightColorKey, static_cast<BYTE>(m_appliedAlpha),
                                   LWA_COLORKEY | LWA_ALPHA);

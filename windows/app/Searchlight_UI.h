@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "windows/ui/UIlib.h"
@@ -52,6 +53,12 @@ protected:
 
 private:
     void ApplyAlpha();
+    // Adds a control's area (if shown) to what the next paint must cover.
+    void AddDirty(DuiLib::CControlUI* control);
+    // Paints the dirty area now, or at the end of the current display frame when a paint already
+    // went out in it.
+    void RequestPaint();
+    void FlushDirty();
 
     DuiLib::CDuiString m_skinFile = L"SearchlightUI.xml";
     DuiLib::CControlUI* m_pBackground = nullptr;
@@ -68,4 +75,10 @@ private:
     float m_borderRound = 0.5f;
     int m_alpha = 100;
     int m_appliedAlpha = -1;
+
+    // Paint pacing: Wine rebuilds the colour-key shape of the whole surface on every paint.
+    RECT m_dirty = {0, 0, 0, 0};
+    bool m_frameTimerSet = false;
+    uint64_t m_lastFlushMs = 0;
+    bool m_flushedOnce = false;
 };

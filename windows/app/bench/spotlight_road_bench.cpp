@@ -50,6 +50,10 @@ std::atomic<size_t> g_moves{0};
 size_t g_appliedCount = 0;
 size_t g_paintedCount = 0;
 size_t g_paintCovers = 0;
+size_t g_paints = 0;
+// Window thread only: what handling the spotlight's paints cost, flush to the display included.
+double g_paintWallUs = 0;
+double g_paintCpuMs = 0;
 HWND g_spotWindow = nullptr;
 
 // The spotlight itself; after each Move a stamp follows the region update on the window's thread, so
@@ -91,6 +95,7 @@ LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
     if (code == HC_ACTION && removed == PM_REMOVE) {
         if (msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load()) {
             g_paintCovers = g_appliedCount;
+            ++g_paints;
             PostThreadMessageW(GetCurrentThreadId(), kPaintedMarker, 0, 0);
         } else if (msg->message == kPaintedMarker) {
             const auto now = Clock::now();
@@ -172,7 +177,14 @@ bool Run()
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);
+            const bool timed = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
+            const auto wallStart = Clock::now();
+            const double cpuStart = timed ? ThreadCpuMs(GetCurrentThread()) : 0;
             DispatchMessageW(&msg);
+            if (timed) {
+                g_paintWallUs += UsSince(wallStart, Clock::now());
+                g_paintCpuMs += ThreadCpuMs(GetCurrentThread()) - cpuStart;
+            }
         }
         if (hook) UnhookWindowsHookEx(hook);
     });
@@ -236,6 +248,10 @@ bool Run()
                 kRatePerSecond, kReports, g_moves.load());
     PrintLatency("report readable -> hole applied on the window's thread", emitted, g_applied);
     PrintLatency("report readable -> the next paint of the window handled", emitted, g_painted);
+    std::printf(
+        "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's thread)\n",
+        g_paints, g_paints ? g_paintWallUs / g_paints : 0.0,
+        g_paints ? g_paintCpuMs * 1000.0 / g_paints : 0.0);
     std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
     std::printf("  CPU per report: %.1f us of program and server\n",
                 road.TotalPercent(emitterCpuMs) >= 0

@@ -420,12 +420,13 @@ TEST_F(SearchlightTest, ScreenIsDarkExceptTheRoundedHole)
         }
     }
 
-    // Moved: the hole follows and its old place goes dark again.
+    // Moved twice in a row: the hole ends at the newest point, and both places it left go dark again.
+    spot.Move({centre.x - 500, centre.y});
     spot.Move({centre.x + 400, centre.y});
     const bool moved = PumpUntil(
         [&] {
             return shot.FromRect(screen) && shot.At(centre.x + 400, centre.y) == 0xFFFFFF &&
-                   IsDark(shot.At(centre.x - 150, centre.y));
+                   IsDark(shot.At(centre.x - 150, centre.y)) && IsDark(shot.At(centre.x - 500, centre.y));
         },
         5000);
     EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\searchlight_screen_moved.png"));
