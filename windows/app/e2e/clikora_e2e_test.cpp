@@ -13,6 +13,7 @@
 
 #include "testing/TempFolder.h"
 #include "testing/TestWait.h"
+#include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace fs = std::filesystem;
@@ -368,28 +369,13 @@ std::string VisibleWindows(DWORD processId)
 
 // A white window of the test over the whole screen, top-most, so that what the hole lets through is
 // known; the program hides its own window while a function plays.
-class WhiteBackdrop {
+class WhiteBackdrop : public ScreenBackdrop {
 public:
     WhiteBackdrop()
+        : ScreenBackdrop(WHITE_BRUSH, L"ClikoraE2EWhiteBackdrop",
+                         WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = L"ClikoraE2EWhiteBackdrop";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
-                                 WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
-        UpdateWindow(m_hWnd);
     }
-    ~WhiteBackdrop()
-    {
-        if (m_hWnd) DestroyWindow(m_hWnd);
-    }
-    WhiteBackdrop(const WhiteBackdrop&) = delete;
-    WhiteBackdrop& operator=(const WhiteBackdrop&) = delete;
-    HWND Get() const { return m_hWnd; }
 
     // Its own paints, while the test waits.
     static void Pump()
@@ -397,9 +383,6 @@ public:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
-
-private:
-    HWND m_hWnd = nullptr;
 };
 
 bool SameRect(const RECT& a, const RECT& b)

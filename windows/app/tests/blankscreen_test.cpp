@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -300,26 +302,17 @@ class BlankScreenOnScreenTest : public BlankScreenTest {
 protected:
     void SetUp() override
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        wc.lpszClassName = L"BlankScreenGreyBackdrop";
-        RegisterClassW(&wc);
-        m_backdrop = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                     nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(nullptr, m_backdrop);
-        UpdateWindow(m_backdrop);
+        m_backdrop = std::make_unique<ScreenBackdrop>(LTGRAY_BRUSH, L"BlankScreenGreyBackdrop");
+        ASSERT_NE(nullptr, m_backdrop->Get());
         BlankScreenTest::SetUp();
     }
     void TearDown() override
     {
         BlankScreenTest::TearDown();
-        DestroyWindow(m_backdrop);
+        m_backdrop.reset();
     }
 
-    HWND m_backdrop = nullptr;
+    std::unique_ptr<ScreenBackdrop> m_backdrop;
 };
 
 TEST_F(BlankScreenOnScreenTest, SlidesDownOverTheDisplay)

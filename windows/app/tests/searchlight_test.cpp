@@ -11,6 +11,7 @@
 #include "windows/app/Searchlight_UI.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -331,26 +332,9 @@ TEST_F(SearchlightTest, QueuedMovesDrawOnlyTheNewestPoint)
     EXPECT_TRUE(SameRect({-220, -130, 180, 70}, hole->GetPos())) << Describe(hole->GetPos());
 }
 
-class WhiteBackdrop {
+class WhiteBackdrop : public ScreenBackdrop {
 public:
-    WhiteBackdrop()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = L"SearchlightWhiteBackdrop";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-        UpdateWindow(m_hWnd);
-    }
-    ~WhiteBackdrop() { DestroyWindow(m_hWnd); }
-    HWND Get() const { return m_hWnd; }
-
-private:
-    HWND m_hWnd = nullptr;
+    WhiteBackdrop() : ScreenBackdrop(WHITE_BRUSH, L"SearchlightWhiteBackdrop") {}
 };
 
 bool IsDark(DWORD c) { return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80; }
