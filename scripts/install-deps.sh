@@ -8,7 +8,7 @@ pkgs=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-utils imagemagick
-  libhidapi-dev libicu-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
+  libhidapi-dev libicu-dev libcairo2-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
   dpkg-dev
   clang libclang-rt-14-dev python3
 )
