@@ -1,9 +1,10 @@
 #include "windows/app/ClikoraActions.h"
 
+#include "windows/app/CBlankScreenUI.h"
+#include "windows/app/CustomKeyActions.h"
+#include "windows/app/KeyboardHook.h"
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
-#include "windows/app/CBlankScreenUI.h"
-#include "windows/app/StartupStubs.h"
 
 int ClikoraActions::OnPressPageDownKey(int variant) { return ::OnPressPageDownKey(variant); }
 

@@ -1,12 +1,6 @@
 #include "windows/app/StartupStubs.h"
 
-void SetHookDll() {}
-void CloseCutomFunion() {}
-int OnPressPageDownKey(int) { return 0; }
-void SetKeyDirection(int) {}
-void SetHookPressFunAndUp(bool) {}
-
-void StartUpdateReminder() {}
+bool RunUpdatePrompt(HWND) { return false; }
 
 void CreateFloatingLayer(HWND) {}
 bool HasFloatingLayer() { return false; }

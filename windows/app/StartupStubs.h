@@ -1,5 +1,5 @@
 // Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
-// the keyboard hook and custom key actions, the update reminder,
+// the update prompt,
 // the demonstration layer, the magnifier window and the settings pages. Each does nothing until its
 // piece lands; the piece then takes the name over and the stub here goes.
 #pragma once
@@ -8,16 +8,8 @@
 
 #include "windows/ui/UIlib.h"
 
-// Keyboard hook and custom key actions.
-void SetHookDll();
-void CloseCutomFunion();
-int OnPressPageDownKey(int variant);
-void SetKeyDirection(int direction);
-void SetHookPressFunAndUp(bool flag);
-
-
-// Update reminder thread.
-void StartUpdateReminder();
+// Update prompt: runs it modally over parent; true when closed with "later".
+bool RunUpdatePrompt(HWND parent);
 
 // Demonstration layer, an owned window of the main window.
 void CreateFloatingLayer(HWND owner);

@@ -1,5 +1,5 @@
-// Clikora.exe and ClikoraSim.exe themselves, each copied with ImgRes.zip and the crash reporter into a fresh
-// program folder.
+// Clikora.exe and ClikoraSim.exe themselves, each copied with ImgRes.zip, the crash reporter and the
+// keyboard hook into a fresh program folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -97,7 +97,8 @@ protected:
     void SetUp() override
     {
         // The crash reporter is linked at load time: without it the program does not start.
-        for (const char* name : {"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {
+        for (const char* name :
+             {"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll", "Hook.dll"}) {
             std::error_code error;
             fs::copy_file(kBinaryDir / name, folder_.child(name), error);
             ASSERT_FALSE(error) << name << ": " << error.message();
@@ -535,6 +536,40 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
     EXPECT_TRUE(WaitUntil(
         [&] { return GetWindowRect(spotlight, &rc) && rc.right - rc.left == 0 && rc.bottom - rc.top == 0; },
         std::chrono::seconds(10), kPoll));
+
+    ChooseTrayClose(mainWindow);
+    ASSERT_TRUE(WaitForExit(sim));
+    EXPECT_EQ(ExitCode(sim.process), 0u);
+}
+
+// Page down held past a second runs the presenter's custom key action, here the blank screen; then any
+// key typed anywhere takes it away again, through the keyboard hook the program loaded from its folder.
+TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
+{
+    std::ofstream(folder_.child("config.ini")) << "[CustomKey]\r\nkey=1\r\n";
+    const fs::path script = folder_.child("pagedown.txt");
+    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
+                             "press pagedown\nwait 1100\npress pagedown\nwait 100\nrelease\n";
+    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
+    Program sim = Start(L"ClikoraSim.exe");
+    HWND mainWindow = WaitForMainWindow(sim);
+    ASSERT_NE(mainWindow, nullptr);
+    auto logged = [&](const char* line) { return LogText(folder_.path()).find(line) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] { return logged("ShowBlankScreen() Show BlankScreen"); },
+                          std::chrono::seconds(30), std::chrono::milliseconds(100)))
+        << LogText(folder_.path());
+
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = 'A';
+        key.ki.wScan = static_cast<WORD>(MapVirtualKeyW('A', MAPVK_VK_TO_VSC));
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(2u, SendInput(2, keys, sizeof(INPUT)));
+    EXPECT_TRUE(WaitUntil([&] { return logged("HideBlankScreen() Hide BlankScreen"); },
+                          std::chrono::seconds(10), std::chrono::milliseconds(100)))
+        << LogText(folder_.path());
 
     ChooseTrayClose(mainWindow);
     ASSERT_TRUE(WaitForExit(sim));

@@ -1,0 +1,121 @@
+// One conversation with the update service: is there a newer version, and on consent fetch the
+// installer package, check it and start it.
+#pragma once
+
+#include <windows.h>
+// after windows.h
+#include <urlmon.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "core/KMBThread.h"
+
+// Progress of the running download in percent (one per process).
+int GetDownloadProgress();
+void SetDownloadProgress(int percent);
+
+// Receives the URL moniker's progress. Also answers the HTTP status, so that an error page is
+// never taken for the package.
+class CDownLoadFileBindCallback final : public IBindStatusCallback, public IHttpNegotiate {
+public:
+    CDownLoadFileBindCallback();
+
+    // The status line's code of the answer; 0 until one came.
+    DWORD GetResponseCode() const { return m_responseCode; }
+
+    // IUnknown: lives on the download thread's stack, so no counting.
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return 0; }
+    STDMETHODIMP_(ULONG) Release() override { return 0; }
+
+    // IBindStatusCallback
+    STDMETHODIMP OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPriority(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP OnLowResource(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP OnProgress(ULONG progress, ULONG maximum, ULONG statusCode, LPCWSTR statusText) override;
+    STDMETHODIMP OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    STDMETHODIMP OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+    // IHttpNegotiate
+    STDMETHODIMP BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override;
+    STDMETHODIMP OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additionalHeaders) override;
+
+private:
+    std::atomic<DWORD> m_responseCode{0};
+};
+
+class DownloadFile {
+public:
+    // How the download and install ended.
+    enum class Outcome { DownloadFailed, Cancelled, UnpackFailed, NoInstaller, Untrusted, StartFailed, Started };
+
+    // Decides whether the installer may run: the real one asks WinVerifyTrust.
+    using TrustCheck = std::function<bool(const std::wstring& path)>;
+
+    // The program folder from the module path.
+    DownloadFile();
+    // Another program folder (ending in a backslash), for tests.
+    explicit DownloadFile(const std::wstring& programFolder);
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+
+    bool ReadSetupVersion(wchar_t* version, size_t size) const;
+    // The service's answer, empty on any failure (also an HTTP error status).
+    std::string GetUpdateVersionInfo(const std::wstring& url);
+    // True when the installed version is the newest or the check failed.
+    bool IsLatestVersion();
+    // The member's string when text is a JSON object holding it as a string, else empty.
+    static std::string GetJsonString(const std::string& text, const char* member);
+
+    // Starts the download thread; the thread owns this object from here on and deletes it at its end.
+    bool StartDownload();
+    bool Cancel();
+    int GetProgress() const { return GetDownloadProgress(); }
+    bool IsStopped() const { return m_stop.load() != 0; }
+
+    // Clears the stop flag and the progress: what StartDownload does before its thread starts, for a
+    // caller that runs RunDownload itself.
+    void BeginDownload();
+    // The download thread's work, on the calling thread: fetch, then Setup.
+    Outcome RunDownload();
+    // Unpacks the package into a fresh folder, checks the installer's signature and starts it; on a
+    // successful start asks the main window for the program's normal shutdown.
+    Outcome Setup();
+
+    const std::wstring& GetRequestUrl() const { return m_requestUrl; }
+    const std::wstring& GetInstalledVersion() const { return m_installedVersion; }
+    const std::string& GetNewestVersion() const { return m_newestVersion; }
+    const std::wstring& GetDownloadUrl() const { return m_downloadUrl; }
+    const std::wstring& GetPackagePath() const { return m_packagePath; }
+    // The folder the last Setup unpacked into (ending in a backslash), empty before.
+    const std::wstring& GetUnpackFolder() const { return m_unpackFolder; }
+    // The started installer's process (kept open until this object goes); null before.
+    HANDLE GetInstallerProcess() const { return m_installerProcess; }
+
+    // Process-wide; null restores WinVerifyTrust.
+    static void SetTrustCheck(TrustCheck check);
+    static bool VerifyAuthenticode(const std::wstring& path);
+
+private:
+    void Init(const std::wstring& programFolder);
+    bool MakeFreshFolder(std::wstring* folder) const;
+
+    std::atomic<int> m_stop{1};
+    std::wstring m_requestUrl;
+    std::wstring m_installedVersion;
+    std::wstring m_packagePath;
+    std::wstring m_folder;
+    std::string m_newestVersion;
+    std::wstring m_downloadUrl;
+    std::wstring m_unpackFolder;
+    HANDLE m_installerProcess = nullptr;
+    // Held by StartDownload until the thread is set up, so that the thread's delete waits for it.
+    std::mutex m_startLock;
+    KMBThread m_thread;
+};

@@ -1,0 +1,45 @@
+// The factory-reset confirmation: a small modal window that, on consent, puts the factory copy
+// "InitConfig.ini" in place of "config.ini" and tells the main window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "windows/ui/UIlib.h"
+
+class RecoverSysSetUI : public DuiLib::WindowImplBase {
+public:
+    explicit RecoverSysSetUI(LPCWSTR skinFile = L"RecoverSysSetUI.xml");
+
+    void InitWindow() override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
+    // Replaces config.ini in the program folder with InitConfig.ini from there; without the factory
+    // file nothing changes. Returns 1.
+    static int ResetConfig();
+    // After the window closed: the user confirmed.
+    bool IsConfirmed() const { return m_bConfirmed; }
+
+protected:
+    DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
+    DuiLib::CDuiString GetSkinFile() override { return m_skinFile; }
+    LPCWSTR GetWindowClassName() const override { return L"RecoverSysSetUI"; }
+
+private:
+    DuiLib::CDuiString m_skinFile;
+    DuiLib::CControlUI* m_pBackground = nullptr;
+    DuiLib::CButtonUI* m_pNoBnt = nullptr;
+    DuiLib::CButtonUI* m_pYesBnt = nullptr;
+    DuiLib::CLabelUI* m_pTipText = nullptr;
+    bool m_bConfirmed = false;
+};
+
+// What the device-setting page's reset sends the receiver: the pointer-speed command (dpi, rate).
+using SensitivitySender = std::function<int(int dpi, int rate)>;
+
+// The reset after a confirmation: the first-run defaults, the settings model reloaded, the pointer speed
+// sent to the connected device and the custom-key actions of both kinds set back.
+void ApplyFactoryReset(const SensitivitySender& send);
+// The device-setting page's factory reset: asks over parent, then ApplyFactoryReset. False when refused.
+bool RunFactoryReset(HWND parent, const SensitivitySender& send);

@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/FakeClock.h"
+#include "windows/app/CPresenterConfig.h"
+#include "windows/app/ConfigFile.h"
+#include "windows/app/DownloadFile.h"
+#include "windows/app/MainWindowMessages.h"
+#include "windows/app/PresentationControl.h"
+#include "windows/app/TextUtils.h"
+#include "windows/app/UpdateReminder.h"
+#include "windows/app/tests/LoopbackHttpServer.h"
+#include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/TestFiles.h"
+
+namespace {
+
+constexpr char kCheckPath[] = "/MPAPI/System/CheckUpdate";
+constexpr char kQuery[] = "?app_version=%s&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3";
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string MakeZip(const Entries& entries)
+{
+    TempFolder scratch;
+    const std::string path = scratch.string("package.zip");
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return std::string();
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0);
+        if (!data.empty()) zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return ReadBytes(path);
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+// A file the system ships, as a stand-in installer that starts and ends at once.
+std::string SmallProgram()
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string path = std::string(system) + "\\hostname.exe";
+    return FileExists(path) ? ReadBytes(path) : std::string();
+}
+
+// The program folder of one conversation, the update service on loopback and the log lines.
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ready());
+        m_previousUrl = CPresenterConfig::GetInstance()->GetCheckUpdateUrl();
+        UseService();
+        DownloadFile::SetTrustCheck(nullptr);
+        logs.Take();
+    }
+    void TearDown() override
+    {
+        CPresenterConfig::GetInstance()->SetCheckUpdateUrl(m_previousUrl);
+        DownloadFile::SetTrustCheck(nullptr);
+        SetMainWindowHandle(nullptr);
+    }
+
+    // The settings' URL text names our host and port (Load puts the program's own back).
+    void UseService()
+    {
+        CPresenterConfig::GetInstance()->SetCheckUpdateUrl(server.WideUrl(std::string(kCheckPath) + kQuery));
+    }
+    std::wstring Folder() const { return folder.wstring() + L"\\"; }
+    void Installed(const std::string& version) { WriteBytes(folder.string("SetupVersion.txt"), version + "\r\n"); }
+    void Answer(const std::string& body, int status = 200)
+    {
+        HttpReply reply;
+        reply.status = status;
+        reply.body = body;
+        server.Route(kCheckPath, reply);
+    }
+    void Offer(const std::string& version)
+    {
+        Answer("{\"app_version\":\"" + version + "\",\"app_download_url\":\"" + server.Url("/Presenter.zip") +
+               "\",\"other\":3}");
+    }
+    void Package(const std::string& zip, bool sendLength = true, std::function<void()> midway = nullptr)
+    {
+        HttpReply reply;
+        reply.body = zip;
+        reply.sendLength = sendLength;
+        reply.midway = std::move(midway);
+        server.Route("/Presenter.zip", reply);
+    }
+
+    LoopbackHttpServer server;
+    TempFolder folder;
+    LogLines logs;
+
+private:
+    std::wstring m_previousUrl;
+};
+
+TEST_F(UpdateTest, NewerVersionIsOfferedAndTheRequestCarriesTheFixedQuery)
+{
+    Installed("1.0.9");
+    Offer("1.0.10");
+    DownloadFile file(Folder());
+    EXPECT_EQ(L"1.0.9", file.GetInstalledVersion());
+    EXPECT_FALSE(file.IsLatestVersion());
+    EXPECT_EQ("1.0.10", file.GetNewestVersion());
+    EXPECT_EQ(server.WideUrl("/Presenter.zip"), file.GetDownloadUrl());
+    ASSERT_EQ(1u, server.Targets().size());
+    EXPECT_EQ(std::string(kCheckPath) +
+                  "?app_version=1.0.9&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3",
+              server.Targets()[0]);
+    EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::IsLatestVersion() DownloadUrl:" + server.Url(kCheckPath)));
+}
+
+TEST_F(UpdateTest, EveryFailedOrEmptyAnswerCountsAsNoUpdate)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+        bool refuse;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"same version", "{\"app_version\":\"1.0.9\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"installed newer", "{\"app_version\":\"1.0.8.99\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"no app_version", "{\"app_download_url\":\"http://x/y.zip\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"app_version not a string", "{\"app_version\":2}", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"malformed", "{\"app_version\":\"9.9\"", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"not found", "{\"app_version\":\"9.9\"}", 404, false, "IsLatestVersion GetVersion Error:"},
+        {"empty body", "", 200, false, "IsLatestVersion GetVersion Error:"},
+        {"refused", "", 200, true, "GetUpdateVersionInfo ErrorID:"},
+    };
+    Installed("1.0.9");
+    for (const Case& c : cases) {
+        Answer(c.body, c.status);
+        if (c.refuse) {
+            const int port = LoopbackHttpServer::RefusingPort();
+            CPresenterConfig::GetInstance()->SetCheckUpdateUrl(
+                L"http://127.0.0.1:" + std::to_wstring(port) + Utf8ToWide(std::string(kCheckPath) + kQuery));
+        }
+        DownloadFile file(Folder());
+        EXPECT_TRUE(file.IsLatestVersion()) << c.name;
+        const std::vector<std::string> lines = logs.Take();
+        EXPECT_TRUE(HasLine(lines, c.logLine)) << c.name << "\n" << Joined(lines);
+    }
+}
+
+TEST_F(UpdateTest, WithoutSetupVersionNothingIsAsked)
+{
+    Offer("9.0.0");
+    for (const std::string& content : {std::string("<missing>"), std::string("\r\n1.0.0\r\n")}) {
+        if (content != "<missing>") WriteBytes(folder.string("SetupVersion.txt"), content);
+        DownloadFile file(Folder());
+        EXPECT_TRUE(file.GetRequestUrl().empty()) << content;
+        EXPECT_TRUE(file.IsLatestVersion()) << content;
+        EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::IsLatestVersion GetVersion Error:")) << content;
+    }
+    EXPECT_TRUE(server.Targets().empty());
+}
+
+TEST(UpdateJson, OnlyAStringMemberOfAnObjectIsRead)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{\"app_version\":\"2.1\",\"x\":1}", "2.1"},
+        {"{\"app_version\":\"\"}", ""},
+        {"{\"app_version\":21}", ""},
+        {"{\"other\":\"2.1\"}", ""},
+        {"[\"app_version\",\"2.1\"]", ""},
+        {"{\"app_version\":\"2.1\"", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, DownloadFile::GetJsonString(c.text, "app_version")) << c.text;
+}
+
+TEST(UpdateProgress, PercentOfTheKnownLengthElseZero)
+{
+    const struct {
+        ULONG progress, maximum;
+        int percent;
+    } cases[] = {{0, 0, 0}, {5, 0, 0}, {0, 10, 0}, {50, 200, 25}, {1, 3, 33}, {3, 3, 100},
+                 // no overflow for large files
+                 {4000000000u, 4000000000u, 100}, {2000000000u, 4000000000u, 50}};
+    CDownLoadFileBindCallback callback;
+    for (const auto& c : cases) {
+        SetDownloadProgress(-1);
+        EXPECT_EQ(S_OK, callback.OnProgress(c.progress, c.maximum, 0, nullptr));
+        EXPECT_EQ(c.percent, GetDownloadProgress()) << c.progress << "/" << c.maximum;
+    }
+}
+
+// What the download leaves: the outcome, and nothing of the package when it is not installed.
+TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsRefused)
+{
+    const std::string zip = MakeZip({{"Presenter.exe", "MZ not a signed program"}, {"readme.txt", "hello"}});
+    Installed("1.0.9");
+    Offer("1.0.10");
+    for (bool sendLength : {true, false}) {
+        Package(zip, sendLength);
+        DownloadFile file(Folder());
+        ASSERT_FALSE(file.IsLatestVersion());
+        file.BeginDownload();
+        EXPECT_EQ(DownloadFile::Outcome::Untrusted, file.RunDownload()) << sendLength;
+        EXPECT_EQ(100, file.GetProgress());
+        EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+        ASSERT_FALSE(file.GetUnpackFolder().empty());
+        const std::string unpacked = WideToAnsi(file.GetUnpackFolder());
+        EXPECT_EQ("hello", ReadBytes(unpacked + "readme.txt"));
+        EXPECT_FALSE(FileExists(unpacked + "Presenter.exe"));
+        EXPECT_EQ(nullptr, file.GetInstallerProcess());
+        const std::vector<std::string> lines = logs.Take();
+        EXPECT_TRUE(HasLine(lines, "signature does not verify, not started")) << Joined(lines);
+        EXPECT_FALSE(HasLine(lines, "更新成功"));
+        EXPECT_EQ(sendLength, HasLine(lines, "CDownLoadFileBindCallback::OnProgress :100")) << Joined(lines);
+    }
+}
+
+TEST_F(UpdateTest, AnErrorAnswerIsNoPackage)
+{
+    Installed("1.0.9");
+    Offer("1.0.10");  // and no package route: 404 with a body
+    DownloadFile file(Folder());
+    ASSERT_FALSE(file.IsLatestVersion());
+    file.BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::DownloadFailed, file.RunDownload());
+    EXPECT_TRUE(HasLine(logs.Take(), "Status:404"));
+    EXPECT_EQ(0, file.GetProgress());
+    EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    EXPECT_TRUE(file.GetUnpackFolder().empty());
+}
+
+TEST_F(UpdateTest, CancelDuringTheTransferLetsItFinishThenDeletesThePackage)
+{
+    Installed("1.0.9");
+    Offer("1.0.10");
+    DownloadFile file(Folder());
+    ASSERT_FALSE(file.IsLatestVersion());
+    Package(MakeZip({{"Presenter.exe", std::string(200000, 'x')}}), true, [&] { file.Cancel(); });
+    DownloadFile::SetTrustCheck([](const std::wstring&) { return true; });
+    file.BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::Cancelled, file.RunDownload());
+    EXPECT_EQ(100, file.GetProgress());
+    EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    EXPECT_TRUE(file.GetUnpackFolder().empty());
+    EXPECT_EQ(nullptr, file.GetInstallerProcess());
+    EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::Setup() 更新失败"));
+}
+
+TEST_F(UpdateTest, HostileEntriesWriteNothingOutsideTheFreshFolder)
+{
+    Installed("1.0.9");
+    Offer("1.0.10");
+    Package(MakeZip({{"../escaped.txt", "x"},
+                     {"..\\escaped2.txt", "x"},
+                     {"C:/escaped3.txt", "x"},
+                     {"inner/../../escaped4.txt", "x"},
+                     {"kept.txt", "k"}}));
+    DownloadFile file(Folder());
+    ASSERT_FALSE(file.IsLatestVersion());
+    file.BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::NoInstaller, file.RunDownload());
+    const std::string unpacked = WideToAnsi(file.GetUnpackFolder());
+    EXPECT_EQ("k", ReadBytes(unpacked + "kept.txt"));
+    const std::string updateRoot = folder.string("Update");
+    for (const char* name : {"escaped.txt", "escaped2.txt", "escaped3.txt", "escaped4.txt"}) {
+        EXPECT_FALSE(FileExists(folder.string(name))) << name;
+        EXPECT_FALSE(FileExists(updateRoot + "\\" + name)) << name;
+        EXPECT_FALSE(FileExists(std::string("C:\\") + name)) << name;
+    }
+}
+
+TEST(UpdateTrust, WineRefusesUnsignedFiles)
+{
+    TempFolder folder;
+    const std::string program = SmallProgram();
+    if (!program.empty()) {
+        WriteBytes(folder.string("Presenter.exe"), program);
+        EXPECT_FALSE(DownloadFile::VerifyAuthenticode(folder.wstring("Presenter.exe")));
+    }
+    WriteBytes(folder.string("plain.exe"), "MZ");
+    EXPECT_FALSE(DownloadFile::VerifyAuthenticode(folder.wstring("plain.exe")));
+    EXPECT_FALSE(DownloadFile::VerifyAuthenticode(folder.wstring("missing.exe")));
+}
+
+// The main window of these tests: records the shutdown request and the demonstration layer's messages.
+class ShutdownWindow {
+public:
+    ShutdownWindow()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"UpdateTestMain";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowW(L"UpdateTestMain", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        s_closeRequests = 0;
+        s_layer.clear();
+        SetMainWindowHandle(hwnd);
+    }
+    ~ShutdownWindow()
+    {
+        SetMainWindowHandle(nullptr);
+        DestroyWindow(hwnd);
+    }
+    static int CloseRequests() { return s_closeRequests; }
+    static const std::vector<UINT>& LayerMessages() { return s_layer; }
+
+    HWND hwnd;
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_COMMAND && LOWORD(wp) == ID_TRAY_CLOSE) ++s_closeRequests;
+        if (msg == WM_ON_PLACE_FLOATING_LAYER || msg == WM_ON_UPDATE_FLOATING_LAYER) s_layer.push_back(msg);
+        return DefWindowProcW(w, msg, wp, lp);
+    }
+    static inline int s_closeRequests = 0;
+    static inline std::vector<UINT> s_layer;
+};
+
+TEST_F(UpdateTest, ATrustedInstallerStartsOnItsThreadAndTheProgramAsksForItsOwnShutdown)
+{
+    const std::string program = SmallProgram();
+    if (program.empty()) GTEST_SKIP() << "no small system program to stand in for the installer";
+    ShutdownWindow main;
+    Installed("1.0.9");
+    Offer("1.0.10");
+    Package(MakeZip({{"Presenter.exe", program}}));
+    std::wstring checked;
+    DownloadFile::SetTrustCheck([&checked](const std::wstring& path) {
+        checked = path;
+        return true;
+    });
+    DownloadFile* file = new DownloadFile(Folder());
+    ASSERT_FALSE(file->IsLatestVersion());
+    ASSERT_TRUE(file->StartDownload());  // the thread owns the object from here
+    ASSERT_TRUE(PumpUntil([] { return ShutdownWindow::CloseRequests() > 0; }, 20000)) << Joined(logs.Take());
+    EXPECT_EQ(1, ShutdownWindow::CloseRequests());
+    EXPECT_NE(std::wstring::npos, checked.find(Folder() + L"Update\\"));
+    EXPECT_TRUE(PumpUntil([&] { return HasLine(logs.Take(), "DownloadFile::Setup() 更新成功"); }, 5000));
+    EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+}
+
+// The reminder's day rule, on a fixed wall clock; the service always offers a newer version.
+class ReminderTest : public UpdateTest {
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        DeleteFileA(ConfigPath().c_str());
+        InitConfigDefaults();
+        Reload();
+        Installed("1.0.9");
+        Offer("1.0.10");
+        clock.Install();
+    }
+    void TearDown() override
+    {
+        DeleteFileA(ConfigPath().c_str());
+        UpdateTest::TearDown();
+    }
+    static std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
+    // 2024-03-07 20:00 UTC plus whole days.
+    void SetDay(int days) { clock.SetWallMs((1709841600LL + days * 86400LL) * 1000); }
+    void StoreDate(const char* date)
+    {
+        WriteUpdateDate(date);
+        Reload();
+    }
+    void Reload()
+    {
+        CPresenterConfig::GetInstance()->Load();
+        UseService();
+    }
+    ReminderOutcome Check(bool later = false)
+    {
+        DownloadFile checker(Folder());
+        return CheckUpdateVersion(checker, [this, later](HWND) {
+            ++prompts;
+            return later;
+        });
+    }
+
+    FakeClock clock{FakeClock::Mode::AutoAdvance};
+    int prompts = 0;
+};
+
+TEST_F(ReminderTest, SixDaysAfterTheStoredDateNoPromptSevenDaysAPrompt)
+{
+    SetDay(0);
+    StoreDate("2024-3-1");
+    EXPECT_EQ(ReminderOutcome::NotDue, Check());
+    EXPECT_EQ(0, prompts);
+    const std::vector<std::string> lines = logs.Take();
+    EXPECT_TRUE(HasLine(lines, "ThreadCheckUpdateVersion Update Diff Day:6")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "ThreadCheckUpdateVersion Diff Day:7")) << Joined(lines);
+
+    StoreDate("2024-02-29");
+    EXPECT_EQ(ReminderOutcome::Prompted, Check());
+    EXPECT_EQ(1, prompts);
+    EXPECT_TRUE(HasLine(logs.Take(), "ThreadCheckUpdateVersion Update Diff Day:7 ToolTip"));
+}
+
+TEST_F(ReminderTest, NoStoredDateIsDueAndTheLatestVersionNeverPrompts)
+{
+    ShutdownWindow main;
+    SetDay(0);
+    std::vector<UINT> layerDuringPrompt;
+    DownloadFile checker(Folder());
+    EXPECT_EQ(ReminderOutcome::Prompted, CheckUpdateVersion(checker, [&](HWND parent) {
+                  EXPECT_EQ(main.hwnd, parent);
+                  PumpFor(20);
+                  layerDuringPrompt = ShutdownWindow::LayerMessages();
+                  ++prompts;
+                  return false;
+              }));
+    EXPECT_EQ(1, prompts);
+    // The layer is collapsed on the main window's thread before the prompt and placed again after it.
+    EXPECT_EQ(std::vector<UINT>{WM_ON_PLACE_FLOATING_LAYER}, layerDuringPrompt);
+    PumpFor(20);
+    EXPECT_EQ((std::vector<UINT>{WM_ON_PLACE_FLOATING_LAYER, WM_ON_UPDATE_FLOATING_LAYER}),
+              ShutdownWindow::LayerMessages());
+    Offer("1.0.9");
+    EXPECT_EQ(ReminderOutcome::Latest, Check());
+    EXPECT_EQ(1, prompts);
+}
+
+TEST_F(ReminderTest, LaterStoresTheDateSevenDaysAheadAndTheNextPromptComesSevenDaysAfterIt)
+{
+    SetDay(0);
+    EXPECT_EQ(ReminderOutcome::Postponed, Check(true));
+    // 2024-03-07 20:00 UTC + 7 days + 8 hours.
+    EXPECT_EQ("2024-03-15", ReadConfigText(ConfigKey::UpdateDate));
+    EXPECT_TRUE(HasLine(logs.Take(), "ThreadCheckUpdateVersion Day1:7 Day2:2024-03-15"));
+
+    Reload();
+    SetDay(14);  // 2024-03-21: six days after the stored date
+    EXPECT_EQ(ReminderOutcome::NotDue, Check());
+    SetDay(15);
+    EXPECT_EQ(ReminderOutcome::Prompted, Check());
+    EXPECT_EQ(2, prompts);
+}
+
+}  // namespace
