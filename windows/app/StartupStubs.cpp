@@ -8,15 +8,6 @@ void SetHookPressFunAndUp(bool) {}
 
 void StartUpdateReminder() {}
 
-void CreateFloatingLayer(HWND) {}
-bool HasFloatingLayer() { return false; }
-void CollapseFloatingLayer(HWND) {}
-void ShapeFloatingLayer(HWND, int) {}
-void CloseFloatingLayer() {}
-
-void CreateZoomWindow() {}
-void CloseZoomWindow() {}
-
 void CreatePages(DuiLib::CPaintManagerUI*) {}
 void ReleasePages() {}
 void ForwardToPage(int, DuiLib::TNotifyUI&) {}
