@@ -16,11 +16,17 @@ nelva_build_root() {
   return 1
 }
 
-# Starts a private Xvfb on a free display; sets DISPLAY and NELVA_XVFB_PID.
+# Starts a private Xvfb on a free display; sets DISPLAY and NELVA_XVFB_PID. NELVA_XVFB_SCREEN sets the
+# screen (WIDTHxHEIGHTxDEPTH, default 1920x1080x24), e.g. 3840x2160x24 for the benchmarks.
 nelva_start_xvfb() {
-  local f n i
+  local f n i screen
+  screen=${NELVA_XVFB_SCREEN:-1920x1080x24}
+  case "$screen" in
+    [0-9]*x[0-9]*x[0-9]*) ;;
+    *) echo "wine: NELVA_XVFB_SCREEN must be WIDTHxHEIGHTxDEPTH, not '$screen'" >&2; return 1 ;;
+  esac
   f=$(mktemp)
-  Xvfb -displayfd 9 -nolisten tcp -screen 0 1920x1080x24 9>"$f" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -nolisten tcp -screen 0 "$screen" 9>"$f" >/dev/null 2>&1 &
   NELVA_XVFB_PID=$!
   for i in $(seq 1 100); do
     n=$(tr -dc '0-9' <"$f")

@@ -15,6 +15,7 @@
 #include "windows/app/ConfigFile.h"
 #include "windows/app/CrashReport.h"
 #include "windows/app/KeyboardHook.h"
+#include "windows/app/FloatingLayer.h"
 #include "windows/app/MainWindowMessages.h"
 #include "windows/app/PresentationControl.h"
 #include "windows/app/ProcessUtils.h"
@@ -23,6 +24,7 @@
 #include "windows/app/ToolTip_Fun.h"
 #include "windows/app/UpdateReminder.h"
 #include "windows/app/WindowUtils.h"
+#include "windows/app/Zoom_UI.h"
 #include "windows/device/CLog.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBControler.h"
@@ -319,7 +321,7 @@ void CMainPageUI::UpdateFloatingLayer()
         CollapseFloatingLayer(m_hMain);
         return;
     }
-    ShapeFloatingLayer(m_hMain, subPage);
+    ShapeFloatingLayer(m_hMain, subPage, m_pm.FindControl(L"FunSet_Mouse_Center"));
 }
 
 void CMainPageUI::RestoreMainWindow()
@@ -413,6 +415,12 @@ LRESULT CMainPageUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
             return 0;
         case WM_ON_UPDATE_FLOATING_LAYER:
             UpdateFloatingLayer();
+            return 0;
+        case WM_SHOWWINDOW:
+            // An owned window stays on screen when its owner hides: the layer goes with the main window,
+            // however it was hidden.
+            if (wParam == FALSE) CollapseFloatingLayer(m_hMain);
+            bHandled = FALSE;
             return 0;
         default:
             bHandled = FALSE;

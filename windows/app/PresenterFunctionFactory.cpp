@@ -1,7 +1,10 @@
 #include "windows/app/PresenterFunctionFactory.h"
 
+#include "windows/app/CPresenterDigitalLaser.h"
+#include "windows/app/CPresenterPostil.h"
 #include "windows/app/CPresenterScreenShot.h"
 #include "windows/app/CPresenterSearchLight.h"
+#include "windows/app/KMBMagnifyManager.h"
 #include "windows/device/ServiceManager.h"
 
 namespace {
@@ -12,13 +15,23 @@ void StopCurrentFunction(int force)
     if (IFunctionMgr* manager = ServiceManager::GetInstance()->GetFunctionMgr()) manager->StopFunction(force);
 }
 
+// Where the function manager's point is now (the laser and the magnifier show there).
+POINT CurrentFunctionPoint()
+{
+    ServiceManager* services = ServiceManager::GetInstance();
+    auto* manager = services ? dynamic_cast<FunctionMgr*>(services->GetFunctionMgr()) : nullptr;
+    return manager ? manager->GetCursorPoint() : POINT{0, 0};
+}
+
 }  // namespace
 
 PresenterFunctions CreatePresenterFunctions()
 {
     PresenterFunctions functions;
     functions.searchlight = std::make_unique<CPresenterSearchLight>(StopCurrentFunction);
+    functions.laser = std::make_unique<CPresenterDigitalLaser>(StopCurrentFunction, CurrentFunctionPoint);
+    functions.magnify = std::make_unique<KMBMagnifyManager>(StopCurrentFunction, CurrentFunctionPoint);
     functions.screenshot = std::make_unique<CPresenterScreenShot>();
-    // Laser, magnifier and annotation follow the same way.
+    functions.postil = std::make_unique<CPresenterPostil>(StopCurrentFunction);
     return functions;
 }

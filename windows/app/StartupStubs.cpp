@@ -2,15 +2,6 @@
 
 bool RunUpdatePrompt(HWND) { return false; }
 
-void CreateFloatingLayer(HWND) {}
-bool HasFloatingLayer() { return false; }
-void CollapseFloatingLayer(HWND) {}
-void ShapeFloatingLayer(HWND, int) {}
-void CloseFloatingLayer() {}
-
-void CreateZoomWindow() {}
-void CloseZoomWindow() {}
-
 void CreatePages(DuiLib::CPaintManagerUI*) {}
 void ReleasePages() {}
 void ForwardToPage(int, DuiLib::TNotifyUI&) {}

@@ -1,6 +1,5 @@
 // Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
-// the update prompt,
-// the demonstration layer, the magnifier window and the settings pages. Each does nothing until its
+// the update prompt and the settings pages. Each does nothing until its
 // piece lands; the piece then takes the name over and the stub here goes.
 #pragma once
 
@@ -10,17 +9,6 @@
 
 // Update prompt: runs it modally over parent; true when closed with "later".
 bool RunUpdatePrompt(HWND parent);
-
-// Demonstration layer, an owned window of the main window.
-void CreateFloatingLayer(HWND owner);
-bool HasFloatingLayer();
-void CollapseFloatingLayer(HWND owner);
-void ShapeFloatingLayer(HWND owner, int subPage);
-void CloseFloatingLayer();
-
-// Magnifier window.
-void CreateZoomWindow();
-void CloseZoomWindow();
 
 // Settings pages, five of them in the main window's page containers (index 0-4).
 void CreatePages(DuiLib::CPaintManagerUI* pm);

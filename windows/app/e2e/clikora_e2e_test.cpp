@@ -212,11 +212,12 @@ TEST_F(ClikoraProgram, StartsOnceShowsItsWindowAndEndsFromTheTray)
     EXPECT_EQ(rc.right - rc.left, 850);
     EXPECT_EQ(rc.bottom - rc.top, 640);
 
-    // The screen shows the window where it says it is: its background inside, not around it.
+    // The screen shows the window where it says it is: its background inside (below the demonstration
+    // layer), not around it.
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     ScreenCapture capture;
     ASSERT_TRUE(WaitUntil(
-        [&] { return capture.FromRect(screen) && capture.At(rc.left + 400, rc.top + 300) == kBackground; },
+        [&] { return capture.FromRect(screen) && capture.At(rc.left + 400, rc.top + 450) == kBackground; },
         std::chrono::seconds(10), kPoll));
     capture.SavePng((kBinaryDir / "clikora_e2e_main_window.png").wstring());
     EXPECT_EQ(capture.At(rc.left + 2, rc.top + 2), kBackground);

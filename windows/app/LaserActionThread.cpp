@@ -1,0 +1,13 @@
+#include "windows/app/LaserActionThread.h"
+
+#include "windows/app/CPresenterDigitalLaser.h"
+
+LaserActionThread::LaserActionThread(CPresenterDigitalLaser* owner)
+    : OSThread("LaserActionThread"), m_owner(owner)
+{
+}
+
+void LaserActionThread::Run()
+{
+    RunLoop([this] { return m_owner->CircleActionThread(); });
+}

@@ -1,0 +1,329 @@
+// The laser road measured end to end under Wine: a motion report becomes readable at the simulated
+// receiver; the HID reader, the parser and the move dispatcher bring it to the key state machine, the
+// function manager moves the function point, the laser queues a move for its worker, and the worker
+// posts the newest point to the window's thread, which moves the dot there (and repaints it if the
+// system asks). The program is Clikora's own start-up pieces (services, function manager, laser) over
+// the simulated receiver, on whatever screen the virtual display has. Every figure counts Wine's
+// server beside the program; the same run measures the floor of one wake between two threads.
+//
+// Run: cmake/wine-session.sh wine <build>/windows/app/laser_road_bench.exe (from the build folder; it
+// needs the virtual display; NELVA_XVFB_SCREEN=3840x2160x24 for a large screen).
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/KMBProtocol.h"
+#include "testing/SimulatedReceiver.h"
+#include "windows/app/CPresenterConfig.h"
+#include "windows/app/CPresenterDigitalLaser.h"
+#include "windows/app/ClikoraServices.h"
+#include "windows/app/FunctionMgr.h"
+#include "windows/device/DeviceMgr.h"
+#include "windows/device/KMBControler.h"
+#include "windows/device/KMBLinkState.h"
+#include "windows/device/KMBLog.h"
+#include "windows/device/ServiceManager.h"
+#include "windows/device/bench/WineBench.h"
+#include "windows/device/tests/SimulatedHidSeam.h"
+#include "windows/ui/UIlib.h"
+
+namespace {
+
+using namespace winebench;
+
+constexpr int kReports = 5000;
+constexpr int kRatePerSecond = 1000;
+// Steps along one row of the path before it turns down by one pixel and comes back.
+constexpr int kRow = 600;
+// Posted to the window's thread once it has taken a paint of the dot: it comes out of the queue only
+// after that paint has been handled.
+constexpr UINT kPaintedMarker = WM_APP + 78;
+
+std::vector<Clock::time_point> g_moved(kReports);
+std::vector<Clock::time_point> g_painted(kReports);
+std::atomic<bool> g_armed{false};
+std::atomic<size_t> g_moves{0};
+// The function point after each report (every point of the path is a different one), and the report
+// that brings the point there. Written before the run, read only during it.
+std::vector<std::pair<int, int>> g_motion(kReports);
+std::map<std::pair<int, int>, size_t> g_reportAt;
+// Window thread only.
+size_t g_movedCount = 0;
+size_t g_paintedCount = 0;
+size_t g_paintCovers = 0;
+size_t g_paints = 0;
+size_t g_windowMoves = 0;
+double g_moveWallUs = 0;
+HWND g_laserWindow = nullptr;
+
+// The laser itself; counts the moves that reach it.
+class CountedLaser final : public IPresenterFunction {
+public:
+    CountedLaser() : inner_(std::make_unique<CPresenterDigitalLaser>()) {}
+
+    void Release() override { inner_->Release(); }
+    void Create() override { inner_->Create(); }
+    bool Show(POINT point) override { return inner_->Show(point); }
+    void Move(POINT point) override
+    {
+        inner_->Move(point);
+        if (g_armed.load()) g_moves.fetch_add(1);
+    }
+    bool Hide(bool force) override { return inner_->Hide(force); }
+    bool IsShow() override { return inner_->IsShow(); }
+    void SetDoAndUp(POINT point) override { inner_->SetDoAndUp(point); }
+    void SetDoAndDown(POINT point) override { inner_->SetDoAndDown(point); }
+
+    // The window's thread.
+    HWND Window() { return inner_->GetWindow() ? inner_->GetWindow()->GetHWND() : nullptr; }
+
+private:
+    std::unique_ptr<CPresenterDigitalLaser> inner_;
+};
+
+CountedLaser* g_laser = nullptr;
+
+// Every report up to the one that brought the point to the window's new centre has now moved.
+void StampMoved(const WINDOWPOS& pos)
+{
+    RECT rc{};
+    GetWindowRect(g_laserWindow, &rc);
+    const auto found = g_reportAt.find({pos.x + (rc.right - rc.left) / 2, pos.y + (rc.bottom - rc.top) / 2});
+    if (found == g_reportAt.end()) return;
+    const auto now = Clock::now();
+    for (; g_movedCount <= found->second && g_movedCount < g_moved.size(); ++g_movedCount)
+        g_moved[g_movedCount] = now;
+    ++g_windowMoves;
+}
+
+// Sees each sent message once the window has handled it: the move is done when the window has its
+// new position.
+LRESULT CALLBACK HandledMessage(int code, WPARAM wParam, LPARAM param)
+{
+    const auto* msg = reinterpret_cast<const CWPRETSTRUCT*>(param);
+    if (code == HC_ACTION && g_armed.load() && msg->hwnd == g_laserWindow &&
+        msg->message == WM_WINDOWPOSCHANGED) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(msg->lParam);
+        if ((pos->flags & SWP_NOMOVE) == 0) StampMoved(*pos);
+    }
+    return CallNextHookEx(nullptr, code, wParam, param);
+}
+
+// Sees each message the window's thread takes from its queue.
+LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(param);
+    if (code == HC_ACTION && removed == PM_REMOVE) {
+        if (msg->message == WM_PAINT && msg->hwnd == g_laserWindow && g_armed.load()) {
+            g_paintCovers = g_movedCount;
+            ++g_paints;
+            PostThreadMessageW(GetCurrentThreadId(), kPaintedMarker, 0, 0);
+        } else if (msg->message == kPaintedMarker) {
+            const auto now = Clock::now();
+            for (; g_paintedCount < g_paintCovers && g_paintedCount < g_painted.size(); ++g_paintedCount)
+                g_painted[g_paintedCount] = now;
+        }
+    }
+    return CallNextHookEx(nullptr, code, removed, param);
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
+                  const std::vector<Clock::time_point>& reached)
+{
+    std::vector<double> us;
+    for (size_t n = 0; n < emitted.size(); ++n) {
+        if (reached[n].time_since_epoch().count() != 0) us.push_back(UsSince(emitted[n], reached[n]));
+    }
+    const Percentiles p = Summarise(us);
+    std::printf("  %s (%zu of %zu): median %.1f us  p99 %.1f us  p99.9 %.1f us  max %.1f us\n", what, p.count,
+                emitted.size(), p.median, p.p99, p.p999, p.max);
+}
+
+bool Fail(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+    return false;
+}
+
+// A serpentine from the start: kRow steps right, one down, kRow left, one down... so that no point
+// repeats and each new window position names the report that asked for it.
+void PlanPath(POINT start)
+{
+    int x = start.x;
+    int y = start.y;
+    for (int n = 0; n < kReports; ++n) {
+        const int leg = n / (kRow + 1);
+        const bool turn = n % (kRow + 1) == kRow;
+        const int dx = turn ? 0 : (leg % 2 == 0 ? 1 : -1);
+        const int dy = turn ? 1 : 0;
+        g_motion[static_cast<size_t>(n)] = {dx, dy};
+        x += dx;
+        y += dy;
+        g_reportAt[{x, y}] = static_cast<size_t>(n);
+    }
+}
+
+bool Run()
+{
+    const std::string serverPid = FindWineServer();
+    const std::string programPid = FindOwnProcess("laser_road_bench.exe");
+    std::printf("wineserver: %s; program: %s\n",
+                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
+                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    std::printf("screen %d x %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    PrintWakeFloor();
+
+    std::wstring resources = L"Z:";
+    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
+        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
+
+    auto* receiver = new SimulatedReceiver;
+    auto* seam = new SimulatedHidSeam(*receiver);
+    KMBSetHidSeam(seam);
+    InstallClikoraServices([] {
+        PresenterFunctions functions;
+        auto laser = std::make_unique<CountedLaser>();
+        g_laser = laser.get();
+        functions.laser = std::move(laser);
+        return functions;
+    });
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    config->Load();
+    SetLogLevel(KMB_LOG_INFO);
+    FunctionMgr* manager = GetClikoraFunctionMgr();
+    if (manager == nullptr || g_laser == nullptr) return Fail("no function manager");
+
+    // The window's thread, as the start-up thread is in the program: it creates the functions and
+    // pumps their messages.
+    std::atomic<bool> created{false};
+    std::thread ui([&] {
+        manager->CreateFunctions();
+        g_laserWindow = g_laser->Window();
+        HHOOK taken = SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
+        HHOOK handled = SetWindowsHookExW(WH_CALLWNDPROCRET, HandledMessage, nullptr, GetCurrentThreadId());
+        created.store(true);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            const bool timed = g_armed.load();
+            const size_t movesBefore = g_windowMoves;
+            const auto wallStart = Clock::now();
+            DispatchMessageW(&msg);
+            if (timed && g_windowMoves != movesBefore) g_moveWallUs += UsSince(wallStart, Clock::now());
+        }
+        if (handled) UnhookWindowsHookEx(handled);
+        if (taken) UnhookWindowsHookEx(taken);
+    });
+    ui.detach();
+    if (!WaitFor([&] { return created.load(); }, 5000) || g_laserWindow == nullptr)
+        return Fail("the laser window was not created (is there a display?)");
+
+    InitKMBControler();
+    g_bIsInitComplete.store(true);
+    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
+        return Fail("receiver was not opened");
+    DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
+    receiver->SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    receiver->EmitState();
+    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
+        return Fail("receiver did not connect");
+    receiver->EmitState();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Fun twice picks the laser (mouse, spotlight, laser); Do shows it and stays held while the remote
+    // moves.
+    for (int i = 0; i < 2; ++i) {
+        receiver->EmitKeys(8);
+        receiver->EmitKeys(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_LASER; }, 5000))
+        return Fail("Fun did not pick the laser");
+    receiver->EmitKeys(4);
+    if (!WaitFor(
+            [&] {
+                RECT rc{};
+                return manager->GetShowing() == KMB_SHOWING_SHOWN && GetWindowRect(g_laserWindow, &rc) &&
+                       rc.right - rc.left > 0;
+            },
+            5000))
+        return Fail("Do did not show the laser");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PlanPath(manager->GetCursorPoint());
+
+    g_armed.store(true);
+    std::vector<Clock::time_point> emitted(kReports);
+    CpuMeter road(programPid, serverPid);
+    road.Start();
+    double emitterCpuMs = 0;
+    std::thread emitter([&] {
+        const double cpuStart = ThreadCpuMs(GetCurrentThread());
+        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
+        const auto start = Clock::now();
+        for (int n = 0; n < kReports; ++n) {
+            std::this_thread::sleep_until(start + period * n);
+            emitted[static_cast<size_t>(n)] = Clock::now();
+            const auto& step = g_motion[static_cast<size_t>(n)];
+            receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
+        }
+        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    });
+    emitter.join();
+    WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string cpuText = road.Report(emitterCpuMs);
+    g_armed.store(false);
+
+    std::printf("laser road at %d reports/s, %d reports, moves reached the laser: %zu\n", kRatePerSecond,
+                kReports, g_moves.load());
+    PrintLatency("report readable -> dot moved on the window's thread", emitted, g_moved);
+    if (g_paints != 0) {
+        PrintLatency("report readable -> the next paint of the dot handled", emitted, g_painted);
+    } else {
+        std::printf("  no paints while armed: the picture moves with the window\n");
+    }
+    std::printf("  window moves while armed: %zu, each %.0f us on the window's thread; paints: %zu\n",
+                g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0, g_paints);
+    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
+    std::printf("  CPU per report: %.1f us of program and server\n",
+                road.TotalPercent(emitterCpuMs) >= 0
+                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / kReports
+                    : -1.0);
+    std::fflush(stdout);
+
+    receiver->EmitKeys(0);
+    StopClikoraInput();
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    const bool ok = Run();
+    std::fflush(stdout);
+    // The windows, the laser's worker and the services go with the process: tearing the window down
+    // from here would touch it off its own thread.
+    ExitProcess(ok ? 0 : 1);
+}

@@ -1,0 +1,290 @@
+// The magnifier road measured end to end under Wine: a motion report becomes readable at the simulated
+// receiver; the HID reader, the parser and the move dispatcher bring it to the key state machine, the
+// function manager moves the function point, the magnifier's move thread posts the newest point to the
+// dialog's thread, which moves the window there and draws the enlarged frozen screen into it. The
+// program is Clikora's own start-up pieces (services, function manager, veil, magnifier) over the
+// simulated receiver. Every figure counts Wine's server beside the program; the same run measures the
+// floor of one wake between two threads.
+//
+// Run: cmake/wine-session.sh wine <build>/windows/app/magnify_road_bench.exe (from the build folder; it
+// needs the virtual display). NELVA_XVFB_SCREEN=3840x2160x24 gives the 4K display.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/KMBProtocol.h"
+#include "testing/SimulatedReceiver.h"
+#include "windows/app/CPresenterConfig.h"
+#include "windows/app/ClikoraServices.h"
+#include "windows/app/FunctionMgr.h"
+#include "windows/app/KMBMagnifyManager.h"
+#include "windows/app/Zoom_UI.h"
+#include "windows/device/DeviceMgr.h"
+#include "windows/device/KMBControler.h"
+#include "windows/device/KMBLinkState.h"
+#include "windows/device/KMBLog.h"
+#include "windows/device/ServiceManager.h"
+#include "windows/device/bench/WineBench.h"
+#include "windows/device/tests/SimulatedHidSeam.h"
+#include "windows/ui/UIlib.h"
+
+namespace {
+
+using namespace winebench;
+
+constexpr int kReports = 5000;
+constexpr int kRatePerSecond = 1000;
+// A snake of one-pixel steps: every report leaves the function point somewhere it has not been yet,
+// so the window's place tells which report a draw showed.
+constexpr int kRow = 400;
+
+std::vector<Clock::time_point> g_drawn(kReports);
+std::atomic<bool> g_armed{false};
+// Window thread only.
+std::map<std::pair<LONG, LONG>, int> g_reportAt;
+int g_drawnUpTo = 0;
+size_t g_draws = 0;
+double g_drawWallUs = 0;
+double g_drawCpuMs = 0;
+HWND g_dialog = nullptr;
+KMBMagnifyManager* g_zoom = nullptr;
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
+                  const std::vector<Clock::time_point>& reached)
+{
+    std::vector<double> us;
+    for (size_t n = 0; n < emitted.size(); ++n) {
+        if (reached[n].time_since_epoch().count() != 0) us.push_back(UsSince(emitted[n], reached[n]));
+    }
+    const Percentiles p = Summarise(us);
+    std::printf("  %s (%zu of %zu): median %.1f us  p99 %.1f us  p99.9 %.1f us  max %.1f us\n", what, p.count,
+                emitted.size(), p.median, p.p99, p.p999, p.max);
+}
+
+bool Fail(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+    return false;
+}
+
+POINT CentreOf(HWND window)
+{
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// After a posted call for the magnifier ran on its thread: the window now sits where the newest drawn
+// point put it, and every report up to that point's is on the screen.
+void NoteDraw(Clock::time_point at)
+{
+    const POINT centre = CentreOf(g_dialog);
+    const auto it = g_reportAt.find({centre.x, centre.y});
+    if (it == g_reportAt.end()) return;
+    for (; g_drawnUpTo <= it->second && g_drawnUpTo < kReports; ++g_drawnUpTo) g_drawn[g_drawnUpTo] = at;
+}
+
+bool Run()
+{
+    const std::string serverPid = FindWineServer();
+    const std::string programPid = FindOwnProcess("magnify_road_bench.exe");
+    std::printf("display %dx%d; wineserver: %s; program: %s\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN),
+                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
+                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    PrintWakeFloor();
+
+    std::wstring resources = L"Z:";
+    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
+        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
+
+    auto* receiver = new SimulatedReceiver;
+    auto* seam = new SimulatedHidSeam(*receiver);
+    KMBSetHidSeam(seam);
+    InstallClikoraServices([] {
+        PresenterFunctions functions;
+        auto zoom = std::make_unique<KMBMagnifyManager>(ZoomStopCallback{}, [] {
+            FunctionMgr* manager = GetClikoraFunctionMgr();
+            return manager ? manager->GetCursorPoint() : POINT{0, 0};
+        });
+        g_zoom = zoom.get();
+        functions.magnify = std::move(zoom);
+        return functions;
+    });
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    config->Load();
+    SetLogLevel(KMB_LOG_INFO);
+    FunctionMgr* manager = GetClikoraFunctionMgr();
+    if (manager == nullptr || g_zoom == nullptr) return Fail("no function manager");
+
+    // The windows' thread, as the start-up thread is in the program: the veil, the functions' windows
+    // and their messages.
+    std::atomic<bool> created{false};
+    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
+    std::thread ui([&] {
+        CreateZoomWindow();
+        manager->CreateFunctions();
+        g_dialog = g_zoom->GetDialog() ? g_zoom->GetDialog()->GetHWND() : nullptr;
+        created.store(true);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            const bool timed = msg.message == invoke && msg.hwnd == g_dialog && g_armed.load();
+            const auto wallStart = Clock::now();
+            const double cpuStart = timed ? ThreadCpuMs(GetCurrentThread()) : 0;
+            DispatchMessageW(&msg);
+            if (timed) {
+                const auto now = Clock::now();
+                g_drawWallUs += UsSince(wallStart, now);
+                g_drawCpuMs += ThreadCpuMs(GetCurrentThread()) - cpuStart;
+                ++g_draws;
+                NoteDraw(now);
+            }
+        }
+    });
+    ui.detach();
+    if (!WaitFor([&] { return created.load(); }, 5000) || g_dialog == nullptr || !GetZoomVeil().window)
+        return Fail("the magnifier windows were not created (is there a display?)");
+
+    InitKMBControler();
+    g_bIsInitComplete.store(true);
+    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
+        return Fail("receiver was not opened");
+    DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
+    receiver->SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    receiver->EmitState();
+    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
+        return Fail("receiver did not connect");
+    receiver->EmitState();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Fun three times picks the magnifier; Do shows it at the centre and stays held while the remote moves.
+    for (int press = 0; press < 3; ++press) {
+        receiver->EmitKeys(8);
+        receiver->EmitKeys(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_MAGNIFY; }, 5000))
+        return Fail("Fun did not pick the magnifier");
+    receiver->EmitKeys(4);
+    if (!WaitFor(
+            [&] {
+                RECT rc{};
+                return g_zoom->GetState() == KMBMagnifyManager::kShown && GetWindowRect(g_dialog, &rc) &&
+                       rc.right - rc.left > 0;
+            },
+            10000))
+        return Fail("Do did not show the magnifier");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RECT shown{};
+    GetWindowRect(g_dialog, &shown);
+    std::printf("magnifier %ldx%ld, factor %.1f\n", shown.right - shown.left, shown.bottom - shown.top,
+                config->GetZoomMom());
+
+    // Where each report leaves the function point: the snake starts left of the centre.
+    std::vector<std::pair<int, int>> steps(kReports);
+    POINT at = manager->GetCursorPoint();
+    at.x -= kRow / 2;
+    at.y -= kReports / kRow / 2;
+    // The first report walks there.
+    std::vector<std::pair<int, int>> lead;
+    {
+        POINT from = manager->GetCursorPoint();
+        int dx = at.x - from.x;
+        int dy = at.y - from.y;
+        while (dx != 0 || dy != 0) {
+            const int sx = dx > 100 ? 100 : (dx < -100 ? -100 : dx);
+            const int sy = dy > 100 ? 100 : (dy < -100 ? -100 : dy);
+            lead.push_back({sx, sy});
+            dx -= sx;
+            dy -= sy;
+        }
+    }
+    for (const auto& step : lead)
+        receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
+    if (!WaitFor([&] { return CentreOf(g_dialog).x == at.x && CentreOf(g_dialog).y == at.y; }, 5000))
+        return Fail("the magnifier did not follow the lead-in motion");
+    POINT walk = at;
+    for (int n = 0; n < kReports; ++n) {
+        const int row = n / kRow;
+        const bool lastOfRow = n % kRow == kRow - 1;
+        const int dx = lastOfRow ? 0 : (row % 2 == 0 ? 1 : -1);
+        const int dy = lastOfRow ? 1 : 0;
+        steps[static_cast<size_t>(n)] = {dx, dy};
+        walk.x += dx;
+        walk.y += dy;
+        g_reportAt[{walk.x, walk.y}] = n;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    g_armed.store(true);
+    std::vector<Clock::time_point> emitted(kReports);
+    CpuMeter road(programPid, serverPid);
+    road.Start();
+    double emitterCpuMs = 0;
+    std::thread emitter([&] {
+        const double cpuStart = ThreadCpuMs(GetCurrentThread());
+        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
+        const auto start = Clock::now();
+        for (int n = 0; n < kReports; ++n) {
+            std::this_thread::sleep_until(start + period * n);
+            emitted[static_cast<size_t>(n)] = Clock::now();
+            receiver->EmitMotion(static_cast<int8_t>(steps[static_cast<size_t>(n)].first),
+                                 static_cast<int8_t>(steps[static_cast<size_t>(n)].second));
+        }
+        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    });
+    emitter.join();
+    WaitFor([&] { return CentreOf(g_dialog).x == walk.x && CentreOf(g_dialog).y == walk.y; }, 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string cpuText = road.Report(emitterCpuMs);
+    g_armed.store(false);
+
+    std::printf("magnifier road at %d reports/s, %d reports\n", kRatePerSecond, kReports);
+    PrintLatency("report readable -> magnifier moved and redrawn on its thread", emitted, g_drawn);
+    std::printf("  moves handled on the window's thread while armed: %zu, each %.0f us (%.0f us CPU)\n",
+                g_draws, g_draws ? g_drawWallUs / g_draws : 0.0,
+                g_draws ? g_drawCpuMs * 1000.0 / g_draws : 0.0);
+    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
+    std::printf("  CPU per report: %.1f us of program and server\n",
+                road.TotalPercent(emitterCpuMs) >= 0
+                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / kReports
+                    : -1.0);
+    std::fflush(stdout);
+
+    receiver->EmitKeys(0);
+    StopClikoraInput();
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    const bool ok = Run();
+    std::fflush(stdout);
+    // The windows and the services go with the process: tearing them down from here would touch them
+    // off their own thread.
+    ExitProcess(ok ? 0 : 1);
+}
