@@ -14,21 +14,11 @@ constexpr int kWideStep = 30;
 // The spotlight shrinks no further once it is this narrow.
 constexpr int kMinShrinkWidth = 213;
 
-uint64_t PackPoint(POINT point)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
-}
-
-POINT UnpackPoint(uint64_t packed)
-{
-    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
-            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
-}
-
 }  // namespace
 
-CPresenterSearchLight::CPresenterSearchLight(StopFunctionCallback stopFunction)
-    : m_stopFunction(std::move(stopFunction))
+CPresenterSearchLight::CPresenterSearchLight(StopFunctionCallback stopFunction,
+                                             SearchlightMoveObserver moveObserver)
+    : m_stopFunction(std::move(stopFunction)), m_moveObserver(std::move(moveObserver))
 {
 }
 
@@ -46,7 +36,7 @@ void CPresenterSearchLight::Create()
 {
     CLockGuard guard(m_lock);
     if (m_pWindow) return;
-    auto* window = new Searchlight_UI(m_stopFunction);
+    auto* window = new Searchlight_UI(m_stopFunction, m_moveObserver);
     if (!window->Create(nullptr, L"", kWindowStyle, 0, 0, 0, 500, 500)) {
         delete window;
         return;
@@ -76,15 +66,10 @@ void CPresenterSearchLight::Move(POINT point)
     CLockGuard guard(m_lock);
     Searchlight_UI* window = m_pWindow;
     if (!window) return;
-    const std::shared_ptr<PendingMove> move = m_move;
-    move->point.store(PackPoint(point));
-    // A move still queued takes this point when its turn comes.
-    if (move->queued.exchange(true)) return;
-    const bool taken = m_link.Call([window, move] {
-        move->queued.store(false);
-        window->DrawRegion(UnpackPoint(move->point.load()));
-    });
-    if (!taken) move->queued.store(false);
+    // A take still queued or held by the window draws this point when its turn comes.
+    if (!m_moves->Store(point)) return;
+    const std::shared_ptr<SearchlightMoves> moves = m_moves;
+    if (!m_link.Call([window, moves] { window->TakeMoves(moves); })) moves->queued.store(false);
 }
 
 bool CPresenterSearchLight::Hide(bool force)

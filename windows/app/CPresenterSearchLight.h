@@ -16,8 +16,10 @@
 
 class CPresenterSearchLight : public IPresenterFunction {
 public:
-    // stopFunction is what a right click on the window calls (the function manager's StopFunction).
-    explicit CPresenterSearchLight(StopFunctionCallback stopFunction = {});
+    // stopFunction is what a right click on the window calls (the function manager's StopFunction);
+    // moveObserver, when given, sees every move the window draws (for measuring).
+    explicit CPresenterSearchLight(StopFunctionCallback stopFunction = {},
+                                   SearchlightMoveObserver moveObserver = {});
     // The window goes on its own thread.
     ~CPresenterSearchLight() override;
     CPresenterSearchLight(const CPresenterSearchLight&) = delete;
@@ -42,14 +44,7 @@ private:
     // One Do+up or Do+down step around the point.
     void StepSize(POINT point, bool up);
 
-    // The newest motion point, and whether a move is queued for the window: motion comes faster than
-    // the window paints, and only the newest point is ever worth drawing. Shared with the queued work,
-    // which may run after this object is gone.
-    struct PendingMove {
-        std::atomic<uint64_t> point{0};
-        std::atomic<bool> queued{false};
-    };
-    std::shared_ptr<PendingMove> m_move = std::make_shared<PendingMove>();
+    const std::shared_ptr<SearchlightMoves> m_moves = std::make_shared<SearchlightMoves>();
 
     CriticalSection m_lock;
     std::atomic<bool> m_bShow{false};
@@ -57,4 +52,5 @@ private:
     Searchlight_UI* m_pWindow = nullptr;
     DuiLib::CWindowLink m_link;
     StopFunctionCallback m_stopFunction;
+    SearchlightMoveObserver m_moveObserver;
 };

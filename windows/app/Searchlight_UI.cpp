@@ -18,7 +18,26 @@ constexpr int kMouseCenterHalf = 14;
 constexpr uint64_t kFrameMs = 16;
 constexpr UINT_PTR kFrameTimerId = 0x5EA1;
 
+uint64_t PackPoint(POINT point)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
+}
+
+POINT UnpackPoint(uint64_t packed)
+{
+    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
+            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
+}
+
 }  // namespace
+
+bool SearchlightMoves::Store(POINT p)
+{
+    point.store(PackPoint(p));
+    count.fetch_add(1);
+    // Whoever clears the flag loads the point afterwards, so a point stored while it is set is drawn.
+    return !queued.exchange(true);
+}
 
 SearchlightHole ComputeSearchlightHole(POINT client, int width, float aspectRatio, float borderRound)
 {
@@ -29,7 +48,10 @@ SearchlightHole ComputeSearchlightHole(POINT client, int width, float aspectRati
     return hole;
 }
 
-Searchlight_UI::Searchlight_UI(StopFunctionCallback stopFunction) : m_stopFunction(std::move(stopFunction)) {}
+Searchlight_UI::Searchlight_UI(StopFunctionCallback stopFunction, SearchlightMoveObserver observer)
+    : m_stopFunction(std::move(stopFunction)), m_moveObserver(std::move(observer))
+{
+}
 
 void Searchlight_UI::InitWindow()
 {
@@ -84,7 +106,12 @@ void Searchlight_UI::Show(POINT point)
              static_cast<int>(point.y));
 }
 
-void Searchlight_UI::HideWindow() { SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE); }
+void Searchlight_UI::HideWindow()
+{
+    // Motion held for a hidden spotlight is stale by the next show.
+    ReleaseHeldMoves(false);
+    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE);
+}
 
 void Searchlight_UI::SetSize(int width, int height, POINT point)
 {
@@ -96,16 +123,78 @@ void Searchlight_UI::SetSize(int width, int height, POINT point)
 
 void Searchlight_UI::DrawRegion(POINT point)
 {
+    PlaceHole(point);
+    RequestPaint();
+}
+
+void Searchlight_UI::TakeMoves(const std::shared_ptr<SearchlightMoves>& moves)
+{
+    if (!moves) return;
+    if (m_heldMoves) {
+        DrawNewest(*moves, true);
+        return;
+    }
+    const bool paintWaits = m_frameTimerSet || (m_flushedOnce && KMBNowMs() - m_lastFlushMs < kFrameMs);
+    if (!paintWaits) {
+        moves->queued.store(false);
+        DrawNewest(*moves, true);
+        return;
+    }
+    // The flag stays set: moves until the frame's paint only store their point, with no post and no
+    // wake of this thread each.
+    m_heldMoves = moves;
+    DrawNewest(*moves, true);
+    // No frame timer after all (the paint went out at once, or the timer was refused).
+    if (!m_frameTimerSet) ReleaseHeldMoves(true);
+}
+
+void Searchlight_UI::DrawNewest(SearchlightMoves& moves, bool requestPaint)
+{
+    // Counted before the point is loaded: every move counted is in the point drawn, or older.
+    const uint64_t covered = moves.count.load();
+    const POINT point = UnpackPoint(moves.point.load());
+    if (requestPaint) {
+        DrawRegion(point);
+    } else {
+        PlaceHole(point);
+    }
+    m_drawnMoves = covered;
+    if (m_moveObserver) m_moveObserver(covered);
+}
+
+void Searchlight_UI::ReleaseHeldMoves(bool draw)
+{
+    const std::shared_ptr<SearchlightMoves> moves = std::move(m_heldMoves);
+    m_heldMoves.reset();
+    if (!moves) return;
+    moves->queued.store(false);
+    if (draw && moves->count.load() != m_drawnMoves) DrawNewest(*moves, true);
+}
+
+void Searchlight_UI::PlaceHole(POINT point)
+{
     if (!m_pHole || !m_pMouseCenter) return;
     POINT client = point;
     ScreenToClient(m_hWnd, &client);
     const SearchlightHole hole = ComputeSearchlightHole(client, m_width, m_aspectRatio, m_borderRound);
+    const RECT mark = {client.x - kMouseCenterHalf, client.y - kMouseCenterHalf, client.x + kMouseCenterHalf,
+                       client.y + kMouseCenterHalf};
+    // Motion pressed against a monitor edge keeps arriving at the same point: a paint would rebuild the
+    // key shape of the whole surface for identical pixels.
+    const RECT holeNow = m_pHole->GetPos();
+    const RECT markNow = m_pMouseCenter->GetPos();
+    const SIZE cornerNow = m_pHole->GetBorderRound();
+    if (m_pHole->IsVisible() && EqualRect(&holeNow, &hole.rect) && cornerNow.cx == hole.corner.cx &&
+        cornerNow.cy == hole.corner.cy &&
+        (m_showMouse ? m_pMouseCenter->IsVisible() && EqualRect(&markNow, &mark)
+                     : !m_pMouseCenter->IsVisible()))
+        return;
     // Old and new places are repainted together, once per frame; a control's own setters would each
     // ask for a paint.
     AddDirty(m_pHole);
     AddDirty(m_pMouseCenter);
-    const SIZE corner = m_pHole->GetBorderRound();
-    if (corner.cx != hole.corner.cx || corner.cy != hole.corner.cy) m_pHole->SetBorderRound(hole.corner);
+    if (cornerNow.cx != hole.corner.cx || cornerNow.cy != hole.corner.cy)
+        m_pHole->SetBorderRound(hole.corner);
     m_pHole->SetPos(hole.rect, false);
     m_pHole->SetVisible(true);
     AddDirty(m_pHole);
@@ -113,13 +202,10 @@ void Searchlight_UI::DrawRegion(POINT point)
     if (!m_showMouse) {
         m_pMouseCenter->SetVisible(false);
     } else {
-        m_pMouseCenter->SetPos({client.x - kMouseCenterHalf, client.y - kMouseCenterHalf,
-                                client.x + kMouseCenterHalf, client.y + kMouseCenterHalf},
-                               false);
+        m_pMouseCenter->SetPos(mark, false);
         m_pMouseCenter->SetVisible(true);
         AddDirty(m_pMouseCenter);
     }
-    RequestPaint();
 }
 
 void Searchlight_UI::AddDirty(DuiLib::CControlUI* control)
@@ -131,7 +217,8 @@ void Searchlight_UI::AddDirty(DuiLib::CControlUI* control)
 
 void Searchlight_UI::RequestPaint()
 {
-    if (m_frameTimerSet) return;
+    // Nothing changed: the frame stays free for the next change.
+    if (m_frameTimerSet || IsRectEmpty(&m_dirty)) return;
     const uint64_t now = KMBNowMs();
     const uint64_t since = now - m_lastFlushMs;
     if (!m_flushedOnce || since >= kFrameMs ||
@@ -166,6 +253,12 @@ LRESULT Searchlight_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BO
     } else if (uMsg == WM_TIMER && wParam == kFrameTimerId) {
         ::KillTimer(m_hWnd, kFrameTimerId);
         m_frameTimerSet = false;
+        // The frame's paint carries the newest motion held for it.
+        if (const std::shared_ptr<SearchlightMoves> moves = std::move(m_heldMoves)) {
+            m_heldMoves.reset();
+            moves->queued.store(false);
+            DrawNewest(*moves, false);
+        }
         FlushDirty();
         bHandled = TRUE;
     } else if (uMsg == WM_ON_APPLY_ALPHA) {

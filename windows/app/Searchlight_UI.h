@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "windows/ui/UIlib.h"
 
@@ -26,9 +28,25 @@ struct SearchlightHole {
 };
 SearchlightHole ComputeSearchlightHole(POINT client, int width, float aspectRatio, float borderRound);
 
+// Motion handed from the move dispatcher to the window. Motion comes far faster than the window paints
+// and only the newest point is worth drawing: a mover stores the point and posts to the window only
+// when no take is queued or held; the window holds the take while a paint waits for its frame and
+// draws the newest point then. Shared with posted work, which may outlive either side.
+struct SearchlightMoves {
+    std::atomic<uint64_t> point{0};
+    // Moves stored so far, counted after their point is stored.
+    std::atomic<uint64_t> count{0};
+    std::atomic<bool> queued{false};
+
+    // Any thread. True when the caller must post a take to the window.
+    bool Store(POINT p);
+};
+// Called on the window's thread after a take is drawn, with how many moves it covers at least.
+using SearchlightMoveObserver = std::function<void(uint64_t moves)>;
+
 class Searchlight_UI : public DuiLib::WindowImplBase {
 public:
-    explicit Searchlight_UI(StopFunctionCallback stopFunction = {});
+    explicit Searchlight_UI(StopFunctionCallback stopFunction = {}, SearchlightMoveObserver observer = {});
 
     // Over the last monitor, top-most, with the hole at the point (screen coordinates).
     void Show(POINT point);
@@ -37,6 +55,9 @@ public:
     void SetSize(int width, int height, POINT point);
     // The hole (and the centre mark) at the point, in screen coordinates.
     void DrawRegion(POINT point);
+    // Draws the newest stored move now; while the paint waits for the frame, holds the moves until it
+    // goes out, so that movers do not post meanwhile.
+    void TakeMoves(const std::shared_ptr<SearchlightMoves>& moves);
     void LoadSettings();
 
     // The alpha the layered attributes carry now.
@@ -59,6 +80,11 @@ private:
     // went out in it.
     void RequestPaint();
     void FlushDirty();
+    // DrawRegion without asking for the paint.
+    void PlaceHole(POINT point);
+    void DrawNewest(SearchlightMoves& moves, bool requestPaint);
+    // Lets movers post again; with draw, what they stored while held is drawn.
+    void ReleaseHeldMoves(bool draw);
 
     DuiLib::CDuiString m_skinFile = L"SearchlightUI.xml";
     DuiLib::CControlUI* m_pBackground = nullptr;
@@ -81,4 +107,7 @@ private:
     bool m_frameTimerSet = false;
     uint64_t m_lastFlushMs = 0;
     bool m_flushedOnce = false;
+    std::shared_ptr<SearchlightMoves> m_heldMoves;
+    uint64_t m_drawnMoves = 0;
+    SearchlightMoveObserver m_moveObserver;
 };

@@ -1,14 +1,18 @@
 // The spotlight road measured end to end under Wine: a motion report becomes readable at the simulated
 // receiver; the HID reader, the parser and the move dispatcher bring it to the key state machine, the
-// function manager moves the function point, and the spotlight posts the new hole to its window's
-// thread, which applies it and then repaints. The program is Clikora's own start-up pieces (services,
-// function manager, spotlight window) over the simulated receiver. Every figure counts Wine's server
-// beside the program; the same run measures the floor of one wake between two threads.
+// function manager moves the function point, and the spotlight hands the newest point to its window's
+// thread, which places the hole (at once, or with the frame's paint while one waits) and repaints at
+// most once a display frame. The program is Clikora's own start-up pieces (services, function manager,
+// spotlight window) over the simulated receiver. Every figure counts Wine's server beside the program.
+// The same run measures the floors: one wake between two threads, Wine's cost of painting a bare
+// full-monitor layered window once a frame with and without the colour key, and the cost of pacing
+// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/spotlight_road_bench.exe (from the build folder;
 // it needs the virtual display).
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +49,8 @@ constexpr UINT kPaintedMarker = WM_APP + 77;
 std::vector<Clock::time_point> g_applied(kReports);
 std::vector<Clock::time_point> g_painted(kReports);
 std::atomic<bool> g_armed{false};
+// The second run: the spotlight's paints are dropped unhandled, which leaves the road alone.
+std::atomic<bool> g_paintOff{false};
 std::atomic<size_t> g_moves{0};
 // Window thread only.
 size_t g_appliedCount = 0;
@@ -56,24 +62,35 @@ double g_paintWallUs = 0;
 double g_paintCpuMs = 0;
 HWND g_spotWindow = nullptr;
 
-// The spotlight itself; after each Move a stamp follows the region update on the window's thread, so
-// it runs once the update has been applied.
+// Moves the spotlight took before the run was armed.
+std::atomic<uint64_t> g_movesBeforeArmed{0};
+std::atomic<uint64_t> g_allMoves{0};
+
+// On the window's thread each time the spotlight draws taken motion: every report whose move is
+// covered is applied now. Stamping here adds no post or wake of its own to the road.
+void MovesDrawn(uint64_t covered)
+{
+    if (!g_armed.load()) return;
+    const uint64_t base = g_movesBeforeArmed.load();
+    const size_t upTo = covered > base ? static_cast<size_t>(covered - base) : 0;
+    const auto now = Clock::now();
+    for (; g_appliedCount < upTo && g_appliedCount < g_applied.size(); ++g_appliedCount)
+        g_applied[g_appliedCount] = now;
+}
+
+// The spotlight itself, counting the moves it is given.
 class TimedSpotlight final : public IPresenterFunction {
 public:
-    TimedSpotlight() : inner_(std::make_unique<CPresenterSearchLight>()) {}
+    TimedSpotlight() : inner_(std::make_unique<CPresenterSearchLight>(StopFunctionCallback{}, MovesDrawn)) {}
 
     void Release() override { inner_->Release(); }
     void Create() override { inner_->Create(); }
     bool Show(POINT point) override { return inner_->Show(point); }
     void Move(POINT point) override
     {
+        g_allMoves.fetch_add(1);
+        if (g_armed.load()) g_moves.fetch_add(1);
         inner_->Move(point);
-        if (!g_armed.load()) return;
-        const size_t n = g_moves.fetch_add(1);
-        inner_->GetLink().Post([n] {
-            if (n < g_applied.size()) g_applied[n] = Clock::now();
-            g_appliedCount = n + 1;
-        });
     }
     bool Hide(bool force) override { return inner_->Hide(force); }
     bool IsShow() override { return inner_->IsShow(); }
@@ -81,6 +98,7 @@ public:
     void SetDoAndDown(POINT point) override { inner_->SetDoAndDown(point); }
 
     HWND Window() { return inner_->GetWindow() ? inner_->GetWindow()->GetHWND() : nullptr; }
+    DuiLib::CWindowLink Link() { return inner_->GetLink(); }
 
 private:
     std::unique_ptr<CPresenterSearchLight> inner_;
@@ -93,7 +111,7 @@ LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
 {
     const auto* msg = reinterpret_cast<const MSG*>(param);
     if (code == HC_ACTION && removed == PM_REMOVE) {
-        if (msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load()) {
+        if (msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load()) {
             g_paintCovers = g_appliedCount;
             ++g_paints;
             PostThreadMessageW(GetCurrentThreadId(), kPaintedMarker, 0, 0);
@@ -129,6 +147,117 @@ void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitte
                 emitted.size(), p.median, p.p99, p.p999, p.max);
 }
 
+// Wine's own cost of painting a full-monitor layered window, measured with a bare Win32 window and
+// no road: after each paint Wine's X11 driver rebuilds the window's shape from the key-coloured pixels
+// of the whole surface. A square moves once a frame, as the hole does; run keyed and alpha-only.
+struct PaintFloor {
+    int paints = 0;
+    double percent = -1;
+};
+
+constexpr int kFloorFrames = 180;
+constexpr UINT_PTR kFloorTimer = 1;
+constexpr int kFloorSquare = 300;
+int g_floorStep = 0;
+int g_floorPaints = 0;
+
+RECT FloorSquare(int step)
+{
+    const int x = 200 + (step % 2) * 40;
+    return {x, 200, x + kFloorSquare, 200 + kFloorSquare};
+}
+
+LRESULT CALLBACK FloorProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hWnd, &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        HBRUSH key = CreateSolidBrush(RGB(255, 0, 0));
+        const RECT square = FloorSquare(g_floorStep);
+        FillRect(dc, &square, key);
+        DeleteObject(key);
+        EndPaint(hWnd, &ps);
+        ++g_floorPaints;
+        return 0;
+    }
+    if (msg == WM_TIMER && wParam == kFloorTimer) {
+        RECT before = FloorSquare(g_floorStep);
+        InvalidateRect(hWnd, &before, FALSE);
+        ++g_floorStep;
+        RECT after = FloorSquare(g_floorStep);
+        InvalidateRect(hWnd, &after, FALSE);
+        if (g_floorStep >= kFloorFrames) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+PaintFloor MeasurePaintFloor(bool keyed, const std::string& programPid, const std::string& serverPid)
+{
+    PaintFloor result;
+    std::thread([&] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = FloorProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SpotlightPaintFloor";
+        RegisterClassW(&wc);
+        const int width = GetSystemMetrics(SM_CXSCREEN);
+        const int height = GetSystemMetrics(SM_CYSCREEN);
+        HWND hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                                    wc.lpszClassName, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+        if (!hWnd) return;
+        SetLayeredWindowAttributes(hWnd, RGB(255, 0, 0), 100, keyed ? LWA_COLORKEY | LWA_ALPHA : LWA_ALPHA);
+        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(hWnd);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        g_floorStep = 0;
+        g_floorPaints = 0;
+        CpuMeter meter(programPid, serverPid);
+        meter.Start();
+        SetTimer(hWnd, kFloorTimer, 16, nullptr);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        result.percent = meter.TotalPercent();
+        result.paints = g_floorPaints;
+        DestroyWindow(hWnd);
+        UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    }).join();
+    return result;
+}
+
+void PrintPaintFloor(const std::string& programPid, const std::string& serverPid)
+{
+    std::printf("paint floor, a bare full-monitor layered window moving a %d-pixel square once a frame:\n",
+                kFloorSquare);
+    for (const bool keyed : {true, false}) {
+        const PaintFloor floor = MeasurePaintFloor(keyed, programPid, serverPid);
+        std::printf("  %-22s %d paints, %.1f%% of a core (program and server)\n",
+                    keyed ? "colour key and alpha" : "alpha only", floor.paints, floor.percent);
+    }
+}
+
+// What pacing the simulated reports costs without the road: the emitter's sleeps (a server wait each
+// under Wine) at the same rate, emitting nothing; the emitter thread's own CPU is left out, as below.
+void PrintPacingFloor(const std::string& programPid, const std::string& serverPid)
+{
+    constexpr int kTicks = 2000;
+    CpuMeter meter(programPid, serverPid);
+    meter.Start();
+    double emitterCpuMs = 0;
+    std::thread([&] {
+        const double cpuStart = ThreadCpuMs(GetCurrentThread());
+        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
+        const auto start = Clock::now();
+        for (int n = 0; n < kTicks; ++n) std::this_thread::sleep_until(start + period * n);
+        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    }).join();
+    std::printf("pacing floor, the emitter's sleeps alone at %d a second: %s\n", kRatePerSecond,
+                meter.Report(emitterCpuMs).c_str());
+}
+
 bool Fail(const char* what)
 {
     std::printf("%s\n", what);
@@ -144,6 +273,8 @@ bool Run()
                 serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
                 programPid.empty() ? "as Windows counts it" : programPid.c_str());
     PrintWakeFloor();
+    PrintPaintFloor(programPid, serverPid);
+    PrintPacingFloor(programPid, serverPid);
 
     std::wstring resources = L"Z:";
     for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
@@ -177,6 +308,10 @@ bool Run()
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);
+            if (msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_paintOff.load()) {
+                ValidateRect(msg.hwnd, nullptr);
+                continue;
+            }
             const bool timed = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
             const auto wallStart = Clock::now();
             const double cpuStart = timed ? ThreadCpuMs(GetCurrentThread()) : 0;
@@ -220,44 +355,61 @@ bool Run()
         return Fail("Do did not show the spotlight");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    g_armed.store(true);
-    std::vector<Clock::time_point> emitted(kReports);
-    CpuMeter road(programPid, serverPid);
-    road.Start();
-    double emitterCpuMs = 0;
-    std::thread emitter([&] {
-        const double cpuStart = ThreadCpuMs(GetCurrentThread());
-        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-        const auto start = Clock::now();
-        for (int n = 0; n < kReports; ++n) {
-            std::this_thread::sleep_until(start + period * n);
-            emitted[static_cast<size_t>(n)] = Clock::now();
-            // Back and forth: the point stays inside the monitor.
-            receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3),
-                                 static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
-        }
-        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
-    });
-    emitter.join();
-    WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string cpuText = road.Report(emitterCpuMs);
-    g_armed.store(false);
+    auto runPhase = [&](bool paintOff) {
+        g_spot->Link().InvokeForTest([] {
+            g_appliedCount = g_paintedCount = g_paintCovers = g_paints = 0;
+            g_paintWallUs = g_paintCpuMs = 0;
+            std::fill(g_applied.begin(), g_applied.end(), Clock::time_point{});
+            std::fill(g_painted.begin(), g_painted.end(), Clock::time_point{});
+        });
+        g_moves.store(0);
+        g_paintOff.store(paintOff);
+        g_movesBeforeArmed.store(g_allMoves.load());
+        g_armed.store(true);
+        std::vector<Clock::time_point> emitted(kReports);
+        CpuMeter road(programPid, serverPid);
+        road.Start();
+        double emitterCpuMs = 0;
+        std::thread emitter([&] {
+            const double cpuStart = ThreadCpuMs(GetCurrentThread());
+            const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
+            const auto start = Clock::now();
+            for (int n = 0; n < kReports; ++n) {
+                std::this_thread::sleep_until(start + period * n);
+                emitted[static_cast<size_t>(n)] = Clock::now();
+                // Back and forth: the point stays inside the monitor.
+                receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3),
+                                     static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
+            }
+            emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+        });
+        emitter.join();
+        WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string cpuText = road.Report(emitterCpuMs);
+        const double percent = road.TotalPercent(emitterCpuMs);
+        const double wallMs = road.WallMs();
+        g_armed.store(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    std::printf("spotlight road at %d reports/s, %d reports, moves reached the spotlight: %zu\n",
-                kRatePerSecond, kReports, g_moves.load());
-    PrintLatency("report readable -> hole applied on the window's thread", emitted, g_applied);
-    PrintLatency("report readable -> the next paint of the window handled", emitted, g_painted);
-    std::printf(
-        "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's thread)\n",
-        g_paints, g_paints ? g_paintWallUs / g_paints : 0.0,
-        g_paints ? g_paintCpuMs * 1000.0 / g_paints : 0.0);
-    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
-    std::printf("  CPU per report: %.1f us of program and server\n",
-                road.TotalPercent(emitterCpuMs) >= 0
-                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / kReports
-                    : -1.0);
-    std::fflush(stdout);
+        std::printf("spotlight road at %d reports/s, %d reports%s, moves reached the spotlight: %zu\n",
+                    kRatePerSecond, kReports, paintOff ? ", painting off" : "", g_moves.load());
+        PrintLatency("report readable -> hole applied on the window's thread", emitted, g_applied);
+        if (!paintOff) {
+            PrintLatency("report readable -> the next paint of the window handled", emitted, g_painted);
+            std::printf(
+                "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's "
+                "thread)\n",
+                g_paints, g_paints ? g_paintWallUs / g_paints : 0.0,
+                g_paints ? g_paintCpuMs * 1000.0 / g_paints : 0.0);
+        }
+        std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
+        std::printf("  CPU per report: %.1f us of program and server\n",
+                    percent >= 0 ? percent / 100.0 * wallMs * 1000.0 / kReports : -1.0);
+        std::fflush(stdout);
+    };
+    runPhase(false);
+    runPhase(true);
 
     receiver->EmitKeys(0);
     StopClikoraInput();

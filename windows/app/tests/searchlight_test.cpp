@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/FakeClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/CPresenterSearchLight.h"
 #include "windows/app/MonitorUtils.h"
@@ -330,6 +331,76 @@ TEST_F(SearchlightTest, QueuedMovesDrawOnlyTheNewestPoint)
     EXPECT_EQ(queued, 2) << "the show and one move";
     DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
     EXPECT_TRUE(SameRect({-220, -130, 180, 70}, hole->GetPos())) << Describe(hole->GetPos());
+}
+
+// While a paint waits for its display frame, the window holds the motion: later moves only store their
+// point (no post, no wake), and the frame's paint draws the newest. Once it went out, or after a hide,
+// a move posts again.
+TEST_F(SearchlightTest, MotionWithinAFrameWaitsForTheFramesPaintWithoutPosting)
+{
+    FakeClock clock;  // frozen: every take below falls in the frame of the show's paint
+    clock.Install();
+    std::vector<uint64_t> covered;
+    m_spot = std::make_unique<CPresenterSearchLight>(StopFunctionCallback{},
+                                                     [&](uint64_t moves) { covered.push_back(moves); });
+    m_spot->Create();
+    CPresenterSearchLight& spot = *m_spot;
+    const HWND hWnd = Hwnd();
+    DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
+    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
+    auto moveFromAnotherThread = [&](std::vector<POINT> points) {
+        std::thread([&] {
+            for (const POINT p : points) spot.Move(p);
+        }).join();
+    };
+    auto takeQueued = [&] {
+        int taken = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, hWnd, invoke, invoke, PM_REMOVE)) {
+            ++taken;
+            DispatchMessageW(&msg);
+        }
+        return taken;
+    };
+    ASSERT_TRUE(spot.Show({960, 540}));
+
+    moveFromAnotherThread({{900, 500}});
+    EXPECT_EQ(1, takeQueued());
+    EXPECT_TRUE(SameRect({700, 400, 1100, 600}, hole->GetPos())) << Describe(hole->GetPos());
+    moveFromAnotherThread({{910, 510}, {920, 520}, {-20, -30}});
+    EXPECT_EQ(0, takeQueued()) << "moves while the paint waits post nothing";
+    EXPECT_TRUE(PumpUntil([&] {
+        return SameRect({-220, -130, 180, 70}, hole->GetPos());
+    })) << Describe(hole->GetPos());
+    ASSERT_FALSE(covered.empty());
+    EXPECT_EQ(4u, covered.back());
+
+    moveFromAnotherThread({{930, 530}});
+    EXPECT_EQ(1, takeQueued()) << "after the frame's paint a move posts again";
+    spot.Hide(true);
+    moveFromAnotherThread({{940, 540}});
+    EXPECT_EQ(1, takeQueued()) << "a hide lets go of held motion";
+    EXPECT_TRUE(SameRect({740, 440, 1140, 640}, hole->GetPos())) << Describe(hole->GetPos());
+    m_spot.reset();  // the observer holds this test's vector
+}
+
+// Motion pressed against a monitor edge keeps arriving at the same point: no paint for unchanged pixels.
+TEST_F(SearchlightTest, MotionToTheSamePlaceAsksForNoPaint)
+{
+    FakeClock clock;
+    clock.Install();
+    CPresenterSearchLight& spot = MakeSpot();
+    const HWND hWnd = Hwnd();
+    Config()->SetSearchlightShowMouse(true, false);
+    ASSERT_TRUE(spot.Show({960, 540}));
+    PumpFor(50);
+    ASSERT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
+    clock.Advance(100);
+
+    spot.Move({960, 540});
+    EXPECT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
+    spot.Move({961, 540});
+    EXPECT_TRUE(GetUpdateRect(hWnd, nullptr, FALSE)) << "a changed place paints at once after a pause";
 }
 
 class WhiteBackdrop : public ScreenBackdrop {
