@@ -22,7 +22,8 @@ public:
     std::shared_ptr<BaseWindow> window()
     {
         if (!window_) {
-            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, windowRect_.size), mk::Window::kStyleNonactivatingPanel, 0, false);
+            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, windowRect_.size),
+                                                   mk::Window::kStyleNonactivatingPanel, 0, false);
         }
         return window_;
     }
