@@ -94,10 +94,12 @@ void AppDelegate::applicationDidFinishLaunching()
         startLoginItem();
     }
 
-    InitKMBControler();
+    // The controller, its services and the main window exist before the device library can deliver
+    // a report: the first report of a receiver already plugged in must find them.
     mainVC_ = &MainViewController::sharedInstance();
-
     std::shared_ptr<mk::Window> mainWindow = window();
+    InitKMBControler();
+
     mainWindow->center();
     mainWindow->orderOut();
     mk::Application::shared().setDelegate(this);

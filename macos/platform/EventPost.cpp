@@ -16,6 +16,7 @@ struct EventState {
     std::mutex mutex;
     std::deque<PostedEvent> events;
     std::optional<Point> cursor;
+    int cursorHides = 0;
 };
 
 EventState& State() { return KMBSingleton<EventState>::Shared(); }
@@ -114,6 +115,27 @@ void Cursor::setLocation(Point location)
     EventState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cursor = location;
+}
+
+void Cursor::hide()
+{
+    EventState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.cursorHides;
+}
+
+void Cursor::unhide()
+{
+    EventState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.cursorHides > 0) --s.cursorHides;
+}
+
+bool Cursor::isHidden()
+{
+    EventState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.cursorHides > 0;
 }
 
 }  // namespace mk

@@ -79,6 +79,11 @@ class Cursor {
 public:
     static Point location();
     static void setLocation(Point location);
+    // NSCursor hide/unhide: balanced, the cursor shows again after as many unhides as hides (an
+    // unhide beyond that does nothing).
+    static void hide();
+    static void unhide();
+    static bool isHidden();
 };
 
 }  // namespace mk

@@ -36,6 +36,37 @@ struct Rect {
     // Half-open on both axes, like the window server's own point-in-rect test.
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     bool operator==(const Rect&) const = default;
+
+    // NSUnionRect: an empty rectangle adds nothing.
+    Rect unionWith(const Rect& o) const
+    {
+        if (o.isEmpty()) return *this;
+        if (isEmpty()) return o;
+        const double x0 = minX() < o.minX() ? minX() : o.minX();
+        const double y0 = minY() < o.minY() ? minY() : o.minY();
+        const double x1 = maxX() > o.maxX() ? maxX() : o.maxX();
+        const double y1 = maxY() > o.maxY() ? maxY() : o.maxY();
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    // NSIntersectionRect: the zero rectangle when they do not overlap.
+    Rect intersection(const Rect& o) const
+    {
+        const double x0 = minX() > o.minX() ? minX() : o.minX();
+        const double y0 = minY() > o.minY() ? minY() : o.minY();
+        const double x1 = maxX() < o.maxX() ? maxX() : o.maxX();
+        const double y1 = maxY() < o.maxY() ? maxY() : o.maxY();
+        if (x1 <= x0 || y1 <= y0) return Rect();
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    bool intersects(const Rect& o) const { return !intersection(o).isEmpty(); }
+    Rect offsetBy(double dx, double dy) const
+    {
+        return Rect(origin.x + dx, origin.y + dy, size.width, size.height);
+    }
+    Rect insetBy(double dx, double dy) const
+    {
+        return Rect(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy);
+    }
 };
 
 }  // namespace mk

@@ -67,6 +67,40 @@ void ManualClock::SleepMs(uint32_t ms)
     if (counted) engine.markUnblocked(deadline);
 }
 
+bool ManualClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
+{
+    auto& engine = DispatchEngine::instance();
+    if (engine.isMainThread()) {
+        if (done()) return true;
+        moveTo(NowMs() + ms, false);
+        return done();
+    }
+    const bool counted = DispatchEngine::currentThreadCounted();
+    uint64_t deadline;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done()) return true;
+        deadline = nowMs_ + ms;
+        sleepers_.insert(deadline);
+    }
+    if (counted) engine.markBlocked(deadline);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return nowMs_ >= deadline || done(); });
+        sleepers_.erase(sleepers_.find(deadline));
+        changed_.notify_all();
+    }
+    if (counted) engine.markUnblocked(deadline);
+    return done();
+}
+
+void ManualClock::WakeSleepers()
+{
+    // Under the lock, so a sleeper between its test of done() and its wait cannot miss it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    changed_.notify_all();
+}
+
 std::optional<uint64_t> ManualClock::nextSleeper()
 {
     std::lock_guard<std::mutex> lock(mutex_);

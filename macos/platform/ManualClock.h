@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,6 +27,10 @@ public:
     // thread, which has nobody to wait for: moves the clock itself (due timers fire into their
     // queues; the main queue is not run).
     void SleepMs(uint32_t ms) override;
+    // As SleepMs, but a sleeper off the main thread also leaves as soon as done() holds (checked again
+    // on WakeSleepers), so a stopped thread is not held until the test moves the clock.
+    bool SleepMsUnless(uint32_t ms, const std::function<bool()>& done) override;
+    void WakeSleepers() override;
 
     // Moves time forward step by step, stopping at every timer and sleeper that falls due on the way.
     // Called on the main thread, it runs the main loop until idle after each step, so a handler

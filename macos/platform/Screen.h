@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "macos/platform/Geometry.h"
+#include "macos/platform/Image.h"
 
 namespace mk {
 
@@ -30,9 +31,24 @@ public:
     static size_t count();
     // The zero rectangle when there is no such screen.
     static Rect frameOf(size_t index);
-    // Display ids are given in list order, from 1.
+    // Display ids are given in list order, from 1. A change of the list posts
+    // kDidChangeScreenParametersNotification (on the calling thread).
     static void setScreens(std::vector<Screen> screens);
     static void setFrames(const std::vector<Rect>& frames);
+    static constexpr const char* kDidChangeScreenParametersNotification =
+        "NSApplicationDidChangeScreenParametersNotification";
+
+    // --- Pixels (main thread) ---
+    // The desktop picture of a screen, drawn stretched over it; without one a plain grey.
+    static void setDesktopPicture(size_t index, const Image& picture);
+    static void clearDesktopPictures();
+    // What the screen shows: its desktop, then the visible windows on it from the lowest level and
+    // the oldest ordering up, each at its alpha, at the screen's backing scale. Empty for no screen.
+    static Image snapshot(size_t index);
+    // Any rectangle of the global space (bottom-left origin), at a scale: the desktops of the screens
+    // it crosses (transparent elsewhere) and the windows over them. With onlyWindow set, that window
+    // alone over transparency, nothing else.
+    static Image compose(Rect globalRect, double scale, int64_t onlyWindow = 0);
 
 private:
     Rect frame_;

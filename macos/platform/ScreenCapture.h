@@ -1,12 +1,15 @@
-// Screen capture by the window server (CGWindowListCreateImage). Headless there are no pixels: the
-// image records what was asked. A capture tells the privacy model, which shows the system's
-// screen-recording prompt when that permission is missing.
+// Screen capture by the window server (CGWindowListCreateImage): the pixels of this program's windows
+// over the desktop pictures (Screen::compose), at scale 1 unless the best resolution is asked for
+// (the largest backing scale of the screens crossed). Other programs' windows have no pixels here.
+// A capture tells the privacy model, which shows the system's screen-recording prompt when that
+// permission is missing.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "macos/platform/Geometry.h"
+#include "macos/platform/Image.h"
 
 namespace mk {
 
@@ -16,6 +19,8 @@ struct CapturedImage {
     uint32_t listOption = 0;
     uint32_t windowNumber = 0;
     uint32_t imageOption = 0;
+    // Rows from the top of the bounds; empty when taken off the main thread.
+    Image image;
 };
 
 class ScreenCapture {
@@ -28,7 +33,7 @@ public:
     static constexpr uint32_t kImageShouldBeOpaque = 2;
     static constexpr uint32_t kImageBestResolution = 8;
 
-    // None for an empty rectangle.
+    // None for an empty rectangle. kListOptionIncludingWindow: that window alone over transparency.
     static std::optional<CapturedImage> windowListImage(Rect bounds, uint32_t listOption,
                                                         uint32_t windowNumber, uint32_t imageOption);
 };

@@ -1,10 +1,13 @@
 #include "macos/platform/Window.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "macos/platform/Application.h"
+#include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Screen.h"
+#include "macos/platform/WindowList.h"
 
 namespace mk {
 
@@ -21,23 +24,33 @@ Window::Window(Rect contentRect, uint64_t styleMask)
     // Made here, not through setContentView: the Parts create some windows off the main thread.
     contentView_ = std::make_shared<View>(Rect(Point{}, contentRect.size));
     contentView_->window_ = this;
+    WindowList::registerWindow(this);
 }
 
 Window::~Window()
 {
-    if (contentView_) contentView_->window_ = nullptr;
+    WindowList::unregisterWindow(this);
+    // The view may have become another window's content since.
+    if (contentView_ && contentView_->window_ == this) contentView_->window_ = nullptr;
+}
+
+void Window::check(const char* api) const
+{
+    if (!initializing_) MainThreadChecker::check(api);
 }
 
 void Window::setFrame(const Rect& frame)
 {
-    MainThreadChecker::check("Window::setFrame");
+    check("Window::setFrame");
+    const bool resized = !(frame.size == frame_.size);
     frame_ = frame;
-    if (contentView_) contentView_->setFrame(Rect(Point{}, frame.size));
+    if (contentView_ && resized) contentView_->setFrame(Rect(Point{}, frame.size));
+    if (resized) setViewsNeedDisplay();
 }
 
 void Window::center()
 {
-    MainThreadChecker::check("Window::center");
+    check("Window::center");
     const auto screens = Screen::screens();
     if (screens.empty()) return;
     const Rect area = screens.front().visibleFrame();
@@ -46,61 +59,63 @@ void Window::center()
 
 void Window::setLevel(int64_t level)
 {
-    MainThreadChecker::check("Window::setLevel");
+    check("Window::setLevel");
     level_ = level;
 }
 
 void Window::setAlphaValue(double alpha)
 {
-    MainThreadChecker::check("Window::setAlphaValue");
+    check("Window::setAlphaValue");
     alpha_ = alpha;
 }
 
 void Window::setBackgroundColor(const Color& color)
 {
-    MainThreadChecker::check("Window::setBackgroundColor");
+    check("Window::setBackgroundColor");
+    if (backgroundColor_ == color) return;
     backgroundColor_ = color;
+    setViewsNeedDisplay();
 }
 
 void Window::setOpaque(bool opaque)
 {
-    MainThreadChecker::check("Window::setOpaque");
+    check("Window::setOpaque");
     opaque_ = opaque;
 }
 
 void Window::setHasShadow(bool shadow)
 {
-    MainThreadChecker::check("Window::setHasShadow");
+    check("Window::setHasShadow");
     hasShadow_ = shadow;
 }
 
 void Window::setIgnoresMouseEvents(bool ignores)
 {
-    MainThreadChecker::check("Window::setIgnoresMouseEvents");
+    check("Window::setIgnoresMouseEvents");
     ignoresMouseEvents_ = ignores;
 }
 
 void Window::setAcceptsMouseMovedEvents(bool accepts)
 {
-    MainThreadChecker::check("Window::setAcceptsMouseMovedEvents");
+    check("Window::setAcceptsMouseMovedEvents");
     acceptsMouseMoved_ = accepts;
 }
 
 void Window::setStyleMask(uint64_t mask)
 {
-    MainThreadChecker::check("Window::setStyleMask");
+    check("Window::setStyleMask");
     styleMask_ = mask;
 }
 
 void Window::setCollectionBehavior(uint64_t behavior)
 {
-    MainThreadChecker::check("Window::setCollectionBehavior");
+    check("Window::setCollectionBehavior");
     collectionBehavior_ = behavior;
 }
 
 void Window::setTitle(const std::string& title)
 {
-    MainThreadChecker::check("Window::setTitle");
+    check("Window::setTitle");
     title_ = title;
 }
 
@@ -110,14 +125,14 @@ bool Window::canBecomeMainWindow() const { return (styleMask_ & kStyleTitled) !=
 
 void Window::setIsVisible(bool visible)
 {
-    MainThreadChecker::check("Window::setIsVisible");
+    check("Window::setIsVisible");
     visible_ = visible;
     if (!visible) key_ = false;
 }
 
 void Window::orderFront()
 {
-    MainThreadChecker::check("Window::orderFront");
+    check("Window::orderFront");
     // Bringing a window forward shows a hidden application again.
     Application::shared().unhide();
     visible_ = true;
@@ -126,7 +141,7 @@ void Window::orderFront()
 
 void Window::makeKeyAndOrderFront()
 {
-    MainThreadChecker::check("Window::makeKeyAndOrderFront");
+    check("Window::makeKeyAndOrderFront");
     orderFront();
     miniaturized_ = false;
     if (canBecomeKeyWindow()) key_ = true;
@@ -134,7 +149,7 @@ void Window::makeKeyAndOrderFront()
 
 void Window::miniaturize()
 {
-    MainThreadChecker::check("Window::miniaturize");
+    check("Window::miniaturize");
     if (willMiniaturize_) willMiniaturize_(*this);
     miniaturized_ = true;
     visible_ = false;
@@ -143,21 +158,21 @@ void Window::miniaturize()
 
 void Window::deminiaturize()
 {
-    MainThreadChecker::check("Window::deminiaturize");
+    check("Window::deminiaturize");
     miniaturized_ = false;
     orderFront();
 }
 
 void Window::performClose()
 {
-    MainThreadChecker::check("Window::performClose");
+    check("Window::performClose");
     if (shouldClose_ && !shouldClose_(*this)) return;
     close();
 }
 
 void Window::close()
 {
-    MainThreadChecker::check("Window::close");
+    check("Window::close");
     setIsVisible(false);
 }
 
@@ -165,13 +180,159 @@ void Window::orderFrontRegardless() { orderFront(); }
 
 void Window::setContentView(std::shared_ptr<View> view)
 {
-    MainThreadChecker::check("Window::setContentView");
-    if (contentView_) contentView_->window_ = nullptr;
+    check("Window::setContentView");
+    if (view == contentView_) return;
+    if (contentView_) {
+        if (contentView_->window_ == this) {
+            contentView_->propagateWillMoveToWindow(nullptr);
+            contentView_->window_ = nullptr;
+        }
+    }
     contentView_ = std::move(view);
     if (contentView_) {
         contentView_->removeFromSuperview();
+        contentView_->propagateWillMoveToWindow(this);
         contentView_->window_ = this;
     }
+    setViewsNeedDisplay();
+}
+
+void Window::setMovableByWindowBackground(bool movable)
+{
+    check("Window::setMovableByWindowBackground");
+    movableByBackground_ = movable;
+}
+
+void Window::setAnimationBehavior(int64_t behavior)
+{
+    check("Window::setAnimationBehavior");
+    animationBehavior_ = behavior;
+}
+
+void Window::setAppearanceName(const std::string& name)
+{
+    check("Window::setAppearance");
+    appearance_ = name;
+}
+
+void Window::invalidateShadow()
+{
+    check("Window::invalidateShadow");
+    ++shadowInvalidations_;
+}
+
+void Window::toggleFullScreen()
+{
+    check("Window::toggleFullScreen");
+    ++fullScreenToggles_;
+}
+
+void Window::setViewsNeedDisplay() { dirty_ = Rect(Point{}, frame_.size); }
+
+void Window::markDirty(Rect rect)
+{
+    dirty_ = dirty_.unionWith(rect.intersection(Rect(Point{}, frame_.size)));
+}
+
+const Image& Window::display(double scale)
+{
+    check("Window::display");
+    const int w = static_cast<int>(std::ceil(frame_.width() * scale - 1e-9));
+    const int h = static_cast<int>(std::ceil(frame_.height() * scale - 1e-9));
+    if (!everDisplayed_ || backing_.pixelWidth() != w || backing_.pixelHeight() != h ||
+        backing_.scale() != scale) {
+        backing_ = Image(w, h, scale);
+        everDisplayed_ = true;
+        setViewsNeedDisplay();
+    }
+    lastDisplayed_ = Rect();
+    if (dirty_.isEmpty() || backing_.isEmpty()) {
+        dirty_ = Rect();
+        return backing_;
+    }
+    // Whole pixels, so that no edge of the redrawn area is blended twice.
+    const double x0 = std::floor(dirty_.minX() * scale) / scale,
+                 y0 = std::floor(dirty_.minY() * scale) / scale;
+    const double x1 = std::ceil(dirty_.maxX() * scale) / scale, y1 = std::ceil(dirty_.maxY() * scale) / scale;
+    const Rect area(x0, y0, x1 - x0, y1 - y0);
+    dirty_ = Rect();
+    GraphicsContext context(backing_);
+    context.clipToRect(area);
+    context.clearRect(area);
+    context.setFillColor(backgroundColor_);
+    context.fillRect(area);
+    if (contentView_) {
+        const Rect root = contentView_->frame();
+        context.translate(-root.minX(), -root.minY());
+        contentView_->renderTree(context, area.offsetBy(root.minX(), root.minY()));
+    }
+    lastDisplayed_ = area;
+    return backing_;
+}
+
+bool Window::makeFirstResponder(View* view)
+{
+    check("Window::makeFirstResponder");
+    if (!view) {
+        firstResponder_.reset();
+        return true;
+    }
+    if (!view->acceptsFirstResponder() || view->window() != this) return false;
+    firstResponder_ = view->weak_from_this();
+    return true;
+}
+
+void Window::invalidateCursorRectsForView(View*)
+{
+    check("Window::invalidateCursorRectsForView");
+    ++cursorInvalidations_;
+}
+
+bool Window::sendEvent(const Event& incoming)
+{
+    check("Window::sendEvent");
+    Event event = incoming;
+    event.windowNumber = windowNumber_;
+    auto passed = Event::runLocalMonitors(event);
+    if (!passed) return false;
+    event = *passed;
+    if (event.type == Event::KeyDown || event.type == Event::KeyUp) {
+        std::shared_ptr<View> target = firstResponder_.lock();
+        if (!target) target = contentView_;
+        if (target) target->dispatchEvent(event);
+        return true;
+    }
+    if (ignoresMouseEvents_ || !contentView_) return false;
+    const Rect root = contentView_->frame();
+    const Point at{event.locationInWindow.x + root.minX(), event.locationInWindow.y + root.minY()};
+    std::shared_ptr<View> hit = contentView_->hitTest(at);
+    if (event.type == Event::MouseMoved || event.type == Event::LeftMouseDragged) {
+        // The nearest view with a tracking area under the pointer hears entered, exited and moves.
+        std::shared_ptr<View> tracked = hit;
+        while (tracked && tracked->trackingAreas().empty()) tracked = tracked->superview();
+        auto old = hovered_.lock();
+        if (old != tracked) {
+            if (old) {
+                Event exited = event;
+                exited.type = Event::MouseExited;
+                old->mouseExited(exited);
+            }
+            if (tracked) {
+                Event entered = event;
+                entered.type = Event::MouseEntered;
+                tracked->mouseEntered(entered);
+            }
+            hovered_ = tracked;
+        }
+        if (event.type == Event::MouseMoved) {
+            if (tracked) tracked->mouseMoved(event);
+            return true;
+        }
+    }
+    if (!hit) return false;
+    if (event.type == Event::LeftMouseDown && hit->acceptsFirstResponder()) makeFirstResponder(hit.get());
+    hit->dispatchEvent(event);
+    return true;
 }
 
 }  // namespace mk

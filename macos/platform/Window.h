@@ -9,7 +9,9 @@
 #include <string>
 
 #include "macos/platform/Color.h"
+#include "macos/platform/Event.h"
 #include "macos/platform/Geometry.h"
+#include "macos/platform/Image.h"
 #include "macos/platform/View.h"
 
 namespace mk {
@@ -91,6 +93,53 @@ public:
     virtual void setContentView(std::shared_ptr<View> view);
     int64_t windowNumber() const { return windowNumber_; }
 
+    bool isMovableByWindowBackground() const { return movableByBackground_; }
+    virtual void setMovableByWindowBackground(bool movable);
+    // NSWindowAnimationBehavior; 0 = the default.
+    int64_t animationBehavior() const { return animationBehavior_; }
+    virtual void setAnimationBehavior(int64_t behavior);
+    // An appearance name ("NSAppearanceNameVibrantLight"); "" = the system's.
+    const std::string& appearanceName() const { return appearance_; }
+    virtual void setAppearanceName(const std::string& name);
+    void invalidateShadow();
+    int shadowInvalidations() const { return shadowInvalidations_; }
+    // The full-screen button's action. Headless nothing enters full screen: a window whose
+    // collection behaviour says "no full screen" (512) stays, others only count the request.
+    virtual void toggleFullScreen();
+    int fullScreenToggles() const { return fullScreenToggles_; }
+
+    // --- Pixels ---
+    // The window's picture at the scale (the screen's backing factor): its background colour, then
+    // its view tree. Kept between displays; display() redraws only what views marked as needing it,
+    // or everything when the size or scale changed or the window was never drawn.
+    const Image& display(double scale = 1.0);
+    // Marks the whole window for the next display.
+    void setViewsNeedDisplay();
+    // The area (content coordinates) the next display redraws; empty when nothing is marked.
+    Rect dirtyRect() const { return dirty_; }
+    // The area the last display redrew (content coordinates).
+    Rect lastDisplayedRect() const { return lastDisplayed_; }
+    // Adds to the area the next display redraws (views call it through setNeedsDisplayInRect).
+    void markDirty(Rect rect);
+
+    // --- Input ---
+    View* firstResponder() const { return firstResponder_.lock().get(); }
+    // A view that does not accept it is refused; null resigns.
+    bool makeFirstResponder(View* view);
+    void invalidateCursorRectsForView(View* view);
+    int cursorRectInvalidations() const { return cursorInvalidations_; }
+    // Delivers an event (location in content coordinates) after the local monitors: mouse events
+    // to the deepest view under the point, key events to the first responder, moves also as
+    // entered and exited to the tracking areas' owners. False when a monitor swallowed it or the
+    // window ignores mouse events.
+    bool sendEvent(const Event& event);
+
+protected:
+    // Property changes during a subclass's initialiser are not changes of a shown window: no
+    // main-thread report (a window may be made elsewhere).
+    void setInitializing(bool initializing) { initializing_ = initializing; }
+    void check(const char* api) const;
+
 private:
     Rect frame_;
     uint64_t styleMask_;
@@ -111,6 +160,19 @@ private:
     std::function<void(Window&)> willMiniaturize_;
     std::shared_ptr<View> contentView_;
     int64_t windowNumber_;
+    bool movableByBackground_ = true;
+    int64_t animationBehavior_ = 0;
+    std::string appearance_;
+    int shadowInvalidations_ = 0;
+    int fullScreenToggles_ = 0;
+    bool initializing_ = false;
+    Image backing_;
+    Rect dirty_;
+    bool everDisplayed_ = false;
+    Rect lastDisplayed_;
+    std::weak_ptr<View> firstResponder_;
+    std::weak_ptr<View> hovered_;
+    int cursorInvalidations_ = 0;
 };
 
 }  // namespace mk

@@ -22,8 +22,19 @@ struct WindowInfo {
     int32_t ownerPid = 0;
 };
 
+class Window;
+
 class WindowList {
 public:
+    // This program's windows (every mk::Window registers itself while it lives), front to back
+    // across levels: the higher level first, then the most recently ordered front. Visible ones only
+    // unless all is set. Main thread.
+    static std::vector<Window*> programWindows(bool all = false);
+    // Our window with that number; null when none.
+    static Window* windowWithNumber(int64_t number);
+    static void registerWindow(Window* window);
+    static void unregisterWindow(Window* window);
+
     // A snapshot, frontmost first.
     static std::vector<WindowInfo> onScreenWindows();
     static void setOnScreenWindows(std::vector<WindowInfo> windows);

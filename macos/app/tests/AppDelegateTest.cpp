@@ -11,12 +11,14 @@
 
 #include "macos/app/AppDelegate.h"
 #include "macos/app/LanguageManager.h"
+#include "macos/app/MainViewController.h"
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/Bundle.h"
 #include "macos/platform/CommandRunner.h"
 #include "macos/platform/Launchd.h"
 #include "macos/platform/LibraryFolder.h"
+#include "macos/platform/MainLoop.h"
 #include "macos/platform/ProcessTable.h"
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/Screen.h"
@@ -84,6 +86,9 @@ protected:
         // The library was started by the delegate, not by the fixture.
         started_ = hid_.Inits() > 0;
         DeviceLinkTest::TearDown();
+        // The controller the start-up made, with its services' timers and its watchdog, goes too.
+        MainViewController::releaseShared();
+        mk::MainLoop::runUntilIdle();
         for (auto& delegate : delegates_) {
             if (delegate->statusItem()) mk::StatusBar::system().removeStatusItem(delegate->statusItem());
         }
@@ -389,4 +394,23 @@ TEST_F(AppDelegateTest, ClosingHidesAndLaterActivationsShowTheWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(app.isHidden());
     EXPECT_EQ(mk::SystemLog::count("applicationWillBecomeActive"), logged + 3);
+}
+
+TEST_F(AppDelegateTest, AReportWaitingAtStartFindsTheControllerAndItsServices)
+{
+    SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER);
+    receiver.SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    receiver.EmitState();
+    KMBSetMainViewControllerProvider(&MainViewController::provide);
+    Launch();
+    ASSERT_TRUE(receiver.WaitUntilRead());
+    MainViewController& controller = MainViewController::sharedInstance();
+    ASSERT_TRUE(WaitUntil([&] { return controller.isDeviceConnected(); }));
+    EXPECT_EQ(controller.connectValue(), KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    EXPECT_EQ(controller.mainService()->deviceType(), 3u);
+    // The receiver answers the version request; once answered, the shared controller asks no more.
+    ASSERT_TRUE(WaitUntil([&] {
+        mk::MainLoop::runUntilIdle();
+        return controller.functionSetService()->isVersionInfoRequestSuccess();
+    }));
 }

@@ -1,0 +1,408 @@
+// The advanced actions that come back to the central controller, the blank screen on every screen,
+// the mirroring request and the volume HUD, driven through the controller's own entries and, where the
+// device kind and configuration level decide, through input reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "macos/app/DeviceManager.h"
+#include "macos/app/EmptyWindowController.h"
+#include "macos/app/LanguageManager.h"
+#include "macos/app/LaserWindowController.h"
+#include "macos/app/MainViewController.h"
+#include "macos/app/MyAlertView.h"
+#include "macos/app/PostilWindowController.h"
+#include "macos/app/SearchlightWindowController.h"
+#include "macos/app/SimpleIPC.h"
+#include "macos/app/UserDefaultsManager.h"
+#include "macos/device/KMBOperationsManager.h"
+#include "macos/platform/Alert.h"
+#include "macos/platform/Application.h"
+#include "macos/platform/EventPost.h"
+#include "macos/platform/LibraryFolder.h"
+#include "macos/platform/MainLoop.h"
+#include "macos/platform/ManualClock.h"
+#include "macos/platform/Screen.h"
+#include "macos/platform/UserDefaults.h"
+#include "macos/platform/Workspace.h"
+#include "testing/TempFolder.h"
+#include "testing/TestWait.h"
+
+namespace {
+
+using mk::Rect;
+
+constexpr int kPresenterLink = 0x03;
+constexpr int kMouseLink = 0x05;
+const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
+
+struct Key {
+    mk::EventType type;
+    uint16_t code;
+    uint64_t flags;
+    bool operator==(const Key&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Key& k)
+{
+    return out << (k.type == mk::EventType::KeyDown ? "down " : "up ") << k.code << " flags " << std::hex
+               << k.flags << std::dec;
+}
+
+// The keyboard events in the sink, oldest first.
+std::vector<Key> PostedKeys()
+{
+    std::vector<Key> keys;
+    for (const mk::PostedEvent& e : mk::EventPost::posted()) {
+        if (e.type != mk::EventType::KeyDown && e.type != mk::EventType::KeyUp) continue;
+        keys.push_back({e.type, e.keyCode, e.flags.value_or(~uint64_t{0})});
+    }
+    return keys;
+}
+
+class AdvancedActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mk::LibraryFolder::setPath(folder_.string());
+        mk::UserDefaults::resetStandard();
+        mk::Screen::setFrames(kTwoScreens);
+        DeviceManager::sharedInstance().setIsConfigurationHigh(true);
+        DeviceManager::sharedInstance().setDeviceType(0);
+        ResetDeviceState();
+        mk::Workspace::shared().reset();
+        mk::Alert::reset();
+        mk::Application::shared().reset();
+        mk::EventPost::clearPosted();
+    }
+    void TearDown() override
+    {
+        if (controller_) {
+            // The page keys go back up, so no repeat or long press outlives the test.
+            controller_->keyEventType(0, 0, 0, 0, controller_->connectValue(), 4.0);
+            clock_.advance(100);
+            Settle();
+        }
+        controller_.reset();
+        mk::MainLoop::runUntilIdle();
+        mk::Application::shared().setMainWindow(nullptr);
+        mk::Application::shared().reset();
+        mk::Workspace::shared().reset();
+        mk::Alert::reset();
+        mk::Screen::setFrames({Rect(0, 0, 1920, 1080)});
+        DeviceManager::sharedInstance().setDeviceType(0);
+        ResetDeviceState();
+        mk::UserDefaults::resetStandard();
+        mk::LibraryFolder::setPath("");
+    }
+
+    // A controller serving the device kind, with the function current.
+    MainViewController& Make(uint64_t kind, uint64_t function = 0)
+    {
+        controller_ = MainViewController::makeDetached();
+        // No version handshake: the configuration level stays as the test set it.
+        controller_->functionSetService()->setIsVersionInfoRequestSuccess(true);
+        controller_->mainService()->setDeviceType(kind);
+        controller_->mainService()->setActionType(function == 0 ? 1 : 0);
+        controller_->mainService()->setActionType(function);
+        mk::MainLoop::runUntilIdle();
+        return *controller_;
+    }
+    MainViewController& c() { return *controller_; }
+    MainService& State() { return *controller_->mainService(); }
+    FunctionSetService& Settings() { return *controller_->functionSetService(); }
+
+    void Report(int keys, int otherKeys, int link)
+    {
+        controller_->keyEventType(keys, otherKeys, 0, 0, link, 4.0);
+    }
+    // Until the requests in flight have reached the main thread and are done there.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            WaitUntil([] { return mk::MainLoop::runUntilIdle() == 0; }, std::chrono::milliseconds(20));
+        }
+    }
+    void ShowFunction(uint64_t function)
+    {
+        controller_->isFunctionWindowActive(false, true, false, false, function);
+        Settle();
+        clock_.advance(100);
+        ASSERT_TRUE(State().isActionWindowShow());
+    }
+
+    TempFolder folder_;
+    mk::ManualClock clock_;
+    std::unique_ptr<MainViewController> controller_;
+};
+
+}  // namespace
+
+TEST_F(AdvancedActionsTest, BlankScreenTogglesOnEveryScreenAndPutsTheFunctionAway)
+{
+    Make(2, 1);
+    ShowFunction(1);
+    const auto spotlights = c().searchlightSource();
+
+    c().actionWithAdvancedType(0, true);
+    // The flag answers at once; the windows follow on the main queue.
+    EXPECT_FALSE(State().isEmptyWindowHiden());
+    mk::MainLoop::runUntilIdle();
+    const MainViewController::EmptySource blanks = c().emptySource();
+    ASSERT_EQ(blanks.size(), 2u);
+    for (size_t i = 0; i < blanks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(blanks[i]->windowShows(), 1);
+        EXPECT_EQ(blanks[i]->windowHides(), 0);
+        EXPECT_TRUE(blanks[i]->window()->isVisible());
+        EXPECT_EQ(blanks[i]->window()->frame(), kTwoScreens[i]);
+        EXPECT_EQ(blanks[i]->window()->fullScreenToggles(), 1);
+    }
+    for (const auto& spotlight : spotlights) {
+        EXPECT_FALSE(spotlight->isWindowLoaded() && spotlight->window()->isVisible());
+    }
+
+    c().actionWithAdvancedType(0, true);
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+    mk::MainLoop::runUntilIdle();
+    for (const auto& blank : blanks) {
+        EXPECT_EQ(blank->windowShows(), 1);
+        EXPECT_EQ(blank->windowHides(), 1);
+        EXPECT_FALSE(blank->window()->isVisible());
+    }
+
+    // The report thread's request sets the flag before the main queue runs; type 1's slide-show key
+    // takes the blank screen away too.
+    std::thread([&] { c().emptyWindowHiden(false); }).join();
+    EXPECT_FALSE(State().isEmptyWindowHiden());
+    mk::MainLoop::runUntilIdle();
+    EXPECT_TRUE(blanks[1]->window()->isVisible());
+    c().actionWithAdvancedType(1, true);
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+    mk::MainLoop::runUntilIdle();
+    EXPECT_FALSE(blanks[1]->window()->isVisible());
+}
+
+TEST_F(AdvancedActionsTest, CustomCombinationFollowsTheDeviceKindAndConfigurationLevel)
+{
+    // Command+C for the presenter, Shift+A for the mouse.
+    mk::UserDefaults::standard()->setObject(mk::Value(mk::Value::Array{55, 8}),
+                                            kAdvancedCustomFunctionForPresenterKey);
+    mk::UserDefaults::standard()->setObject(mk::Value(mk::Value::Array{56, 0}),
+                                            kAdvancedCustomFunctionForMouseKey);
+    struct Case {
+        const char* name;
+        int link;
+        bool high;
+        std::vector<Key> expect;
+    };
+    const Case cases[] = {
+        {"presenter, Next held",
+         kPresenterLink,
+         true,
+         {{mk::EventType::KeyDown, 8, 0x100100}, {mk::EventType::KeyUp, 8, 0x100}}},
+        {"mouse, accessory key 2",
+         kMouseLink,
+         true,
+         {{mk::EventType::KeyDown, 0, 0x20100}, {mk::EventType::KeyUp, 0, 0x100}}},
+        // The low configuration has no advanced functions.
+        {"presenter, low configuration", kPresenterLink, false, {}},
+        {"mouse, low configuration", kMouseLink, false, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DeviceManager::sharedInstance().setIsConfigurationHigh(k.high);
+        Make(k.link == kPresenterLink ? 3 : 4);
+        Settings().setSelectedAdvancedTypeForPresenter(11);
+        Settings().setSelectedAdvancedTypeForMouse(11);
+        Report(0, 0, k.link);
+        Settle();
+        mk::EventPost::clearPosted();
+        if (k.link == kPresenterLink) {
+            Report(0x02, 0, k.link);
+            clock_.advance(401);
+            Report(0x02, 0, k.link);
+        } else {
+            Report(0, 16, k.link);
+        }
+        Settle();
+        Report(0, 0, k.link);
+        Settle();
+        EXPECT_EQ(PostedKeys(), k.expect);
+        controller_.reset();
+        Settle();
+        ResetDeviceState();
+    }
+}
+
+TEST_F(AdvancedActionsTest, LowConfigurationKeyStillTakesTheBlankScreenAway)
+{
+    DeviceManager::sharedInstance().setIsConfigurationHigh(false);
+    Make(3);
+    Settings().setSelectedAdvancedTypeForPresenter(11);
+    c().emptyWindowHiden(false);
+    Report(0, 0, kPresenterLink);
+    Report(0x02, 0, kPresenterLink);
+    clock_.advance(401);
+    Report(0x02, 0, kPresenterLink);
+    Settle();
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+    EXPECT_TRUE(PostedKeys().empty());
+}
+
+TEST_F(AdvancedActionsTest, ColourStepsRecolourAHeldFunctionInPlaceElseNameTheColour)
+{
+    struct Case {
+        const char* name;
+        uint64_t type;
+        uint64_t function;
+        bool shown;
+        bool laserHold;
+        bool increase;
+        bool recoloured;
+    };
+    const Case cases[] = {
+        {"laser shown and held", 8, 2, true, true, true, true},
+        {"laser shown, hold off", 8, 2, true, false, true, false},
+        {"laser held but not shown", 8, 2, false, true, true, false},
+        {"laser hold on, spotlight shown", 8, 1, true, true, false, false},
+        {"annotation shown", 9, 4, true, false, true, true},
+        {"annotation not shown", 9, 4, false, false, false, false},
+        {"pen colour with the laser shown", 9, 2, true, true, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Make(2, k.function);
+        Settings().setL_holdState(k.laserHold);
+        if (k.shown) ShowFunction(k.function);
+        const auto hud = c().alertView();
+        const int hudShows = hud->showCount();
+        const uint64_t laserBefore = Settings().l_colorType();
+        const uint64_t penBefore = Settings().p_colorType();
+
+        c().actionWithAdvancedType(k.type, k.increase);
+        mk::MainLoop::runUntilIdle();
+
+        const bool laser = k.type == 8;
+        const uint64_t after = laser ? Settings().l_colorType() : Settings().p_colorType();
+        EXPECT_NE(after, laser ? laserBefore : penBefore);
+        int refreshes = 0;
+        if (laser) {
+            for (const auto& window : c().laserSource()) refreshes += window->laserColorRefreshes();
+        } else {
+            for (const auto& window : c().postilSource()) refreshes += window->postilViewRefreshes();
+        }
+        EXPECT_EQ(refreshes, k.recoloured ? 2 : 0);
+        EXPECT_EQ(hud->showCount(), hudShows + (k.recoloured ? 0 : 1));
+        if (!k.recoloured) {
+            EXPECT_EQ(hud->message(), laser ? Settings().laserColorString() : Settings().postilColorString());
+        }
+        controller_.reset();
+        mk::MainLoop::runUntilIdle();
+    }
+}
+
+TEST_F(AdvancedActionsTest, VolumeHudNamesTheVolume)
+{
+    Make(3);
+    c().systemVolumeChangedWithCurrentVolume(35);
+    EXPECT_EQ(c().hudAlertView()->message(),
+              LanguageManager::localizedStringWithKey("fun_advanced_volume_message") + ":35");
+    EXPECT_NE(c().hudAlertView(), c().alertView());
+}
+
+TEST_F(AdvancedActionsTest, MainWindowKeyMiniaturisesTheWindowInFrontAndBringsItBack)
+{
+    Make(3);
+    auto window = std::make_shared<mk::Window>(Rect(0, 0, 846, 688));
+    mk::Application& app = mk::Application::shared();
+    app.setMainWindow(window);
+    window->makeKeyAndOrderFront();
+    app.activate();
+
+    c().actionWithAdvancedType(13, true);
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_FALSE(window->isVisible());
+
+    // Pressed again, even while another program is in front.
+    app.deactivate();
+    c().actionWithAdvancedType(13, true);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMiniaturized());
+    EXPECT_TRUE(app.isActive());
+
+    // Visible behind another program: it only comes forward.
+    app.deactivate();
+    c().actionWithAdvancedType(13, true);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(app.isActive());
+
+    // Types with nothing to do here, and unknown ones, touch nothing.
+    for (uint64_t type : {2, 3, 4, 5, 6, 7, 10, 12, 14, 99}) c().actionWithAdvancedType(type, true);
+    mk::MainLoop::runUntilIdle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+    EXPECT_TRUE(PostedKeys().empty());
+}
+
+TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUser)
+{
+    SimpleIPC listener(0);
+    std::vector<std::string> commands;
+    listener.startListenWithHandler(
+        [&](const std::string& cmd, const mk::Value&) { commands.push_back(cmd); });
+    ASSERT_TRUE(WaitUntil([&] { return listener.isListening(); }));
+    mk::Workspace& workspace = mk::Workspace::shared();
+    workspace.setFindsOtherInstances(false);
+
+    Make(4);
+    State().setSendIPC(std::make_shared<SimpleIPC>(listener.port()));
+    const std::vector<std::string> paths = State().lumavexionAppPath();
+    ASSERT_GE(paths.size(), 2u);
+    // The mouse's accessory key 3, as a report brings it.
+    auto press = [&] {
+        Report(0, 32, kMouseLink);
+        Report(0, 0, kMouseLink);
+        Settle();
+    };
+
+    // Nothing launchable: the alert, run on the main thread.
+    workspace.setLaunchHandler([](const std::string&) { return false; });
+    press();
+    EXPECT_EQ(workspace.launchAttempts().size(), paths.size());
+    const auto alerts = mk::Alert::shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].alertStyle, mk::Alert::Style::Informational);
+    EXPECT_EQ(alerts[0].messageText, LanguageManager::localizedStringWithKey("lumavexion_not_found"));
+    EXPECT_EQ(alerts[0].informativeText, "");
+    EXPECT_EQ(alerts[0].buttonTitles,
+              std::vector<std::string>{LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure")});
+
+    // The second candidate launches: the search stops there and nothing is asked yet.
+    workspace.reset();
+    workspace.setFindsOtherInstances(false);
+    workspace.setLaunchHandler([&](const std::string& path) { return path == paths[1]; });
+    press();
+    ASSERT_EQ(workspace.launchAttempts().size(), 2u);
+    EXPECT_TRUE(workspace.launchAttempts()[1].succeeded);
+    EXPECT_EQ(mk::Alert::shown().size(), 1u);
+
+    // Running: the request goes out and nothing is launched.
+    workspace.reset();
+    workspace.setFindsOtherInstances(false);
+    workspace.addRunningApplication({0, MainViewController::kLumavexionBundleIdentifier, "Lumavexion",
+                                     "/Applications/Lumavexion.app", ""});
+    press();
+    ASSERT_TRUE(WaitUntil([&] {
+        mk::MainLoop::runUntilIdle();
+        return !commands.empty();
+    }));
+    EXPECT_EQ(commands, std::vector<std::string>{"kMvekmiraScreenPlayKey"});
+    EXPECT_TRUE(workspace.launchAttempts().empty());
+    EXPECT_EQ(mk::Alert::shown().size(), 1u);
+    // The key takes a blank screen away as well.
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+}

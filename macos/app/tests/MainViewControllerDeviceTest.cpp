@@ -1,0 +1,300 @@
+// The central controller against a simulated receiver behind the device library: what linking sends,
+// the version handshake, the two mouse modes and the watchdog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "macos/app/LanguageManager.h"
+#include "macos/app/MainViewController.h"
+#include "macos/app/DeviceManager.h"
+#include "macos/device/KMBOperationsManager.h"
+#include "macos/device/tests/DeviceTestSupport.h"
+#include "macos/platform/UserDefaults.h"
+#include "macos/device/KMBHidThreadManager.h"
+#include "macos/platform/MainLoop.h"
+
+namespace {
+
+using Reports = std::vector<std::vector<uint8_t>>;
+
+MainViewController* g_controller = nullptr;
+
+IMainViewController* ProvideTestController() { return g_controller; }
+
+// The device library over one simulated presenter receiver with full-length reports, so that key
+// reports reach the controller; each written report is compared by its first eight bytes (the 7-byte
+// packet and padding).
+class ControllerDeviceTest : public DeviceLinkTest {
+protected:
+    void SetUp() override
+    {
+        DeviceLinkTest::SetUp();
+        mk::UserDefaults::resetStandard();
+        DeviceManager::sharedInstance().setDeviceType(1);
+        ResetDeviceState();
+        UseFakeClock();
+        receiver_ = &AddReceiver(KMB_PID_PRESENTER);
+        receiver_->SetVersionAnswer(std::nullopt);
+        Start();
+        ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
+        ASSERT_TRUE(receiver_->WaitForWrites(1));  // the first heart-beat
+        controller_ = MainViewController::makeDetached();
+        g_controller = controller_.get();
+        KMBSetMainViewControllerProvider(&ProvideTestController);
+    }
+    void TearDown() override
+    {
+        KMBSetMainViewControllerProvider(nullptr);
+        g_controller = nullptr;
+        // The library stops first, so none of its threads is inside the controller when it goes; the
+        // clock stays until the controller's services and their timers are gone.
+        started_ = false;
+        for (auto& receiver : receivers_) receiver->Unplug();
+        int rc = -1;
+        std::thread stopper([&] { rc = ExitKMBControler(); });
+        clock_->ReleaseSleepers();  // the version loop's pauses end at once too
+        stopper.join();
+        EXPECT_EQ(rc, 0);
+        controller_.reset();
+        clock_.reset();
+        mk::MainLoop::runUntilIdle();
+        DeviceManager::sharedInstance().setDeviceType(0);
+        DeviceLinkTest::TearDown();
+        mk::UserDefaults::resetStandard();
+        ResetDeviceState();
+    }
+
+    static std::vector<uint8_t> Head(const std::vector<uint8_t>& report)
+    {
+        return std::vector<uint8_t>(report.begin(), report.begin() + std::min<size_t>(8, report.size()));
+    }
+    // The reports the action queued: a version request queued after it marks their end.
+    Reports Sent(const std::function<void()>& action)
+    {
+        receiver_->ClearWrites();
+        action();
+        EXPECT_EQ(VersionCmdFunc(), 1);
+        auto versionAt = [](const std::vector<SimulatedCommand>& writes) {
+            for (size_t i = 0; i < writes.size(); ++i) {
+                if (writes[i].command.valid && writes[i].command.commandCode == HID_CMD_VERSION) return i;
+            }
+            return writes.size();
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto writes = receiver_->Writes();
+            return versionAt(writes) < writes.size();
+        }));
+        const auto writes = receiver_->Writes();
+        Reports reports;
+        for (size_t i = 0; i < versionAt(writes); ++i) reports.push_back(Head(writes[i].report));
+        return reports;
+    }
+
+    // The commands of these codes the receiver took, in order.
+    std::vector<SimulatedCommand> Commands(std::set<uint8_t> codes)
+    {
+        std::vector<SimulatedCommand> out;
+        for (const SimulatedCommand& w : receiver_->Writes()) {
+            if (w.command.valid && codes.count(w.command.commandCode)) out.push_back(w);
+        }
+        return out;
+    }
+    bool WaitForCommands(std::set<uint8_t> codes, size_t count)
+    {
+        return WaitUntil([&] {
+            mk::MainLoop::runUntilIdle();
+            return Commands(codes).size() >= count;
+        });
+    }
+    void Link(uint8_t flags)
+    {
+        receiver_->SetLinkFlags(flags);
+        receiver_->EmitState();
+        ASSERT_TRUE(receiver_->WaitUntilRead());
+        // The connection is the link step's last change.
+        ASSERT_TRUE(WaitUntil([&] {
+            return controller_->connectValue() == flags && controller_->isDeviceConnected() == ((flags & 1) != 0) &&
+                   controller_->isSpeedInit() == ((flags & 1) ? 1 : 0);
+        }));
+    }
+
+    SimulatedReceiver* receiver_ = nullptr;
+    std::unique_ptr<MainViewController> controller_;
+};
+
+const Reports kVersionRequest = {{0x0A, 0xB2, 0x04, 0xD5, 0x00, 0x00, 0x00, 0x00}};
+
+}  // namespace
+
+TEST_F(ControllerDeviceTest, LinkingSendsSpeedFirstThenVersionAndForPresentersSleepTimes)
+{
+    struct Case {
+        const char* name;
+        uint8_t link;
+        Reports speed;
+        bool sleepTimes;
+        const char* deviceName;
+    };
+    const std::vector<Case> cases = {
+        {"presenter", KMB_LINK_LINKED | KMB_LINK_PRESENTER, {{0x0A, 0xB2, 0x04, 0xD3, 30, 100, 0x00, 0x00}}, true,
+         "app_name"},
+        {"mouse", KMB_LINK_LINKED | KMB_LINK_MOUSE, {{0x0A, 0xB2, 0x04, 0xD3, 240, 20, 0x00, 0x00}}, false,
+         "app_mouse_name"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        controller_->functionSetService()->setIsVersionInfoRequestSuccess(false);
+        receiver_->ClearWrites();
+        Link(tc.link);
+        const std::set<uint8_t> codes = {HID_CMD_SENSITIVITY, HID_CMD_VERSION, HID_CMD_STANDBY_TIME};
+        ASSERT_TRUE(WaitForCommands(codes, tc.sleepTimes ? 3 : 2));
+        const std::vector<SimulatedCommand> sent = Commands(codes);
+        EXPECT_EQ(Reports{Head(sent[0].report)}, tc.speed);
+        Reports rest;
+        for (size_t i = 1; i < sent.size(); ++i) rest.push_back(Head(sent[i].report));
+        std::sort(rest.begin(), rest.end());
+        Reports expectRest = kVersionRequest;
+        if (tc.sleepTimes) expectRest.push_back({0x0A, 0xB2, 0x04, 0xD4, 0x60, 0xEA, 0xE8, 0x03});
+        std::sort(expectRest.begin(), expectRest.end());
+        EXPECT_EQ(rest, expectRest);
+        EXPECT_EQ(controller_->isSpeedInit(), 1);
+        EXPECT_EQ(controller_->connectStatusText(), LanguageManager::localizedStringWithKey("app_status_online"));
+        EXPECT_EQ(controller_->deviceModelNumberText(), LanguageManager::localizedStringWithKey(tc.deviceName));
+
+        // The same link byte again is no change of the connection.
+        receiver_->ClearWrites();
+        receiver_->EmitState();
+        ASSERT_TRUE(receiver_->WaitUntilRead());
+        EXPECT_TRUE(Sent([] {}).empty());
+
+        // Going down lets the next link start over.
+        Link(0x00);
+        EXPECT_EQ(controller_->isSpeedInit(), 0);
+        mk::MainLoop::runUntilIdle();
+        EXPECT_EQ(controller_->connectStatusText(), LanguageManager::localizedStringWithKey("app_status_offline"));
+        EXPECT_FALSE(controller_->functionSetService()->isVersionInfoRequestSuccess());
+    }
+}
+
+TEST_F(ControllerDeviceTest, VersionAnswerSetsTheConfigurationLevelAndAsksForVibrationOnce)
+{
+    struct Case {
+        int version;
+        bool high;
+    };
+    // Byte 3 of the answer is the value XOR 0x81: 0x80 is the low configuration, 0x81 the high one.
+    for (const Case& tc : {Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(tc.version);
+        controller_->functionSetService()->setIsVersionInfoRequestSuccess(false);
+        controller_->functionSetService()->setIsShockRequestSended(false);
+        receiver_->ClearWrites();
+        Link(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+        ASSERT_TRUE(WaitForCommands({HID_CMD_VERSION}, 1));
+        EXPECT_TRUE(DeviceManager::sharedInstance().isConfigurationHigh()) << "assumed until answered";
+
+        receiver_->EmitVersionAnswer(tc.version);
+        ASSERT_TRUE(receiver_->WaitUntilRead());
+        ASSERT_TRUE(WaitUntil([&] {
+            mk::MainLoop::runUntilIdle();
+            return controller_->functionSetService()->isVersionInfoRequestSuccess();
+        }));
+        EXPECT_EQ(DeviceManager::sharedInstance().isConfigurationHigh(), tc.high);
+        ASSERT_TRUE(WaitForCommands({HID_CMD_MOTOR}, 1));
+
+        // The loop ends at its next pause; a second answer asks for no more vibration.
+        receiver_->EmitVersionAnswer(0);
+        ASSERT_TRUE(receiver_->WaitUntilRead());
+        clock_->Advance(1000);
+        mk::MainLoop::runUntilIdle();
+        EXPECT_EQ(DeviceManager::sharedInstance().isConfigurationHigh(), tc.high) << "one low answer is enough";
+        EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 1u);
+        EXPECT_EQ(Commands({HID_CMD_MOTOR}).size(), 1u);
+        Link(0x00);
+    }
+}
+
+TEST_F(ControllerDeviceTest, WithoutAnAnswerSixVersionRequestsGoOneSecondApart)
+{
+    Link(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    // Time moves in 100 ms steps, so a pause that began between two steps still runs out.
+    std::vector<uint64_t> seenAt;
+    auto stepUntil = [&](size_t count) {
+        return WaitUntil([&] {
+            if (Commands({HID_CMD_VERSION}).size() >= count) return true;
+            clock_->Advance(100);
+            return false;
+        });
+    };
+    for (size_t n = 1; n <= 6; ++n) {
+        ASSERT_TRUE(stepUntil(n));
+        seenAt.push_back(clock_->NowMs());
+    }
+    for (size_t n = 1; n < seenAt.size(); ++n) EXPECT_GE(seenAt[n] - seenAt[n - 1], 900u) << n;
+    // A seventh request would follow at once when the last pause ran out.
+    for (int step = 0; step < 30; ++step) {
+        clock_->Advance(100);
+        EXPECT_FALSE(WaitUntil([&] { return Commands({HID_CMD_VERSION}).size() > 6; }, 20));
+    }
+    EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 6u);
+    EXPECT_TRUE(DeviceManager::sharedInstance().isConfigurationHigh());
+    EXPECT_TRUE(Commands({HID_CMD_MOTOR}).empty());
+}
+
+TEST_F(ControllerDeviceTest, MouseModesAreSentOnlyWhenTheyChange)
+{
+    struct Step {
+        const char* name;
+        std::function<void(MainViewController&)> call;
+        Reports expect;
+    };
+    const std::vector<Step> steps = {
+        {"plain mouse already", [](MainViewController& c) { c.isHidMouseModel(true); }, {}},
+        {"motion to the program", [](MainViewController& c) { c.isHidMouseModel(false); },
+         {{0x0A, 0xB2, 0x02, 0x50, 0x01, 0x00, 0x00, 0x00}}},
+        {"twice", [](MainViewController& c) { c.isHidMouseModel(false); }, {}},
+        {"muted", [](MainViewController& c) { c.isMouseMute(true); }, {{0x0A, 0xB2, 0x02, 0x50, 0x01, 0x01, 0x00, 0x00}}},
+        {"muted twice", [](MainViewController& c) { c.isMouseMute(true); }, {}},
+        {"plain mouse", [](MainViewController& c) { c.isHidMouseModel1(true); },
+         {{0x0A, 0xB2, 0x02, 0x50, 0x00, 0x01, 0x00, 0x00}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(Sent([&] { step.call(*controller_); }), step.expect);
+    }
+}
+
+TEST_F(ControllerDeviceTest, WatchdogEndsTheFunctionMoreThan30sAfterTheReceiverWent)
+{
+    Link(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
+    MainService& service = *controller_->mainService();
+    service.setActionType(1);
+    controller_->isHidMouseModel(false);
+    controller_->watchdogTick();  // the receiver is open: the time is kept
+
+    // The library closes the receiver at its next packet and then reports it missing every second.
+    receiver_->Unplug();
+    uint64_t elapsed = 0;
+    while (elapsed < 5000 && !(GetHidDeviceType() == 0 && !controller_->isDeviceConnected())) {
+        clock_->Advance(1000);
+        elapsed += 1000;
+        WaitUntil([&] { return GetHidDeviceType() == 0 && !controller_->isDeviceConnected(); }, 200);
+    }
+    ASSERT_EQ(GetHidDeviceType(), 0);
+    ASSERT_FALSE(controller_->isDeviceConnected());
+    EXPECT_EQ(controller_->connectValue(), 0);
+
+    clock_->Advance(30000 - elapsed);
+    controller_->watchdogTick();
+    EXPECT_EQ(service.currentActionType(), 1u) << "30 s are not more than 30 s";
+    clock_->Advance(1);
+    controller_->watchdogTick();
+    EXPECT_EQ(service.currentActionType(), 0u);
+    EXPECT_EQ(GetMouseModel(), 0);
+    controller_->watchdogTick();
+    EXPECT_EQ(service.currentActionType(), 0u);
+}

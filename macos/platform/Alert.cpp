@@ -1,0 +1,58 @@
+#include "macos/platform/Alert.h"
+
+#include <mutex>
+
+#include "macos/platform/MainThreadChecker.h"
+
+namespace mk {
+
+namespace {
+
+std::mutex g_mutex;
+Alert::User g_user;
+std::vector<Alert::Shown> g_shown;
+
+}  // namespace
+
+std::vector<std::string> Alert::buttonTitles() const
+{
+    if (buttonTitles_.empty()) return {"OK"};
+    return buttonTitles_;
+}
+
+int64_t Alert::runModal()
+{
+    MainThreadChecker::check("-[NSAlert runModal]");
+    const std::vector<std::string> buttons = buttonTitles();
+    User user;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_shown.push_back({alertStyle, messageText, informativeText, buttons});
+        user = g_user;
+    }
+    size_t pressed = user ? user(*this) : 0;
+    // A stand-in cannot press a button the alert does not have.
+    if (pressed >= buttons.size()) pressed = 0;
+    return kFirstButtonReturn + static_cast<int64_t>(pressed);
+}
+
+void Alert::setUser(User user)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_user = std::move(user);
+}
+
+std::vector<Alert::Shown> Alert::shown()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_shown;
+}
+
+void Alert::reset()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_user = nullptr;
+    g_shown.clear();
+}
+
+}  // namespace mk

@@ -1,0 +1,67 @@
+// A drawing context (NSGraphicsContext / CGContext) over a picture, in points with the origin at the
+// bottom left, as a view draws. A draw pass makes its context current for the views it draws.
+#pragma once
+
+#include "macos/platform/BezierPath.h"
+#include "macos/platform/Color.h"
+#include "macos/platform/Geometry.h"
+#include "macos/platform/Image.h"
+
+typedef struct _cairo cairo_t;
+
+namespace mk {
+
+class GraphicsContext {
+public:
+    // Draws into the picture, scaled by its scale, y flipped so that y grows upwards.
+    explicit GraphicsContext(const Image& target);
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+    // The context of the running draw pass; null outside one (main thread only).
+    static GraphicsContext* current();
+
+    void saveGState();
+    void restoreGState();
+    void translate(double dx, double dy);
+    void setFillColor(const Color& color);
+    void setStrokeColor(const Color& color);
+    void setLineWidth(double width);
+    double lineWidth() const;
+
+    // The path becomes the current path, replacing any other.
+    void addPath(const BezierPath& path);
+    // Clips to the current path and consumes it.
+    void clip(WindingRule rule);
+    void fillPath(WindingRule rule);
+    void strokePath();
+    void clipToRect(Rect rect);
+    void fillRect(Rect rect);
+    // Replaces what is there (no blending), as a clear does.
+    void clearRect(Rect rect);
+    // The picture scaled into the rectangle, its top row at the rectangle's top.
+    void drawImage(const Image& image, Rect rect, double alpha = 1.0);
+
+    cairo_t* cairo() const { return cr_; }
+
+private:
+    friend class ContextScope;
+    cairo_t* cr_;
+    Color fill_ = Color::black();
+    Color stroke_ = Color::black();
+};
+
+// Makes a context current for a draw pass; restores the former one.
+class ContextScope {
+public:
+    explicit ContextScope(GraphicsContext& context);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    GraphicsContext* previous_;
+};
+
+}  // namespace mk

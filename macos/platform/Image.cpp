@@ -1,0 +1,114 @@
+#include "macos/platform/Image.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mk {
+
+namespace {
+
+std::shared_ptr<cairo_surface_t> Own(cairo_surface_t* surface)
+{
+    if (!surface) return nullptr;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ? scale : 1.0)
+{
+    pixelWidth = std::max(pixelWidth, 0);
+    pixelHeight = std::max(pixelHeight, 0);
+    if (pixelWidth > 0 && pixelHeight > 0) {
+        surface_ = Own(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+    }
+}
+
+Image Image::fromPNG(const std::string& path)
+{
+    Image image;
+    auto loaded = Own(cairo_image_surface_create_from_png(path.c_str()));
+    if (!loaded) return image;
+    // Drawn into ARGB32 so that every picture has one pixel layout.
+    Image out(cairo_image_surface_get_width(loaded.get()), cairo_image_surface_get_height(loaded.get()));
+    if (out.isEmpty()) return image;
+    cairo_t* cr = cairo_create(out.surface());
+    cairo_set_source_surface(cr, loaded.get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(out.surface());
+    return out;
+}
+
+bool Image::writePNG(const std::string& path) const
+{
+    if (!surface_) return false;
+    cairo_surface_flush(surface_.get());
+    return cairo_surface_write_to_png(surface_.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+int Image::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0; }
+
+int Image::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0; }
+
+Size Image::size() const { return Size{pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+Image Image::copy() const
+{
+    Image out(pixelWidth(), pixelHeight(), scale_);
+    if (out.isEmpty()) return out;
+    cairo_surface_flush(surface_.get());
+    const int rows = pixelHeight();
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    std::copy_n(cairo_image_surface_get_data(surface_.get()), static_cast<size_t>(rows) * stride,
+                cairo_image_surface_get_data(out.surface()));
+    cairo_surface_mark_dirty(out.surface());
+    return out;
+}
+
+Pixel Image::pixelAt(int x, int y) const
+{
+    if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Pixel{};
+    cairo_surface_flush(surface_.get());
+    const unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
+                               static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_.get());
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+    const uint8_t a = v >> 24;
+    if (a == 0) return Pixel{};
+    auto un = [a](uint32_t c) {
+        return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+    };
+    return Pixel{un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF), a};
+}
+
+void Image::setPixel(int x, int y, Pixel p)
+{
+    if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return;
+    cairo_surface_flush(surface_.get());
+    unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
+                         static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_.get());
+    auto pre = [&p](uint8_t c) { return static_cast<uint32_t>((c * p.a + 127) / 255); };
+    reinterpret_cast<uint32_t*>(row)[x] =
+        (uint32_t{p.a} << 24) | (pre(p.r) << 16) | (pre(p.g) << 8) | pre(p.b);
+    cairo_surface_mark_dirty(surface_.get());
+}
+
+void Image::fill(const Color& color)
+{
+    if (!surface_) return;
+    cairo_t* cr = cairo_create(surface_.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_.get());
+}
+
+}  // namespace mk

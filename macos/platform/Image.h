@@ -1,0 +1,57 @@
+// A picture (NSImage / CGImage): premultiplied 32-bit pixels, rows from the top, with a size in
+// points; pixels = points x scale. Copies share the pixels; copy() makes a picture of one's own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "macos/platform/Color.h"
+#include "macos/platform/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace mk {
+
+// One pixel, not premultiplied, 0..255.
+struct Pixel {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+class Image {
+public:
+    // The empty picture.
+    Image() = default;
+    // Transparent, pixelWidth x pixelHeight pixels; a negative size counts as 0.
+    Image(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // The empty picture when the file is missing or not a PNG.
+    static Image fromPNG(const std::string& path);
+    bool writePNG(const std::string& path) const;
+
+    bool isEmpty() const { return pixelWidth() == 0 || pixelHeight() == 0; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return scale_; }
+    // In points.
+    Size size() const;
+    // A picture of its own with the same pixels.
+    Image copy() const;
+
+    // Top-left origin; a transparent pixel outside.
+    Pixel pixelAt(int x, int y) const;
+    void setPixel(int x, int y, Pixel pixel);
+    void fill(const Color& color);
+
+    // The kit's drawing reaches the pixels through cairo; null for the empty picture.
+    cairo_surface_t* surface() const { return surface_.get(); }
+
+private:
+    std::shared_ptr<cairo_surface_t> surface_;
+    double scale_ = 1.0;
+};
+
+}  // namespace mk

@@ -1,0 +1,404 @@
+// The kit's pixels: views and layers drawn into windows, windows composed on screens, captures,
+// redrawing only what changed, and input reaching views.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "macos/platform/Event.h"
+#include "macos/platform/EventPost.h"
+#include "macos/platform/GraphicsContext.h"
+#include "macos/platform/ImageView.h"
+#include "macos/platform/Layer.h"
+#include "macos/platform/NotificationCenter.h"
+#include "macos/platform/Screen.h"
+#include "macos/platform/ScreenCapture.h"
+#include "macos/platform/ScrollView.h"
+#include "macos/platform/View.h"
+#include "macos/platform/Window.h"
+#include "macos/platform/WindowList.h"
+
+using namespace mk;
+
+namespace {
+
+void Save(const Image& image, const std::string& name)
+{
+    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
+    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
+}
+
+bool Near(Pixel a, Pixel b, int tolerance = 2)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string Show(Pixel p)
+{
+    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+           std::to_string(p.a) + ")";
+}
+
+#define EXPECT_PIXEL(image, x, y, expected)            \
+    EXPECT_TRUE(Near((image).pixelAt(x, y), expected)) \
+        << "at " << (x) << "," << (y) << ": " << Show((image).pixelAt(x, y))
+
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kClear{0, 0, 0, 0};
+
+Image Solid(int w, int h, Color c)
+{
+    Image image(w, h);
+    image.fill(c);
+    return image;
+}
+
+// A view that fills its bounds and counts the areas it was asked to draw.
+class PaintView : public View {
+public:
+    PaintView(Rect frame, Color color) : View(frame), color_(color) {}
+    void drawRect(GraphicsContext& context, Rect dirty) override
+    {
+        ++draws;
+        lastDirty = dirty;
+        context.setFillColor(color_);
+        context.fillRect(bounds());
+    }
+    int draws = 0;
+    Rect lastDirty;
+
+private:
+    Color color_;
+};
+
+// Nothing else of the process's windows shows while a test composes screens.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (Window* w : WindowList::programWindows()) {
+            hidden_.push_back(w);
+            w->setIsVisible(false);
+        }
+        Screen::setFrames({Rect(0, 0, 400, 300)});
+    }
+    void TearDown() override
+    {
+        Screen::clearDesktopPictures();
+        Screen::setFrames({Rect(0, 0, 1920, 1080)});
+        for (Window* w : hidden_) w->setIsVisible(true);
+    }
+    std::vector<Window*> hidden_;
+};
+
+}  // namespace
+
+TEST_F(RenderTest, LayersCutAndBlendTheirViews)
+{
+    Window window(Rect(0, 0, 200, 100));
+    window.setBackgroundColor(Color::clear());
+    auto content = window.contentView();
+
+    // Rounded and masked to bounds: the corners stay clear, the middle is the background.
+    auto rounded = std::make_shared<View>(Rect(0, 0, 100, 100));
+    rounded->setWantsLayer(true);
+    rounded->layer()->setBackgroundColor(Color::redColor());
+    rounded->layer()->setCornerRadius(50);
+    rounded->layer()->setMasksToBounds(true);
+    content->addSubview(rounded);
+
+    // Half opaque, and cut by a shape-layer mask with an even-odd hole: a frame of 10 points.
+    auto framed = std::make_shared<View>(Rect(100, 0, 100, 100));
+    framed->setWantsLayer(true);
+    framed->layer()->setBackgroundColor(Color::blueColor());
+    framed->layer()->setOpacity(0.5);
+    auto mask = std::make_shared<ShapeLayer>();
+    mask->setFrame(Rect(0, 0, 100, 100));
+    BezierPath ring = BezierPath::withRect(Rect(0, 0, 100, 100));
+    ring.appendPath(BezierPath::withRect(Rect(10, 10, 80, 80)));
+    mask->setPath(ring);
+    mask->setFillRule(WindingRule::EvenOdd);
+    mask->setFillColor(Color::white());
+    framed->layer()->setMask(mask);
+    content->addSubview(framed);
+
+    const Image& picture = window.display();
+    Save(picture, "layers");
+    ASSERT_EQ(picture.pixelWidth(), 200);
+    EXPECT_PIXEL(picture, 2, 2, kClear);
+    EXPECT_PIXEL(picture, 50, 50, kRed);
+    EXPECT_PIXEL(picture, 97, 97, kClear);
+    EXPECT_PIXEL(picture, 105, 50, (Pixel{0, 0, 255, 128}));
+    EXPECT_PIXEL(picture, 150, 50, kClear);
+}
+
+TEST_F(RenderTest, ScrollViewShowsTheDocumentFromTheHeldScrollPoint)
+{
+    Window window(Rect(0, 0, 100, 100));
+    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 100, 100));
+    scroll->setClipsToBounds(true);
+    // A 400 x 100 document: red on its left half, green on its right half.
+    auto document = std::make_shared<View>(Rect(0, 0, 400, 100));
+    auto left = std::make_shared<PaintView>(Rect(0, 0, 200, 100), Color::redColor());
+    auto right = std::make_shared<PaintView>(Rect(200, 0, 200, 100), Color::greenColor());
+    document->addSubview(left);
+    document->addSubview(right);
+    scroll->setDocumentView(document);
+    window.setContentView(scroll);
+
+    struct Case {
+        Point asked;
+        Point held;
+        Pixel leftEdge;
+    };
+    const Case cases[] = {
+        {{-50, -20}, {0, 0}, kRed},
+        {{150, 0}, {150, 0}, kRed},
+        {{250, 40}, {250, 0}, kGreen},
+        {{900, 0}, {300, 0}, kGreen},
+    };
+    for (const Case& c : cases) {
+        scroll->scrollToPoint(c.asked);
+        EXPECT_EQ(scroll->scrollPoint(), c.held);
+        const Image& picture = window.display();
+        EXPECT_PIXEL(picture, 1, 50, c.leftEdge);
+    }
+    // At 150 the document's 200 lies 50 points into the view.
+    scroll->scrollToPoint(Point{150, 0});
+    const Image& picture = window.display();
+    EXPECT_PIXEL(picture, 49, 50, kRed);
+    EXPECT_PIXEL(picture, 51, 50, kGreen);
+}
+
+TEST_F(RenderTest, ScreensComposeWindowsByLevelAndOrderOverTheDesktop)
+{
+    Screen::setDesktopPicture(0, Solid(400, 300, Color::rgba(0.2, 0.4, 0.6)));
+    Window low(Rect(0, 0, 200, 200));
+    low.setBackgroundColor(Color::redColor());
+    low.setLevel(10);
+    Window high(Rect(100, 0, 200, 200));
+    high.setBackgroundColor(Color::blueColor());
+    high.setLevel(20);
+    Window half(Rect(250, 150, 100, 100));
+    half.setBackgroundColor(Color::greenColor());
+    half.setAlphaValue(0.5);
+    high.orderFront();
+    low.orderFront();  // newer, but on a lower level: stays under
+    half.orderFront();
+
+    Image screen = Screen::snapshot(0);
+    Save(screen, "levels");
+    ASSERT_EQ(screen.pixelWidth(), 400);
+    // Rows run from the top: global y 50 is row 249.
+    EXPECT_PIXEL(screen, 50, 249, kRed);
+    EXPECT_PIXEL(screen, 150, 249, kBlue);
+    EXPECT_PIXEL(screen, 350, 249, (Pixel{51, 102, 153, 255}));
+    // The half-transparent window over the desktop.
+    EXPECT_PIXEL(screen, 320, 99, (Pixel{26, 179, 77, 255}));
+
+    // Same level: the last ordered front is on top.
+    low.setLevel(20);
+    low.orderFront();
+    EXPECT_PIXEL(Screen::snapshot(0), 150, 249, kRed);
+    low.orderOut();
+    EXPECT_PIXEL(Screen::snapshot(0), 50, 249, (Pixel{51, 102, 153, 255}));
+}
+
+TEST_F(RenderTest, SecondScreenWithNegativeOriginAndDoubleScale)
+{
+    Screen::setScreens(
+        {Screen(Rect(0, 0, 400, 300)), Screen(Rect(-320, 100, 320, 200), Rect(-320, 100, 320, 200), 2.0)});
+    Screen::setDesktopPicture(1, Solid(64, 40, Color::rgba(0.0, 0.5, 0.0)));
+    Window window(Rect(-300, 120, 100, 50));
+    window.setBackgroundColor(Color::redColor());
+    // A rounded badge inside shows that views are drawn at the screen's scale.
+    auto badge = std::make_shared<View>(Rect(10, 10, 20, 20));
+    badge->setWantsLayer(true);
+    badge->layer()->setBackgroundColor(Color::blueColor());
+    window.contentView()->addSubview(badge);
+    window.orderFront();
+
+    Image second = Screen::snapshot(1);
+    Save(second, "negative_origin_retina");
+    ASSERT_EQ(second.pixelWidth(), 640);
+    ASSERT_EQ(second.pixelHeight(), 400);
+    // The window spans x 20..120 and y 20..70 inside the screen (points): pixels 40..240 across,
+    // rows (200-70)*2 = 260 .. 360.
+    EXPECT_PIXEL(second, 39, 300, (Pixel{0, 128, 0, 255}));
+    EXPECT_PIXEL(second, 41, 300, kRed);
+    EXPECT_PIXEL(second, 239, 261, kRed);
+    EXPECT_PIXEL(second, 241, 300, (Pixel{0, 128, 0, 255}));
+    // The badge: window points 10..30 -> screen pixels 60..100 across, rows 300..340.
+    EXPECT_PIXEL(second, 61, 339, kBlue);
+    EXPECT_PIXEL(second, 59, 339, kRed);
+    // The main screen does not show it.
+    Image main = Screen::snapshot(0);
+    EXPECT_EQ(main.pixelWidth(), 400);
+    EXPECT_PIXEL(main, 0, 150, (Pixel{128, 128, 128, 255}));
+}
+
+TEST_F(RenderTest, CapturesReadTheCompositionOrOneWindowAlone)
+{
+    Screen::setDesktopPicture(0, Solid(400, 300, Color::rgba(0.0, 0.0, 0.0)));
+    Window below(Rect(0, 0, 200, 300));
+    below.setBackgroundColor(Color::redColor());
+    below.orderFront();
+    Window draw(Rect(100, 100, 200, 100));
+    draw.setBackgroundColor(Color::clear());
+    auto stroke = std::make_shared<PaintView>(Rect(50, 25, 100, 50), Color::blueColor());
+    draw.contentView()->addSubview(stroke);
+    draw.orderFront();
+    Window above(Rect(150, 100, 20, 100));
+    above.setBackgroundColor(Color::greenColor());
+    above.orderFront();
+
+    // Top-left-origin bounds: y 100 from the top of a 300-high screen is global y 100..200.
+    auto all =
+        ScreenCapture::windowListImage(Rect(100, 100, 200, 100), ScreenCapture::kListOptionOnScreenOnly, 0,
+                                       ScreenCapture::kImageBoundsIgnoreFraming);
+    ASSERT_TRUE(all);
+    Save(all->image, "capture_all");
+    ASSERT_EQ(all->image.pixelWidth(), 200);
+    EXPECT_PIXEL(all->image, 10, 10, kRed);
+    EXPECT_PIXEL(all->image, 60, 50, kGreen);
+    EXPECT_PIXEL(all->image, 120, 50, kBlue);
+    EXPECT_PIXEL(all->image, 190, 10, (Pixel{0, 0, 0, 255}));
+
+    auto alone = ScreenCapture::windowListImage(
+        Rect(100, 100, 200, 100), ScreenCapture::kListOptionIncludingWindow,
+        static_cast<uint32_t>(draw.windowNumber()), ScreenCapture::kImageBoundsIgnoreFraming);
+    ASSERT_TRUE(alone);
+    Save(alone->image, "capture_one_window");
+    EXPECT_PIXEL(alone->image, 10, 10, kClear);
+    EXPECT_PIXEL(alone->image, 60, 50, kBlue);
+    EXPECT_PIXEL(alone->image, 120, 50, kBlue);
+    EXPECT_PIXEL(alone->image, 190, 10, kClear);
+}
+
+TEST_F(RenderTest, OnlyWhatChangedIsRedrawnAndTheResultEqualsAFullRedraw)
+{
+    Window window(Rect(0, 0, 300, 200));
+    window.setBackgroundColor(Color::clear());
+    auto backdrop = std::make_shared<PaintView>(Rect(0, 0, 300, 200), Color::rgba(0.1, 0.2, 0.3, 0.8));
+    auto dot = std::make_shared<PaintView>(Rect(10, 10, 20, 20), Color::redColor());
+    window.contentView()->addSubview(backdrop);
+    window.contentView()->addSubview(dot);
+    window.display();
+    EXPECT_EQ(window.lastDisplayedRect(), Rect(0, 0, 300, 200));
+
+    // Nothing marked: nothing drawn.
+    const int before = backdrop->draws;
+    window.display();
+    EXPECT_EQ(backdrop->draws, before);
+    EXPECT_TRUE(window.lastDisplayedRect().isEmpty());
+
+    // A move redraws the old and the new place only, and only views there draw.
+    dot->setFrameOrigin(Point{40.5, 10});
+    const Image incremental = window.display().copy();
+    EXPECT_EQ(window.lastDisplayedRect(), Rect(10, 10, 51, 20));
+    EXPECT_EQ(backdrop->lastDirty, Rect(10, 10, 51, 20));
+
+    window.setViewsNeedDisplay();
+    const Image& full = window.display();
+    int differing = 0;
+    for (int y = 0; y < full.pixelHeight(); ++y) {
+        for (int x = 0; x < full.pixelWidth(); ++x)
+            differing += !(full.pixelAt(x, y) == incremental.pixelAt(x, y));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_PIXEL(full, 15, 180, (Pixel{26, 51, 77, 204}));
+    EXPECT_PIXEL(full, 50, 180, kRed);
+}
+
+TEST_F(RenderTest, EventsReachViewsMonitorsAndTrackingAreas)
+{
+    struct Recorder : View {
+        using View::View;
+        bool acceptsFirstResponder() const override { return accepts; }
+        void mouseDown(const Event& e) override
+        {
+            log.push_back("down " + std::to_string(int(e.locationInWindow.x)));
+        }
+        void mouseEntered(const Event&) override { log.push_back("entered"); }
+        void mouseExited(const Event&) override { log.push_back("exited"); }
+        void mouseMoved(const Event&) override { log.push_back("moved"); }
+        void keyDown(const Event& e) override { log.push_back("key " + std::to_string(e.keyCode)); }
+        bool accepts = true;
+        std::vector<std::string> log;
+    };
+    Window window(Rect(0, 0, 200, 100));
+    auto left = std::make_shared<Recorder>(Rect(0, 0, 100, 100));
+    auto right = std::make_shared<Recorder>(Rect(100, 0, 100, 100));
+    right->accepts = false;
+    left->addTrackingArea(TrackingArea{Rect(), TrackingArea::kMouseMoved | TrackingArea::kInVisibleRect});
+    window.contentView()->addSubview(left);
+    window.contentView()->addSubview(right);
+
+    window.sendEvent(Event{Event::MouseMoved, Point{10, 10}});
+    window.sendEvent(Event{Event::MouseMoved, Point{150, 10}});
+    EXPECT_EQ(left->log, (std::vector<std::string>{"entered", "moved", "exited"}));
+
+    // A click goes to the view under it, which becomes first responder when it accepts; keys follow.
+    window.sendEvent(Event{Event::LeftMouseDown, Point{20, 50}});
+    window.sendEvent(Event{Event::LeftMouseDown, Point{120, 50}});
+    EXPECT_EQ(window.firstResponder(), left.get());
+    Event key;
+    key.type = Event::KeyDown;
+    key.keyCode = 53;
+    window.sendEvent(key);
+    EXPECT_EQ(left->log.back(), "key 53");
+    EXPECT_EQ(right->log, (std::vector<std::string>{"down 120"}));
+
+    // A local monitor sees events first and may swallow them.
+    std::vector<Event::Type> seen;
+    const int64_t monitor =
+        Event::addLocalMonitor(Event::maskFor(Event::LeftMouseDown), [&seen](const Event& e) {
+            seen.push_back(e.type);
+            return e.locationInWindow.x < 100 ? std::optional<Event>() : std::optional<Event>(e);
+        });
+    EXPECT_FALSE(window.sendEvent(Event{Event::LeftMouseDown, Point{20, 50}}));
+    EXPECT_TRUE(window.sendEvent(Event{Event::LeftMouseDown, Point{130, 50}}));
+    Event::removeMonitor(monitor);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(right->log.back(), "down 130");
+    EXPECT_EQ(left->log.back(), "key 53");
+
+    // The cursor hides and shows in balance.
+    Cursor::hide();
+    Cursor::hide();
+    Cursor::unhide();
+    EXPECT_TRUE(Cursor::isHidden());
+    Cursor::unhide();
+    Cursor::unhide();
+    EXPECT_FALSE(Cursor::isHidden());
+    Cursor::hide();
+    EXPECT_TRUE(Cursor::isHidden());
+    Cursor::unhide();
+
+    // A window that ignores the mouse hears none of it.
+    window.setIgnoresMouseEvents(true);
+    EXPECT_FALSE(window.sendEvent(Event{Event::LeftMouseDown, Point{130, 50}}));
+    EXPECT_EQ(right->log.size(), 2u);
+}
+
+TEST_F(RenderTest, ScreenChangesAreNotifiedOncePerChange)
+{
+    int notices = 0;
+    int owner = 0;
+    NotificationCenter::defaultCenter().addObserver(&owner, Screen::kDidChangeScreenParametersNotification,
+                                                    [&notices](const Notification&) { ++notices; });
+    Screen::setFrames({Rect(0, 0, 400, 300)});
+    EXPECT_EQ(notices, 0);
+    Screen::setFrames({Rect(0, 0, 400, 300), Rect(400, 0, 800, 600)});
+    Screen::setScreens(
+        {Screen(Rect(0, 0, 400, 300)), Screen(Rect(400, 0, 800, 600), Rect(400, 0, 800, 600), 2.0)});
+    Screen::setFrames({Rect(0, 0, 400, 300)});
+    EXPECT_EQ(notices, 3);
+    NotificationCenter::defaultCenter().removeObserver(&owner);
+}
