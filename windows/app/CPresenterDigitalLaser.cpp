@@ -17,17 +17,6 @@ constexpr int kMaxSize = 280;
 // The dot grows only while it is narrower than this.
 constexpr int kGrowBelow = 253;
 
-uint64_t PackPoint(POINT point)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
-}
-
-POINT UnpackPoint(uint64_t packed)
-{
-    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
-            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
-}
-
 }  // namespace
 
 int DigitalLaserStep(int width, bool bigger, bool wideDesktop)
@@ -222,15 +211,7 @@ bool CPresenterDigitalLaser::CircleActionThread()
         }
         case KMB_LASER_CMD_MOVE: {
             if (!window) break;
-            const std::shared_ptr<PendingMove> move = m_move;
-            move->point.store(PackPoint(at));
-            // A move still posted takes this point when its turn comes.
-            if (move->queued.exchange(true)) break;
-            const bool posted = link.Post([window, move] {
-                move->queued.store(false);
-                window->CentreOn(UnpackPoint(move->point.load()));
-            });
-            if (!posted) move->queued.store(false);
+            PostLatestPoint(link, m_move, at, [window](POINT point) { window->CentreOn(point); });
             break;
         }
         case KMB_LASER_CMD_BIGGER:

@@ -16,6 +16,7 @@
 #include "core/ObjectManager.h"
 #include "windows/app/DigitalLaser_UI.h"
 #include "windows/app/IPresenterFunction.h"
+#include "windows/app/PendingMove.h"
 #include "windows/ui/UIlib.h"
 
 class LaserActionThread;
@@ -73,13 +74,6 @@ private:
         int32_t x;
         int32_t y;
     };
-    // The newest motion point, and whether a move is posted to the window: motion comes faster than
-    // the window moves, and only the newest point is worth it. Shared with the posted work, which may
-    // run after this object is gone.
-    struct PendingMove {
-        std::atomic<uint64_t> point{0};
-        std::atomic<bool> queued{false};
-    };
 
     void PushLaserCmd(int type, POINT point);
     // The state changes only from the state the step expects: a request that came in meanwhile wins.
@@ -95,6 +89,7 @@ private:
     DuiLib::CWindowLink m_link;
     StopFunctionCallback m_stopFunction;
     CursorPointSource m_cursorPoint;
+    // The newest motion point; shared with the posted work, which may run after this object is gone.
     std::shared_ptr<PendingMove> m_move = std::make_shared<PendingMove>();
 
     ObjectManager<CmdInfo> m_cmds{5};

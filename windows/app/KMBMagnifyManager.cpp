@@ -18,17 +18,6 @@ constexpr int kMinShrinkWidth = 213;
 // type, x, y as int32, padded to 16 bytes.
 constexpr int kMoveRecordSize = 16;
 
-uint64_t PackPoint(POINT point)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
-}
-
-POINT UnpackPoint(uint64_t packed)
-{
-    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
-            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
-}
-
 }  // namespace
 
 bool KMBMagnifyManager::State::RequestShow()
@@ -285,15 +274,7 @@ void KMBMagnifyManager::DoMove(int type, POINT point)
     if (m_state.Get() != kShown || !m_pDialog) return;
     ZoomDialog* dialog = m_pDialog;
     if (type == kMoveMove) {
-        const std::shared_ptr<PendingMove> pending = m_pending;
-        pending->point.store(PackPoint(point));
-        // A move still queued takes this point when its turn comes.
-        if (pending->queued.exchange(true)) return;
-        const bool posted = m_link.Post([dialog, pending] {
-            pending->queued.store(false);
-            dialog->MoveTo(UnpackPoint(pending->point.load()));
-        });
-        if (!posted) pending->queued.store(false);
+        PostLatestPoint(m_link, m_pending, point, [dialog](POINT at) { dialog->MoveTo(at); });
         return;
     }
     if (type != kMoveBigger && type != kMoveSmaller) return;

@@ -19,6 +19,7 @@
 #include "core/ObjectManager.h"
 #include "windows/app/IPresenterFunction.h"
 #include "windows/app/MonitorUtils.h"
+#include "windows/app/PendingMove.h"
 #include "windows/app/ZoomDialog.h"
 #include "windows/ui/UIlib.h"
 
@@ -110,12 +111,7 @@ private:
     void ZoomHide();
     void DoMove(int type, POINT point);
 
-    // The newest motion point, and whether a move is queued for the dialog: only the newest point is
-    // worth drawing. Shared with the queued work, which may run after this object is gone.
-    struct PendingMove {
-        std::atomic<uint64_t> point{0};
-        std::atomic<bool> queued{false};
-    };
+    // The newest motion point; shared with the queued work, which may run after this object is gone.
     std::shared_ptr<PendingMove> m_pending = std::make_shared<PendingMove>();
 
     CriticalSection m_lock;

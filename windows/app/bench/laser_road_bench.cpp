@@ -26,13 +26,10 @@
 #include "windows/app/CPresenterDigitalLaser.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/FunctionMgr.h"
-#include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
-#include "windows/device/KMBLinkState.h"
+#include "windows/app/bench/PresenterRoad.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/ServiceManager.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
-#include "windows/device/tests/SimulatedHidSeam.h"
 #include "windows/ui/UIlib.h"
 
 namespace {
@@ -135,36 +132,6 @@ LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
     return CallNextHookEx(nullptr, code, removed, param);
 }
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
-                  const std::vector<Clock::time_point>& reached)
-{
-    std::vector<double> us;
-    for (size_t n = 0; n < emitted.size(); ++n) {
-        if (reached[n].time_since_epoch().count() != 0) us.push_back(UsSince(emitted[n], reached[n]));
-    }
-    const Percentiles p = Summarise(us);
-    std::printf("  %s (%zu of %zu): median %.1f us  p99 %.1f us  p99.9 %.1f us  max %.1f us\n", what, p.count,
-                emitted.size(), p.median, p.p99, p.p999, p.max);
-}
-
-bool Fail(const char* what)
-{
-    std::printf("%s\n", what);
-    std::fflush(stdout);
-    return false;
-}
-
 // A serpentine from the start: kRow steps right, one down, kRow left, one down... so that no point
 // repeats and each new window position names the report that asked for it.
 void PlanPath(POINT start)
@@ -193,14 +160,9 @@ bool Run()
     std::printf("screen %d x %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     PrintWakeFloor();
 
-    std::wstring resources = L"Z:";
-    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
-        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
+    DuiLib::CPaintManagerUI::SetResourcePath(ZDrivePath(CLIKORA_RESOURCE_DIR).c_str());
 
-    auto* receiver = new SimulatedReceiver;
-    auto* seam = new SimulatedHidSeam(*receiver);
-    KMBSetHidSeam(seam);
+    SimulatedReceiver* receiver = InstallSimulatedReceiver();
     InstallClikoraServices([] {
         PresenterFunctions functions;
         auto laser = std::make_unique<CountedLaser>();
@@ -239,25 +201,11 @@ bool Run()
     if (!WaitFor([&] { return created.load(); }, 5000) || g_laserWindow == nullptr)
         return Fail("the laser window was not created (is there a display?)");
 
-    InitKMBControler();
-    g_bIsInitComplete.store(true);
-    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
-        return Fail("receiver was not opened");
-    DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
-    receiver->SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
-    receiver->EmitState();
-    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
-        return Fail("receiver did not connect");
-    receiver->EmitState();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!LinkPresenter(*receiver)) return false;
 
     // Fun twice picks the laser (mouse, spotlight, laser); Do shows it and stays held while the remote
     // moves.
-    for (int i = 0; i < 2; ++i) {
-        receiver->EmitKeys(8);
-        receiver->EmitKeys(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    PressFun(*receiver, 2, std::chrono::milliseconds(200));
     if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_LASER; }, 5000))
         return Fail("Fun did not pick the laser");
     receiver->EmitKeys(4);
@@ -276,20 +224,10 @@ bool Run()
     std::vector<Clock::time_point> emitted(kReports);
     CpuMeter road(programPid, serverPid);
     road.Start();
-    double emitterCpuMs = 0;
-    std::thread emitter([&] {
-        const double cpuStart = ThreadCpuMs(GetCurrentThread());
-        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-        const auto start = Clock::now();
-        for (int n = 0; n < kReports; ++n) {
-            std::this_thread::sleep_until(start + period * n);
-            emitted[static_cast<size_t>(n)] = Clock::now();
-            const auto& step = g_motion[static_cast<size_t>(n)];
-            receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
-        }
-        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
+        const auto& step = g_motion[n];
+        receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
     });
-    emitter.join();
     WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string cpuText = road.Report(emitterCpuMs);
@@ -305,11 +243,7 @@ bool Run()
     }
     std::printf("  window moves while armed: %zu, each %.0f us on the window's thread; paints: %zu\n",
                 g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0, g_paints);
-    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
-    std::printf("  CPU per report: %.1f us of program and server\n",
-                road.TotalPercent(emitterCpuMs) >= 0
-                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / kReports
-                    : -1.0);
+    PrintRoadCpu(road, cpuText, emitterCpuMs, kReports);
     std::fflush(stdout);
 
     receiver->EmitKeys(0);

@@ -27,13 +27,10 @@
 #include "windows/app/FunctionMgr.h"
 #include "windows/app/KMBMagnifyManager.h"
 #include "windows/app/Zoom_UI.h"
-#include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
-#include "windows/device/KMBLinkState.h"
+#include "windows/app/bench/PresenterRoad.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/ServiceManager.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
-#include "windows/device/tests/SimulatedHidSeam.h"
 #include "windows/ui/UIlib.h"
 
 namespace {
@@ -56,36 +53,6 @@ double g_drawWallUs = 0;
 double g_drawCpuMs = 0;
 HWND g_dialog = nullptr;
 KMBMagnifyManager* g_zoom = nullptr;
-
-template <typename Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
-                  const std::vector<Clock::time_point>& reached)
-{
-    std::vector<double> us;
-    for (size_t n = 0; n < emitted.size(); ++n) {
-        if (reached[n].time_since_epoch().count() != 0) us.push_back(UsSince(emitted[n], reached[n]));
-    }
-    const Percentiles p = Summarise(us);
-    std::printf("  %s (%zu of %zu): median %.1f us  p99 %.1f us  p99.9 %.1f us  max %.1f us\n", what, p.count,
-                emitted.size(), p.median, p.p99, p.p999, p.max);
-}
-
-bool Fail(const char* what)
-{
-    std::printf("%s\n", what);
-    std::fflush(stdout);
-    return false;
-}
 
 POINT CentreOf(HWND window)
 {
@@ -114,14 +81,9 @@ bool Run()
                 programPid.empty() ? "as Windows counts it" : programPid.c_str());
     PrintWakeFloor();
 
-    std::wstring resources = L"Z:";
-    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
-        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
+    DuiLib::CPaintManagerUI::SetResourcePath(ZDrivePath(CLIKORA_RESOURCE_DIR).c_str());
 
-    auto* receiver = new SimulatedReceiver;
-    auto* seam = new SimulatedHidSeam(*receiver);
-    KMBSetHidSeam(seam);
+    SimulatedReceiver* receiver = InstallSimulatedReceiver();
     InstallClikoraServices([] {
         PresenterFunctions functions;
         auto zoom = std::make_unique<KMBMagnifyManager>(ZoomStopCallback{}, [] {
@@ -167,24 +129,10 @@ bool Run()
     if (!WaitFor([&] { return created.load(); }, 5000) || g_dialog == nullptr || !GetZoomVeil().window)
         return Fail("the magnifier windows were not created (is there a display?)");
 
-    InitKMBControler();
-    g_bIsInitComplete.store(true);
-    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
-        return Fail("receiver was not opened");
-    DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
-    receiver->SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
-    receiver->EmitState();
-    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
-        return Fail("receiver did not connect");
-    receiver->EmitState();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!LinkPresenter(*receiver)) return false;
 
     // Fun three times picks the magnifier; Do shows it at the centre and stays held while the remote moves.
-    for (int press = 0; press < 3; ++press) {
-        receiver->EmitKeys(8);
-        receiver->EmitKeys(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    PressFun(*receiver, 3, std::chrono::milliseconds(100));
     if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_MAGNIFY; }, 5000))
         return Fail("Fun did not pick the magnifier");
     receiver->EmitKeys(4);
@@ -242,20 +190,9 @@ bool Run()
     std::vector<Clock::time_point> emitted(kReports);
     CpuMeter road(programPid, serverPid);
     road.Start();
-    double emitterCpuMs = 0;
-    std::thread emitter([&] {
-        const double cpuStart = ThreadCpuMs(GetCurrentThread());
-        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-        const auto start = Clock::now();
-        for (int n = 0; n < kReports; ++n) {
-            std::this_thread::sleep_until(start + period * n);
-            emitted[static_cast<size_t>(n)] = Clock::now();
-            receiver->EmitMotion(static_cast<int8_t>(steps[static_cast<size_t>(n)].first),
-                                 static_cast<int8_t>(steps[static_cast<size_t>(n)].second));
-        }
-        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
+        receiver->EmitMotion(static_cast<int8_t>(steps[n].first), static_cast<int8_t>(steps[n].second));
     });
-    emitter.join();
     WaitFor([&] { return CentreOf(g_dialog).x == walk.x && CentreOf(g_dialog).y == walk.y; }, 3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string cpuText = road.Report(emitterCpuMs);
@@ -266,11 +203,7 @@ bool Run()
     std::printf("  moves handled on the window's thread while armed: %zu, each %.0f us (%.0f us CPU)\n",
                 g_draws, g_draws ? g_drawWallUs / g_draws : 0.0,
                 g_draws ? g_drawCpuMs * 1000.0 / g_draws : 0.0);
-    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
-    std::printf("  CPU per report: %.1f us of program and server\n",
-                road.TotalPercent(emitterCpuMs) >= 0
-                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / kReports
-                    : -1.0);
+    PrintRoadCpu(road, cpuText, emitterCpuMs, kReports);
     std::fflush(stdout);
 
     receiver->EmitKeys(0);

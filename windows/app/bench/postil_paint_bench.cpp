@@ -14,6 +14,7 @@
 
 #include "windows/app/CPostilWnd.h"
 #include "windows/app/CPresenterConfig.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
 
@@ -111,10 +112,7 @@ void Print(const char* what, const Percentiles& p)
 
 bool Run()
 {
-    std::wstring resources = L"Z:";
-    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
-        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
+    DuiLib::CPaintManagerUI::SetResourcePath(ZDrivePath(CLIKORA_RESOURCE_DIR).c_str());
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     config->SetLineColor(kPostilRainbow, false);
     config->SetLineSize(8, false);

@@ -6,153 +6,28 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "testing/TempFolder.h"
 #include "testing/TestWait.h"
-#include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/e2e/ProgramTestSupport.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kStartBound = std::chrono::seconds(40);
-constexpr auto kExitBound = std::chrono::seconds(15);
-constexpr auto kPoll = std::chrono::milliseconds(50);
-constexpr UINT kTrayClose = 1126;
-// The main window's background.
-constexpr DWORD kBackground = 0x1E1F24;
 // The underline of the selected tab.
 constexpr DWORD kUnderline = 0x00ABFA;
 constexpr UINT kTrayNotify = 1124;
 
-const fs::path kBinaryDir = fs::u8path(CLIKORA_BINARY_DIR);
-
-struct Program {
-    HANDLE process = nullptr;
-    DWORD id = 0;
-};
-
-struct WindowSearch {
-    DWORD processId;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && std::wstring(className) == search->className) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindWindowOf(DWORD processId, const wchar_t* className)
-{
-    WindowSearch search{processId, className, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-bool Exited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
-
-DWORD ExitCode(HANDLE process)
-{
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process, &code);
-    return code;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Everything the program folder's "log" holds.
-std::string LogText(const fs::path& folder)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder / "log", error)) {
-        if (entry.path().extension() == ".log") text += ReadText(entry.path());
-    }
-    return text;
-}
-
-class ClikoraProgram : public ::testing::Test {
+class ClikoraProgram : public ProgramTest {
 protected:
-    void SetUp() override
+    // The crash reporter is linked at load time: without it the program does not start.
+    ClikoraProgram()
+        : ProgramTest({"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll", "Hook.dll"})
     {
-        // The crash reporter is linked at load time: without it the program does not start.
-        for (const char* name :
-             {"Clikora.exe", "ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll", "Hook.dll"}) {
-            std::error_code error;
-            fs::copy_file(kBinaryDir / name, folder_.child(name), error);
-            ASSERT_FALSE(error) << name << ": " << error.message();
-        }
-    }
-
-    void TearDown() override
-    {
-        for (HANDLE process : processes_) {
-            if (!Exited(process)) {
-                TerminateProcess(process, 1);
-                WaitForSingleObject(process, 5000);
-            }
-            CloseHandle(process);
-        }
-        SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", nullptr);
-    }
-
-    Program Start(const wchar_t* exe, const std::wstring& arguments = L"")
-    {
-        Program program;
-        const std::wstring path = folder_.wstring(exe);
-        std::wstring command = L"\"" + path + L"\"";
-        if (!arguments.empty()) command += L" " + arguments;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           folder_.wstring().c_str(), &startup, &info)) {
-            CloseHandle(info.hThread);
-            program.process = info.hProcess;
-            program.id = info.dwProcessId;
-            processes_.push_back(info.hProcess);
-        }
-        return program;
-    }
-
-    // The visible main window of the program, or null once the bound passed.
-    HWND WaitForMainWindow(const Program& program)
-    {
-        HWND found = nullptr;
-        WaitUntil(
-            [&] {
-                found = FindWindowOf(program.id, L"CMainControl");
-                return (found != nullptr && IsWindowVisible(found)) || Exited(program.process);
-            },
-            kStartBound, kPoll);
-        return found != nullptr && IsWindowVisible(found) ? found : nullptr;
-    }
-
-    // The tray menu's close entry, as the menu hands it to the window.
-    void ChooseTrayClose(HWND mainWindow)
-    {
-        PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(kTrayClose, 0), 0);
     }
 
     // A left click at a client point, as the mouse would bring it.
@@ -186,14 +61,6 @@ protected:
                             &result);
         SendMessageTimeoutW(window, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy), SMTO_NORMAL, 5000, &result);
     }
-
-    bool WaitForExit(const Program& program)
-    {
-        return WaitUntil([&] { return Exited(program.process); }, kExitBound, kPoll);
-    }
-
-    TempFolder folder_;
-    std::vector<HANDLE> processes_;
 };
 
 TEST_F(ClikoraProgram, StartsOnceShowsItsWindowAndEndsFromTheTray)
@@ -217,16 +84,18 @@ TEST_F(ClikoraProgram, StartsOnceShowsItsWindowAndEndsFromTheTray)
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     ScreenCapture capture;
     ASSERT_TRUE(WaitUntil(
-        [&] { return capture.FromRect(screen) && capture.At(rc.left + 400, rc.top + 450) == kBackground; },
+        [&] {
+            return capture.FromRect(screen) && capture.At(rc.left + 400, rc.top + 450) == kMainBackground;
+        },
         std::chrono::seconds(10), kPoll));
     capture.SavePng((kBinaryDir / "clikora_e2e_main_window.png").wstring());
-    EXPECT_EQ(capture.At(rc.left + 2, rc.top + 2), kBackground);
-    EXPECT_EQ(capture.At(rc.right - 3, rc.bottom - 3), kBackground);
+    EXPECT_EQ(capture.At(rc.left + 2, rc.top + 2), kMainBackground);
+    EXPECT_EQ(capture.At(rc.right - 3, rc.bottom - 3), kMainBackground);
     if (rc.left > 0) {
-        EXPECT_NE(capture.At(rc.left - 1, rc.top + 300), kBackground);
+        EXPECT_NE(capture.At(rc.left - 1, rc.top + 300), kMainBackground);
     }
     if (rc.right < screen.right) {
-        EXPECT_NE(capture.At(rc.right, rc.top + 300), kBackground);
+        EXPECT_NE(capture.At(rc.right, rc.top + 300), kMainBackground);
     }
 
     // A second start ends at once, without a window.
@@ -241,17 +110,13 @@ TEST_F(ClikoraProgram, StartsOnceShowsItsWindowAndEndsFromTheTray)
     EXPECT_TRUE(fs::exists(folder_.child("config.ini")));
     EXPECT_TRUE(fs::exists(folder_.child("ImgRes") / "skin" / "MainUI.xml"));
 
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(first));
-    EXPECT_EQ(ExitCode(first.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, first));
 
     // The single-instance mutex went with it: the program starts again.
     Program again = Start(L"Clikora.exe");
     HWND againWindow = WaitForMainWindow(again);
     ASSERT_NE(againWindow, nullptr);
-    ChooseTrayClose(againWindow);
-    ASSERT_TRUE(WaitForExit(again));
-    EXPECT_EQ(ExitCode(again.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(againWindow, again));
 }
 
 TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
@@ -294,9 +159,7 @@ TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
     ASSERT_TRUE(
         WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, std::chrono::seconds(5), kPoll));
 
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(program));
-    EXPECT_EQ(ExitCode(program.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 
 TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
@@ -305,8 +168,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
     std::ofstream(script) << "# link, one Do press with motion, release\n"
                              "link presenter\nwait 300\nstate\nwait 300\n"
                              "press do\nwait 200\nmotion 10 5\nwait 200\nrelease\n";
-    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
-    Program sim = Start(L"ClikoraSim.exe");
+    Program sim = StartSim(script);
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
@@ -325,26 +187,8 @@ TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
     ASSERT_NE(play, std::string::npos);
     EXPECT_LT(play, stop);
 
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(sim));
-    EXPECT_EQ(ExitCode(sim.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, sim));
 }
-
-// A named event a sim script awaits; held open here, as it would be gone with its last handle.
-class ScriptEvent {
-public:
-    explicit ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
-    ~ScriptEvent()
-    {
-        if (m_event) CloseHandle(m_event);
-    }
-    ScriptEvent(const ScriptEvent&) = delete;
-    ScriptEvent& operator=(const ScriptEvent&) = delete;
-    void Set() { SetEvent(m_event); }
-
-private:
-    HANDLE m_event;
-};
 
 BOOL CALLBACK ListVisible(HWND window, LPARAM param)
 {
@@ -367,29 +211,6 @@ std::string VisibleWindows(DWORD processId)
     std::pair<DWORD, std::string> out{processId, ""};
     EnumWindows(ListVisible, reinterpret_cast<LPARAM>(&out));
     return out.second;
-}
-
-// A white window of the test over the whole screen, top-most, so that what the hole lets through is
-// known; the program hides its own window while a function plays.
-class WhiteBackdrop : public ScreenBackdrop {
-public:
-    WhiteBackdrop()
-        : ScreenBackdrop(WHITE_BRUSH, L"ClikoraE2EWhiteBackdrop",
-                         WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)
-    {
-    }
-
-    // Its own paints, while the test waits.
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-};
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Darkened by the spotlight: no channel brighter than before and the whole darker.
@@ -426,8 +247,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
     ScriptEvent doGo(L"ClikoraE2E_Do");
     ScriptEvent moveGo(L"ClikoraE2E_Move");
     ScriptEvent releaseGo(L"ClikoraE2E_Release");
-    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
-    Program sim = Start(L"ClikoraSim.exe");
+    Program sim = StartSim(script);
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
@@ -445,7 +265,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
         return RECT{at.x - width / 2, at.y - height / 2, at.x + width / 2, at.y + height / 2};
     };
 
-    WhiteBackdrop backdrop;
+    WhiteBackdrop backdrop(L"ClikoraE2EWhiteBackdrop");
     ASSERT_NE(backdrop.Get(), nullptr);
     ScreenCapture before;
     ASSERT_TRUE(WaitUntil(
@@ -538,9 +358,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
         [&] { return GetWindowRect(spotlight, &rc) && rc.right - rc.left == 0 && rc.bottom - rc.top == 0; },
         std::chrono::seconds(10), kPoll));
 
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(sim));
-    EXPECT_EQ(ExitCode(sim.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, sim));
 }
 
 // Page down held past a second runs the presenter's custom key action, here the blank screen; then any
@@ -551,8 +369,7 @@ TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
     const fs::path script = folder_.child("pagedown.txt");
     std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
                              "press pagedown\nwait 1100\npress pagedown\nwait 100\nrelease\n";
-    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
-    Program sim = Start(L"ClikoraSim.exe");
+    Program sim = StartSim(script);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
     auto logged = [&](const char* line) { return LogText(folder_.path()).find(line) != std::string::npos; };
@@ -572,9 +389,7 @@ TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
                           std::chrono::seconds(10), std::chrono::milliseconds(100)))
         << LogText(folder_.path());
 
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(sim));
-    EXPECT_EQ(ExitCode(sim.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, sim));
 }
 
 TEST_F(ClikoraProgram, StartedHiddenAfterTheFirstRunHidesItsWindow)
@@ -586,9 +401,7 @@ TEST_F(ClikoraProgram, StartedHiddenAfterTheFirstRunHidesItsWindow)
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(mainWindow); }, std::chrono::seconds(20), kPoll));
     EXPECT_FALSE(Exited(program.process));
-    ChooseTrayClose(mainWindow);
-    ASSERT_TRUE(WaitForExit(program));
-    EXPECT_EQ(ExitCode(program.process), 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 
 }  // namespace

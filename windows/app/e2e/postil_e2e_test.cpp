@@ -6,70 +6,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "testing/TempFolder.h"
 #include "testing/TestWait.h"
-#include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/e2e/ProgramTestSupport.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kStartBound = std::chrono::seconds(40);
-constexpr auto kExitBound = std::chrono::seconds(15);
-constexpr auto kPoll = std::chrono::milliseconds(50);
-constexpr UINT kTrayClose = 1126;
-constexpr DWORD kWhite = 0xFFFFFF;
 constexpr DWORD kRed = 0xFF0000;
-
-const fs::path kBinaryDir = fs::u8path(CLIKORA_BINARY_DIR);
-
-struct WindowSearch {
-    DWORD processId;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && std::wstring(className) == search->className) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindWindowOf(DWORD processId, const wchar_t* className)
-{
-    WindowSearch search{processId, className, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-bool Exited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
-
-std::string LogText(const fs::path& folder)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder / "log", error)) {
-        if (entry.path().extension() != ".log") continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        text += content.str();
-    }
-    return text;
-}
 
 RECT WindowRect(HWND window)
 {
@@ -78,95 +25,9 @@ RECT WindowRect(HWND window)
     return rc;
 }
 
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// A named event the script awaits; held open here, as it would be gone with its last handle.
-class ScriptEvent {
-public:
-    explicit ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
-    ~ScriptEvent()
-    {
-        if (m_event) CloseHandle(m_event);
-    }
-    ScriptEvent(const ScriptEvent&) = delete;
-    ScriptEvent& operator=(const ScriptEvent&) = delete;
-    void Set() { SetEvent(m_event); }
-
-private:
-    HANDLE m_event;
-};
-
-// White, top-most over the whole screen: the desktop the annotation freezes.
-class WhiteBackdrop : public ScreenBackdrop {
-public:
-    WhiteBackdrop()
-        : ScreenBackdrop(WHITE_BRUSH, L"PostilE2EWhiteBackdrop",
-                         WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)
-    {
-    }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-};
-
-class PostilProgram : public ::testing::Test {
+class PostilProgram : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {
-            std::error_code error;
-            fs::copy_file(kBinaryDir / name, folder_.child(name), error);
-            ASSERT_FALSE(error) << name << ": " << error.message();
-        }
-    }
-    void TearDown() override
-    {
-        if (process_) {
-            if (!Exited(process_)) {
-                TerminateProcess(process_, 1);
-                WaitForSingleObject(process_, 5000);
-            }
-            CloseHandle(process_);
-        }
-        SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", nullptr);
-    }
-
-    bool Start()
-    {
-        const std::wstring path = folder_.wstring(L"ClikoraSim.exe");
-        std::wstring command = L"\"" + path + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder_.wstring().c_str(), &startup, &info))
-            return false;
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        id_ = info.dwProcessId;
-        return true;
-    }
-
-    HWND WaitForWindow(const wchar_t* className, bool visible)
-    {
-        HWND found = nullptr;
-        WaitUntil(
-            [&] {
-                found = FindWindowOf(id_, className);
-                return (found && (!visible || IsWindowVisible(found))) || Exited(process_);
-            },
-            kStartBound, kPoll);
-        return found && (!visible || IsWindowVisible(found)) ? found : nullptr;
-    }
-
-    TempFolder folder_;
-    HANDLE process_ = nullptr;
-    DWORD id_ = 0;
+    PostilProgram() : ProgramTest({"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {}
 };
 
 TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
@@ -192,18 +53,18 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
     ScriptEvent moveGo(L"PostilE2E_Move");
     ScriptEvent releaseGo(L"PostilE2E_Release");
     ScriptEvent funGo(L"PostilE2E_Fun");
-    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", folder_.child("postil.txt").wstring().c_str());
-    ASSERT_TRUE(Start());
-    HWND mainWindow = WaitForWindow(L"CMainControl", true);
+    const Program sim = StartSim(folder_.child("postil.txt"));
+    ASSERT_NE(sim.process, nullptr);
+    HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
-    HWND overlay = WaitForWindow(L"CPostilWnd", false);
+    HWND overlay = WaitForWindow(sim, L"CPostilWnd", false);
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(WindowRect(overlay).right - WindowRect(overlay).left, 0) << "made shrunk";
 
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     // The function point starts at the centre of the (only) monitor; the first motion moves it a pixel left.
     const POINT start{screen.right / 2 - 1, screen.bottom / 2};
-    WhiteBackdrop backdrop;
+    WhiteBackdrop backdrop(L"PostilE2EWhiteBackdrop");
     ASSERT_NE(backdrop.Get(), nullptr);
     ScreenCapture shot;
     ASSERT_TRUE(WaitUntil(
@@ -249,7 +110,7 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
         << LogText(folder_.path());
     shot.SavePng((kBinaryDir / "clikora_e2e_postil.png").wstring());
     // The pencil sits on the last point.
-    HWND pencil = FindWindowOf(id_, L"CPostilPencilUI");
+    HWND pencil = FindWindowOf(sim.id, L"CPostilPencilUI");
     ASSERT_NE(pencil, nullptr);
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -282,11 +143,7 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
     // The key records run in order: a stop sent on the release would have run before Fun's.
     EXPECT_EQ(LogText(folder_.path()).find("CMD_STOP_FUNCTION"), std::string::npos);
 
-    PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(kTrayClose, 0), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Exited(process_); }, kExitBound, kPoll));
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process_, &code);
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, sim));
 }
 
 }  // namespace

@@ -5,29 +5,20 @@
 
 #include <windows.h>
 
-class ScreenBackdrop {
+#include "windows/app/tests/PlainWindow.h"
+
+class ScreenBackdrop : public PlainWindow {
 public:
     ScreenBackdrop(int stockBrush, const wchar_t* className, DWORD exStyle = WS_EX_TOOLWINDOW)
+        : ScreenBackdrop(className, DefWindowProcW, static_cast<HBRUSH>(GetStockObject(stockBrush)), exStyle)
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(stockBrush));
-        wc.lpszClassName = className;
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(exStyle, className, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-        if (m_hWnd) UpdateWindow(m_hWnd);
     }
-    ~ScreenBackdrop()
+    // Painted by proc; no background when background is null.
+    ScreenBackdrop(const wchar_t* className, WNDPROC proc, HBRUSH background,
+                   DWORD exStyle = WS_EX_TOOLWINDOW)
+        : PlainWindow(className, proc, background, exStyle, WS_POPUP | WS_VISIBLE,
+                      {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)})
     {
-        if (m_hWnd) DestroyWindow(m_hWnd);
+        if (Get()) UpdateWindow(Get());
     }
-    ScreenBackdrop(const ScreenBackdrop&) = delete;
-    ScreenBackdrop& operator=(const ScreenBackdrop&) = delete;
-    HWND Get() const { return m_hWnd; }
-
-private:
-    HWND m_hWnd = nullptr;
 };

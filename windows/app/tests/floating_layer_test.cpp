@@ -10,27 +10,10 @@
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) +
-           "," + std::to_string(rc.bottom) + ")";
-}
-
-RECT WindowRect(HWND hWnd)
-{
-    RECT rc{};
-    GetWindowRect(hWnd, &rc);
-    return rc;
-}
 
 int g_shapeRequests = 0;
 
@@ -42,29 +25,13 @@ LRESULT CALLBACK OwnerProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // A stand-in for the main window: a plain top-level window at a known place; counts the requests to
 // shape the layer (main-window message 2038).
-class OwnerWindow {
+class OwnerWindow : public PlainWindow {
 public:
     OwnerWindow(int x, int y)
+        : PlainWindow(L"FloatingLayerTestOwner", OwnerProc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                      WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE, {x, y, x + 850, y + 640})
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = L"FloatingLayerTestOwner";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, x, y, 850,
-                                 640, nullptr, nullptr, wc.hInstance, nullptr);
     }
-    ~OwnerWindow()
-    {
-        if (m_hWnd) DestroyWindow(m_hWnd);
-    }
-    OwnerWindow(const OwnerWindow&) = delete;
-    OwnerWindow& operator=(const OwnerWindow&) = delete;
-    HWND Get() const { return m_hWnd; }
-
-private:
-    HWND m_hWnd = nullptr;
 };
 
 class FloatingLayerTest : public ::testing::Test {

@@ -12,29 +12,12 @@
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
 
 constexpr POINT kFunctionPoint = {700, 400};
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) +
-           "," + std::to_string(rc.bottom) + ")";
-}
-
-RECT WindowRect(HWND hWnd)
-{
-    RECT rc{};
-    GetWindowRect(hWnd, &rc);
-    return rc;
-}
 
 RECT Centred(POINT p, int size)
 {

@@ -14,6 +14,7 @@
 #include "windows/app/Zoom_UI.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -67,24 +68,6 @@ private:
     static WNDPROC s_previous;
 };
 WNDPROC PatternBackdrop::s_previous = nullptr;
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) +
-           "," + std::to_string(rc.bottom) + ")";
-}
-
-RECT WindowRect(HWND hWnd)
-{
-    RECT rc{};
-    GetWindowRect(hWnd, &rc);
-    return rc;
-}
 
 // The veil and the magnifier live on the test thread, which pumps their messages; the workers post
 // there as they post to the start-up thread in the program.

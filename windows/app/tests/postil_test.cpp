@@ -15,6 +15,8 @@
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -95,16 +97,6 @@ protected:
     }
     CPostilWnd& Wnd() { return *m_postil->GetWnd(); }
     HWND Overlay() { return Wnd().GetOverlay()->GetHWND(); }
-    static RECT WindowRect(HWND hWnd)
-    {
-        RECT rc{};
-        GetWindowRect(hWnd, &rc);
-        return rc;
-    }
-    static bool SameRect(const RECT& a, const RECT& b)
-    {
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-    }
     // Waits for the move thread to have drawn up to the point (client coordinates).
     bool Drawn(POINT client)
     {
@@ -303,34 +295,16 @@ TEST_F(PostilTest, CallsFromOtherThreadsDrawThroughTheMoveThread)
 }
 
 // A full-screen pattern that tells where each pixel came from; `generation` changes the pattern.
-class PatternBackdrop {
+class PatternBackdrop : public ScreenBackdrop {
 public:
     static constexpr int kCell = 40;
 
-    PatternBackdrop()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PostilPatternBackdrop";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-        if (m_hWnd) UpdateWindow(m_hWnd);
-    }
-    ~PatternBackdrop()
-    {
-        if (m_hWnd) DestroyWindow(m_hWnd);
-    }
-    PatternBackdrop(const PatternBackdrop&) = delete;
-    PatternBackdrop& operator=(const PatternBackdrop&) = delete;
+    PatternBackdrop() : ScreenBackdrop(L"PostilPatternBackdrop", Proc, nullptr) {}
 
-    HWND Get() const { return m_hWnd; }
     void SetGeneration(int generation)
     {
         s_generation = generation;
-        InvalidateRect(m_hWnd, nullptr, FALSE);
+        InvalidateRect(Get(), nullptr, FALSE);
     }
     // 0x00RRGGBB, as the screen capture gives it.
     static DWORD At(int x, int y, int generation)
@@ -362,7 +336,6 @@ private:
     }
 
     static int s_generation;
-    HWND m_hWnd = nullptr;
 };
 int PatternBackdrop::s_generation = 0;
 

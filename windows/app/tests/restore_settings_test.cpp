@@ -14,6 +14,7 @@
 #include "windows/app/RecoverSysSetUI.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/PlainWindow.h"
 
 namespace {
 
@@ -61,26 +62,10 @@ private:
 };
 
 // The main window: counts the settings-restored message.
-class MainWindow {
+class MainWindow : public StandInMainWindow {
 public:
-    MainWindow()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RestoreTestMain";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowW(L"RestoreTestMain", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        s_restored = 0;
-        SetMainWindowHandle(hwnd);
-    }
-    ~MainWindow()
-    {
-        SetMainWindowHandle(nullptr);
-        DestroyWindow(hwnd);
-    }
+    MainWindow() : StandInMainWindow(L"RestoreTestMain", Proc) { s_restored = 0; }
     static int Restored() { return s_restored; }
-    HWND hwnd;
 
 private:
     static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)

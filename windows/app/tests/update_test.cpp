@@ -18,6 +18,7 @@
 #include "windows/app/tests/LoopbackHttpServer.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/tests/PlainWindow.h"
 
 namespace {
 
@@ -309,29 +310,15 @@ TEST(UpdateTrust, WineRefusesUnsignedFiles)
 }
 
 // The main window of these tests: records the shutdown request and the demonstration layer's messages.
-class ShutdownWindow {
+class ShutdownWindow : public StandInMainWindow {
 public:
-    ShutdownWindow()
+    ShutdownWindow() : StandInMainWindow(L"UpdateTestMain", Proc)
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"UpdateTestMain";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowW(L"UpdateTestMain", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         s_closeRequests = 0;
         s_layer.clear();
-        SetMainWindowHandle(hwnd);
-    }
-    ~ShutdownWindow()
-    {
-        SetMainWindowHandle(nullptr);
-        DestroyWindow(hwnd);
     }
     static int CloseRequests() { return s_closeRequests; }
     static const std::vector<UINT>& LayerMessages() { return s_layer; }
-
-    HWND hwnd;
 
 private:
     static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -434,7 +421,7 @@ TEST_F(ReminderTest, NoStoredDateIsDueAndTheLatestVersionNeverPrompts)
     std::vector<UINT> layerDuringPrompt;
     DownloadFile checker(Folder());
     EXPECT_EQ(ReminderOutcome::Prompted, CheckUpdateVersion(checker, [&](HWND parent) {
-                  EXPECT_EQ(main.hwnd, parent);
+                  EXPECT_EQ(main.Get(), parent);
                   PumpFor(20);
                   layerDuringPrompt = ShutdownWindow::LayerMessages();
                   ++prompts;

@@ -1,0 +1,168 @@
+#include "windows/app/e2e/ProgramTestSupport.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "testing/TestWait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kTrayClose = 1126;
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (owner == search->processId && std::wstring(className) == search->className) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+const fs::path kBinaryDir = fs::u8path(CLIKORA_BINARY_DIR);
+
+HWND FindWindowOf(DWORD processId, const wchar_t* className)
+{
+    WindowSearch search{processId, className, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool Exited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
+
+DWORD ExitCode(HANDLE process)
+{
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
+
+std::string LogText(const fs::path& folder)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder / "log", error)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        text += content.str();
+    }
+    return text;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+ScriptEvent::ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
+
+ScriptEvent::~ScriptEvent()
+{
+    if (m_event) CloseHandle(m_event);
+}
+
+void ScriptEvent::Set() { SetEvent(m_event); }
+
+WhiteBackdrop::WhiteBackdrop(const wchar_t* className)
+    : ScreenBackdrop(WHITE_BRUSH, className, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)
+{
+}
+
+void WhiteBackdrop::Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+void ProgramTest::SetUp()
+{
+    for (const char* name : files_) {
+        std::error_code error;
+        fs::copy_file(kBinaryDir / name, folder_.child(name), error);
+        ASSERT_FALSE(error) << name << ": " << error.message();
+    }
+}
+
+void ProgramTest::TearDown()
+{
+    for (HANDLE process : processes_) {
+        if (!Exited(process)) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+        }
+        CloseHandle(process);
+    }
+    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", nullptr);
+}
+
+Program ProgramTest::Start(const wchar_t* exe, const std::wstring& arguments)
+{
+    Program program;
+    const std::wstring path = folder_.wstring(exe);
+    std::wstring command = L"\"" + path + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder_.wstring().c_str(), &startup, &info)) {
+        CloseHandle(info.hThread);
+        program.process = info.hProcess;
+        program.id = info.dwProcessId;
+        processes_.push_back(info.hProcess);
+    }
+    return program;
+}
+
+Program ProgramTest::StartSim(const fs::path& script)
+{
+    SetEnvironmentVariableW(L"CLIKORA_SIM_SCRIPT", script.wstring().c_str());
+    return Start(L"ClikoraSim.exe");
+}
+
+HWND ProgramTest::WaitForWindow(const Program& program, const wchar_t* className, bool visible)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            found = FindWindowOf(program.id, className);
+            return (found != nullptr && (!visible || IsWindowVisible(found))) || Exited(program.process);
+        },
+        kStartBound, kPoll);
+    return found != nullptr && (!visible || IsWindowVisible(found)) ? found : nullptr;
+}
+
+void ProgramTest::ChooseTrayClose(HWND mainWindow)
+{
+    PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(kTrayClose, 0), 0);
+}
+
+bool ProgramTest::WaitForExit(const Program& program)
+{
+    return WaitUntil([&] { return Exited(program.process); }, kExitBound, kPoll);
+}
+
+::testing::AssertionResult ProgramTest::EndsFromTheTray(HWND mainWindow, const Program& program)
+{
+    ChooseTrayClose(mainWindow);
+    if (!WaitForExit(program)) return ::testing::AssertionFailure() << "still running after the tray's close";
+    const DWORD code = ExitCode(program.process);
+    if (code != 0) return ::testing::AssertionFailure() << "ended with " << code;
+    return ::testing::AssertionSuccess();
+}

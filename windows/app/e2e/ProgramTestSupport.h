@@ -1,0 +1,90 @@
+// What the end-to-end tests share: the program copied into a fresh folder, started (the simulator with a
+// script of remote reports), its windows and log looked up, a white screen behind it, and its end from
+// the tray.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "testing/TempFolder.h"
+#include "windows/app/tests/ScreenBackdrop.h"
+
+constexpr auto kStartBound = std::chrono::seconds(40);
+constexpr auto kExitBound = std::chrono::seconds(15);
+constexpr auto kPoll = std::chrono::milliseconds(50);
+constexpr DWORD kWhite = 0xFFFFFF;
+// The main window's background.
+constexpr DWORD kMainBackground = 0x1E1F24;
+
+// Where the build put the programs, and where the tests leave their screenshots.
+extern const std::filesystem::path kBinaryDir;
+
+struct Program {
+    HANDLE process = nullptr;
+    DWORD id = 0;
+};
+
+// The first top-level window of the process with that class, or null.
+HWND FindWindowOf(DWORD processId, const wchar_t* className);
+bool Exited(HANDLE process);
+DWORD ExitCode(HANDLE process);
+// Everything the program folder's "log" holds.
+std::string LogText(const std::filesystem::path& folder);
+bool SameRect(const RECT& a, const RECT& b);
+
+// A named event a sim script awaits; held open here, as it would be gone with its last handle.
+class ScriptEvent {
+public:
+    explicit ScriptEvent(const wchar_t* name);
+    ~ScriptEvent();
+    ScriptEvent(const ScriptEvent&) = delete;
+    ScriptEvent& operator=(const ScriptEvent&) = delete;
+    void Set();
+
+private:
+    HANDLE m_event;
+};
+
+// White and top-most over the whole screen, so that only what the program draws differs from it.
+class WhiteBackdrop : public ScreenBackdrop {
+public:
+    explicit WhiteBackdrop(const wchar_t* className);
+    // Its own paints, while the test waits.
+    static void Pump();
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // The files copied from the build into the program folder.
+    explicit ProgramTest(std::initializer_list<const char*> files) : files_(files) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Null process when it did not start.
+    Program Start(const wchar_t* exe, const std::wstring& arguments = L"");
+    // ClikoraSim.exe playing the script.
+    Program StartSim(const std::filesystem::path& script);
+
+    // The program's window of that class (and visible, if asked), or null once the start bound passed
+    // or the program ended.
+    HWND WaitForWindow(const Program& program, const wchar_t* className, bool visible);
+    HWND WaitForMainWindow(const Program& program) { return WaitForWindow(program, L"CMainControl", true); }
+    // The tray menu's close entry, as the menu hands it to the window.
+    static void ChooseTrayClose(HWND mainWindow);
+    bool WaitForExit(const Program& program);
+    // The tray's close entry ends the program, and cleanly.
+    ::testing::AssertionResult EndsFromTheTray(HWND mainWindow, const Program& program);
+
+    TempFolder folder_;
+
+private:
+    std::vector<const char*> files_;
+    std::vector<HANDLE> processes_;
+};
