@@ -5,6 +5,7 @@
 #include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/MonitorUtils.h"
+#include "windows/app/PendingMove.h"
 #include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
@@ -17,17 +18,6 @@ constexpr int kMouseCenterHalf = 14;
 // shape is recomputed over the whole monitor), so moves paint at most once per display frame.
 constexpr uint64_t kFrameMs = 16;
 constexpr UINT_PTR kFrameTimerId = 0x5EA1;
-
-uint64_t PackPoint(POINT point)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32) | static_cast<uint32_t>(point.y);
-}
-
-POINT UnpackPoint(uint64_t packed)
-{
-    return {static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32))),
-            static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(packed)))};
-}
 
 }  // namespace
 

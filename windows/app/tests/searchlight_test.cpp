@@ -13,6 +13,7 @@
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -49,27 +50,10 @@ protected:
         return *m_spot;
     }
     HWND Hwnd() { return m_spot->GetWindow() ? m_spot->GetWindow()->GetHWND() : nullptr; }
-    static RECT WindowRect(HWND hWnd)
-    {
-        RECT rc{};
-        GetWindowRect(hWnd, &rc);
-        return rc;
-    }
 
     UnpackedResources m_resources;
     std::unique_ptr<CPresenterSearchLight> m_spot;
 };
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) +
-           "," + std::to_string(rc.bottom) + ")";
-}
 
 TEST_F(SearchlightTest, CreatedCollapsedLayeredClickThroughAndKeyedInRed)
 {
