@@ -24,7 +24,11 @@ const bool g_releasedAtStart = KMBSingleton<Counted>::Released();
 TEST(KMBSingletonTest, MadeOnceOnFirstUseAndNeverAgainAfterRelease)
 {
     EXPECT_FALSE(g_releasedAtStart);
-    EXPECT_EQ(g_made, 0);
+    // Nothing made before first use; a pass of --gtest_repeat starts over from the last one's release.
+    EXPECT_EQ(g_made, g_deleted);
+    KMBSingleton<Counted>::ResetForTest();
+    g_made = 0;
+    g_deleted = 0;
 
     // Many first callers at once still make one instance.
     std::atomic<Counted*> seen[8] = {};
@@ -67,6 +71,8 @@ private:
 
 TEST(KMBSingletonTest, SharedIsTheInstanceAndDetachHandsItOverWithoutDeleting)
 {
+    // An earlier pass of --gtest_repeat released it.
+    KMBSingleton<Handed>::ResetForTest();
     Handed& shared = KMBSingleton<Handed>::Shared();
     EXPECT_EQ(&shared, KMBSingleton<Handed>::GetInstance());
     EXPECT_EQ(&shared, &KMBSingleton<Handed>::Shared());

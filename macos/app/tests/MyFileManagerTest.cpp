@@ -84,11 +84,12 @@ TEST_F(MyFileManagerTest, CopyIntoAFolderFallsBackAndReplacesTheItemThere)
 TEST_F(MyFileManagerTest, FailedFallbackAnswersNoAndLogsTheError)
 {
     const size_t errors = mk::SystemLog::count("NSAppleScriptErrorNumber = 1;");
+    const size_t named = mk::SystemLog::count("missing it's.plist");
     EXPECT_FALSE(MyFileManager::copyFileFromPath(Path("missing it's.plist"), Path("dest")));
     EXPECT_FALSE(fs::exists(Path("dest")));
     EXPECT_FALSE(MyFileManager::removeFileWithPath(Path("missing \"too\"")));
     EXPECT_EQ(mk::SystemLog::count("NSAppleScriptErrorNumber = 1;"), errors + 2);
-    EXPECT_EQ(mk::SystemLog::count("missing it's.plist"), 1u);
+    EXPECT_EQ(mk::SystemLog::count("missing it's.plist"), named + 1);
 }
 
 TEST_F(MyFileManagerTest, RemoveTakesFilesAndWholeFolders)

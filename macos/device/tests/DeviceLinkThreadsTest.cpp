@@ -99,8 +99,8 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
     // A receiver plugged in now is opened by the next pass, and the reader reads it.
     SimulatedReceiver& receiver = AddReceiver(KMB_PID_WIRELESS_MOUSE);
     ASSERT_TRUE(Step(1000, 1));
-    clock_->Advance(10);
-    ASSERT_TRUE(hid_.WaitForOpens(1));
+    ASSERT_TRUE(Step(10, 1));
+    EXPECT_EQ(hid_.Opens(), 1);
     ASSERT_TRUE(hid_.WaitForReads(1));
     EXPECT_TRUE(WaitForLog("hid device type:2"));
     EXPECT_EQ(GetHidDeviceType(), KMB_HID_TYPE_MOUSE);
@@ -129,9 +129,11 @@ TEST_F(DeviceLinkTest, SixRefusedWritesCloseTheReceiverAndTheNextPassReopensIt)
 
     // The reader finds no device and waits; the sender tries to open and succeeds.
     ASSERT_TRUE(Step(1000, 1));
-    clock_->Advance(10);
-    ASSERT_TRUE(hid_.WaitForOpens(2));
-    EXPECT_TRUE(WaitUntil([] { return IsHidDeviceOpen(); }));
+    // The sender opens, then sleeps its second: only once it sleeps may the clock move on, or the
+    // next heart-beat would be due a second later than this test waits for.
+    ASSERT_TRUE(Step(10, 1));
+    EXPECT_EQ(hid_.Opens(), 2);
+    EXPECT_TRUE(IsHidDeviceOpen());
     EXPECT_EQ(controller_.OffLines(), 0);
     clock_->Advance(1000);
     ASSERT_TRUE(receiver.WaitForWrites(2));
@@ -156,8 +158,12 @@ TEST_F(DeviceLinkTest, ReadErrorCountsAsDisconnection)
     EXPECT_EQ(hid_.Reads(), reads);
     EXPECT_TRUE(WaitForLog("CMD Recv NO KambryData"));
 
-    // The next heart-beat finds it disconnected and closes it, without a write.
-    ASSERT_TRUE(Step(1000, 2));
+    // The next heart-beat finds it disconnected and closes it, without a write. The reader looks
+    // again every 10 ms until then; it is moved on first, so that only the sender wakes at the
+    // heart-beat: woken together, the reader would sleep again or wait for a receiver depending on
+    // whether the close came first.
+    ASSERT_TRUE(Step(999, 1));
+    ASSERT_TRUE(Step(1, 1));
     ASSERT_TRUE(hid_.WaitForCloses(1));
     EXPECT_TRUE(WaitForLog("ThreadSendCommandFunc() Call hid_SendCommod() Error,irstCode =0!"));
     EXPECT_EQ(receiver.RefusedWriteCount(), 0);
@@ -168,9 +174,9 @@ TEST_F(DeviceLinkTest, ReadErrorCountsAsDisconnection)
 
     receiver.Plug();
     ASSERT_TRUE(Step(1000, 1));
-    clock_->Advance(10);
-    ASSERT_TRUE(hid_.WaitForOpens(2));
-    EXPECT_TRUE(WaitUntil([] { return IsHidDeviceOpen(); }));
+    ASSERT_TRUE(Step(10, 1));
+    EXPECT_EQ(hid_.Opens(), 2);
+    EXPECT_TRUE(IsHidDeviceOpen());
     EXPECT_EQ(controller_.OffLines(), 1);
 }
 

@@ -60,7 +60,8 @@ protected:
     void UseFakeClock();
     void Start();
     // Moves the library's clock and waits until that many sleeps have begun since: each thread it woke
-    // is back asleep or off doing real-time work.
+    // is back asleep or off doing real-time work. The count must not hang on which woken thread runs
+    // first, and a thread woken by something else (an open, a close) must not sleep meanwhile.
     bool Step(uint64_t ms, uint64_t sleepCalls);
     // Ends the library's threads and frees what it holds.
     void Stop();
