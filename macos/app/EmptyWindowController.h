@@ -1,48 +1,52 @@
-// The blank-screen window on one screen. Does nothing until its window lands: it keeps its screen, its
-// rectangle and a plain overlay window sized to the rectangle, for the central controller to hide.
+// The blank screen of one screen: a colour or the user's picture (white around it) that slides in
+// from the right and out to the right. Main thread only, as its window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "macos/app/BaseWindow.h"
 #include "macos/app/BaseWindowControllerPrivate.h"
 #include "macos/platform/Geometry.h"
+#include "macos/platform/ImageView.h"
 
-class EmptyWindowController : public BaseWindowControllerPrivate {
+class EmptyWindowController : public BaseWindowControllerPrivate,
+                              public std::enable_shared_from_this<EmptyWindowController> {
 public:
-    EmptyWindowController() = default;
+    static constexpr uint64_t kSlideMs = 300;
 
-    int64_t currentScreenIndex() const override { return currentScreenIndex_; }
-    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_ = index; }
-    mk::Rect windowRect() const override { return windowRect_; }
-    void setWindowRect(mk::Rect rect) override { windowRect_ = rect; }
+    int64_t currentScreenIndex() const override { return currentScreenIndex_.load(); }
+    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_.store(index); }
+    mk::Rect windowRect() const override;
+    void setWindowRect(mk::Rect rect) override;
 
-    std::shared_ptr<BaseWindow> window()
-    {
-        if (!window_) {
-            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, windowRect_.size),
-                                                   mk::Window::kStyleNonactivatingPanel, 0, false);
-        }
-        return window_;
-    }
+    // The window, made on first access; sized to the screen of currentScreenIndex, 0 x 0 when that
+    // screen is gone. Off the main thread its views are set up on the main queue.
+    std::shared_ptr<BaseWindow> window();
+    bool isWindowLoaded() const;
+    // Replaces the window by a fresh one holding the picture view.
+    void initSubViews();
 
-    // Does nothing until its window lands; the calls are counted.
-    void windowShow() { ++windowShows_; }
-    // Does nothing until its window lands, so there is nothing to slide out: the completion runs at once.
-    void windowHidenCompletion(const std::function<void()>& completion)
-    {
-        ++windowHides_;
-        if (completion) completion();
-    }
-    int windowShows() const { return windowShows_; }
-    int windowHides() const { return windowHides_; }
+    // Fills the window with the chosen picture or colour (read now, so a new setting shows at the next
+    // blank screen) and slides the content in from the right.
+    void windowShow();
+    // Slides the content out to the right; the completion (may be empty) runs on the main queue when
+    // the slide has ended, unless the blank screen was shown again meanwhile.
+    void windowHidenCompletion(const std::function<void()>& completion);
+
+    std::shared_ptr<mk::ImageView> backGroundImageView() const;
+    int windowShows() const { return windowShows_.load(); }
+    int windowHides() const { return windowHides_.load(); }
 
 private:
-    int64_t currentScreenIndex_ = 0;
+    std::atomic<int64_t> currentScreenIndex_{0};
+    mutable std::mutex mutex_;
     mk::Rect windowRect_;
     std::shared_ptr<BaseWindow> window_;
-    int windowShows_ = 0;
-    int windowHides_ = 0;
+    std::shared_ptr<mk::ImageView> backGroundImageView_;
+    std::atomic<int> windowShows_{0};
+    std::atomic<int> windowHides_{0};
 };

@@ -1,64 +1,61 @@
-// The laser dot's window on one screen. Does nothing until its window lands: it keeps its screen, its
-// rectangle and a plain overlay window for the central controller to place, show and hide, and
-// remembers the last dot position it was given.
+// The laser's window on one screen: a clear overlay that lets the mouse through and, on the screen
+// where the laser is active, holds the laser spot.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "macos/app/BaseWindow.h"
 #include "macos/app/BaseWindowControllerPrivate.h"
 #include "macos/app/FunctionSetService.h"
+#include "macos/app/LaserView.h"
+#include "macos/platform/Color.h"
 #include "macos/platform/Geometry.h"
-#include "macos/platform/Screen.h"
 
-class LaserWindowController : public BaseWindowControllerPrivate {
+class LaserWindowController : public BaseWindowControllerPrivate,
+                              public std::enable_shared_from_this<LaserWindowController> {
 public:
     static std::shared_ptr<LaserWindowController> initWithFunctionSetService(
-        std::shared_ptr<FunctionSetService> service)
-    {
-        return std::shared_ptr<LaserWindowController>(new LaserWindowController(std::move(service)));
-    }
+        std::shared_ptr<FunctionSetService> service);
 
-    int64_t currentScreenIndex() const override { return currentScreenIndex_; }
-    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_ = index; }
-    mk::Rect windowRect() const override { return windowRect_; }
-    void setWindowRect(mk::Rect rect) override { windowRect_ = rect; }
+    int64_t currentScreenIndex() const override;
+    void setCurrentScreenIndex(int64_t index) override;
+    mk::Rect windowRect() const override;
+    void setWindowRect(mk::Rect rect) override;
 
-    // Sized to its screen on first use (0 x 0 for a screen that is gone).
-    std::shared_ptr<BaseWindow> window()
-    {
-        if (!window_) {
-            mk::Rect screen = currentScreenIndex_ < 0 ? mk::Rect() : mk::Screen::frameOf(currentScreenIndex_);
-            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, screen.size),
-                                                   mk::Window::kStyleNonactivatingPanel, 0, false);
-        }
-        return window_;
-    }
+    // Made on first access, from any thread (the mouse step is then posted to the main queue); sized
+    // to the screen of currentScreenIndex, 0 x 0 when that screen is gone.
+    std::shared_ptr<BaseWindow> window();
+    // Replaces the window by a fresh one of the screen's size.
+    void initSubViews();
 
-    // Does nothing until its window lands; the point is kept.
-    void initLaserViewAtPoint(mk::Point point) { laserPoint_ = point; }
-    // Does nothing until its window lands; the point is kept.
-    void refreshLaserPoint(mk::Point point) { laserPoint_ = point; }
-    // Does nothing until its window lands.
-    void functionActive(bool active) { isActive_ = active; }
-    // Does nothing until its window lands; the calls are counted.
-    void refreshLaserColor() { ++laserColorRefreshes_; }
+    // The rest runs on the main thread.
+    // Prepares a show at a point of the window: fresh window when the screen's size changed, then the
+    // spot's size, place and colour from the settings.
+    void initLaserViewAtPoint(mk::Point point);
+    void refreshLaserPoint(mk::Point point);
+    void refreshLaserColor();
+    // Yes: the spot fills the window; no: the window shows nothing.
+    void functionActive(bool active);
+    // 0 red, 1 green, anything else blue.
+    static mk::Color colorWithColorType(uint64_t colorType);
+
+    std::shared_ptr<LaserView> laserView();
+    // Where the spot was last asked to be, and whether the window shows it.
+    mk::Point laserPoint() { return laserView()->cursorPoint(); }
+    bool isActive();
+    // How often the colour was taken from the settings.
     int laserColorRefreshes() const { return laserColorRefreshes_; }
 
-    mk::Point laserPoint() const { return laserPoint_; }
-    bool isActive() const { return isActive_; }
+    explicit LaserWindowController(std::shared_ptr<FunctionSetService> service);
 
 private:
-    explicit LaserWindowController(std::shared_ptr<FunctionSetService> service) : service_(std::move(service))
-    {
-    }
-
-    std::shared_ptr<FunctionSetService> service_;
+    std::shared_ptr<FunctionSetService> functionSetService_;
+    mutable std::mutex mutex_;
     int64_t currentScreenIndex_ = 0;
     mk::Rect windowRect_;
     std::shared_ptr<BaseWindow> window_;
-    mk::Point laserPoint_;
-    bool isActive_ = false;
+    std::shared_ptr<LaserView> laserView_;
     int laserColorRefreshes_ = 0;
 };

@@ -75,6 +75,8 @@ std::shared_ptr<mk::View> MainViewController::view()
         view_ = std::make_shared<mk::View>(mk::Rect(0, 0, 846, 688));
         connectStatusText_ = LanguageManager::localizedStringWithKey("app_status_offline");
         startWatchdog();
+        // The event tap goes in once the user has granted the permissions it needs.
+        initAuths();
     }
     return view_;
 }

@@ -1,5 +1,6 @@
 // The function windows of every screen: building them per screen, and the one serialised road by
 // which they are shown and hidden.
+#include <algorithm>
 #include <utility>
 
 #include "macos/app/DeviceManager.h"
@@ -227,9 +228,13 @@ void MainViewController::rebuildEmptySource()
         if (emptySource_.size() == count) return;
         old = emptySource_;
     }
-    if (!old.empty()) {
-        emptyWindowHiden(true);
-        // The hiding above reaches the set of the new count; the old windows go down here.
+    // A blank screen that is up comes down with its set, here: a hide posted through emptyWindowHiden
+    // would walk the new set, and so take away the show that is building it.
+    const bool shown = std::any_of(old.begin(), old.end(), [](const auto& controller) {
+        return controller->isWindowLoaded() && controller->window()->isVisible();
+    });
+    if (shown) {
+        mainService_->setIsEmptyWindowHiden(true);
         HideAll(old);
     }
     EmptySource built;

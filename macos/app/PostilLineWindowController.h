@@ -1,6 +1,5 @@
-// The pen-width preview shown while the annotation pen is resized. Does nothing until its window
-// lands: it keeps a plain overlay window of screen 0's size for the central controller to place, show
-// and hide, and remembers the last width and colour it was asked to show.
+// The pen-width sample shown while the annotation pen is resized: a 300-point line as thick as the
+// pen, in the pen's colour or as the multicolour strip, lying on the middle of screen 0. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -9,30 +8,31 @@
 #include <utility>
 
 #include "macos/app/BaseWindow.h"
-#include "macos/platform/Geometry.h"
-#include "macos/platform/Screen.h"
+#include "macos/platform/ImageView.h"
+#include "macos/platform/View.h"
 
 class PostilLineWindowController {
 public:
+    static constexpr double kLineLength = 300.0;
+
     PostilLineWindowController() = default;
 
-    std::shared_ptr<BaseWindow> window()
-    {
-        if (!window_) {
-            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, mk::Screen::frameOf(0).size),
-                                                   mk::Window::kStyleNonactivatingPanel, 0, false);
-        }
-        return window_;
-    }
+    // Made on first access, the size of screen 0 (0 x 0 without screens); it takes the mouse.
+    std::shared_ptr<BaseWindow> window();
+    void initSubViews();
 
-    // Does nothing until its window lands; the values are kept.
-    void showWithLineWidth(double lineWidth, uint64_t colorType)
-    {
-        shown_ = std::make_pair(lineWidth, colorType);
-    }
+    // Lays the sample out for a width and a pen colour type (0 red, 1 green, 2 blue, 3 multicolour;
+    // another type keeps the last plain colour). Showing and hiding the window are the caller's.
+    void showWithLineWidth(double lineWidth, uint64_t colorType);
+    // The last width and type asked for.
     std::optional<std::pair<double, uint64_t>> shown() const { return shown_; }
+
+    std::shared_ptr<mk::View> lineView();
+    std::shared_ptr<mk::ImageView> lineImageView();
 
 private:
     std::shared_ptr<BaseWindow> window_;
+    std::shared_ptr<mk::View> lineView_;
+    std::shared_ptr<mk::ImageView> lineImageView_;
     std::optional<std::pair<double, uint64_t>> shown_;
 };

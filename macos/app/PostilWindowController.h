@@ -1,6 +1,6 @@
-// The annotation window on one screen. Does nothing until its window lands: it keeps its screen, its
-// rectangle and a plain overlay window for the central controller to place, show and hide, and
-// remembers the pen points it was given (the last one drawn is its draw point).
+// The annotation on one screen: a frozen picture of the screen with strokes drawn over it from the
+// remote or the mouse. Four stacked windows move and show as one; from the top: the pen, the strokes,
+// the nearly clear window the central controller places, the frozen picture.
 #pragma once
 
 #include <cstdint>
@@ -12,94 +12,109 @@
 
 #include "macos/app/BaseWindow.h"
 #include "macos/app/BaseWindowControllerPrivate.h"
+#include "macos/app/DrawView.h"
 #include "macos/app/FunctionSetService.h"
 #include "macos/platform/Geometry.h"
-#include "macos/platform/Screen.h"
+#include "macos/platform/ImageView.h"
 
-class PostilWindowController : public BaseWindowControllerPrivate {
+// A window that carries child windows along: they take its frame, level and visibility and keep
+// their places just below or above it.
+class PostilWindow : public BaseWindow {
 public:
-    static std::shared_ptr<PostilWindowController> initWithFunctionSetService(
-        std::shared_ptr<FunctionSetService> service)
-    {
-        return std::shared_ptr<PostilWindowController>(new PostilWindowController(std::move(service)));
-    }
+    enum class Ordered { Below, Above };
+    using BaseWindow::BaseWindow;
 
-    int64_t currentScreenIndex() const override { return currentScreenIndex_; }
-    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_ = index; }
-    mk::Rect windowRect() const override { return windowRect_; }
-    void setWindowRect(mk::Rect rect) override { windowRect_ = rect; }
+    void addChildWindow(std::shared_ptr<BaseWindow> child, Ordered ordered);
+    const std::vector<std::shared_ptr<BaseWindow>>& childWindows() const { return children_; }
 
-    // Sized to its screen on first use (0 x 0 for a screen that is gone).
-    std::shared_ptr<BaseWindow> window()
-    {
-        if (!window_) {
-            mk::Rect screen = currentScreenIndex_ < 0 ? mk::Rect() : mk::Screen::frameOf(currentScreenIndex_);
-            window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, screen.size),
-                                                   mk::Window::kStyleNonactivatingPanel, 0, false);
-        }
-        return window_;
-    }
-
-    // Does nothing until its window lands, so the view is ready at once.
-    void initPostilCompletion(const std::function<void()>& completion)
-    {
-        if (completion) completion();
-    }
-    // Does nothing until its window lands.
-    void postilHiden() {}
-    // Does nothing until its window lands.
-    void functionActive(bool active) { isActive_ = active; }
-    bool isActive() const { return isActive_; }
-    // Does nothing until its window lands.
-    void resize() {}
-    // Does nothing until its window lands.
-    void refreshPostilLineWidthRealTime(bool realTime) { lineWidthRealTime_ = realTime; }
-    // Does nothing until its window lands; the calls are counted.
-    void refreshPostilView() { ++postilViewRefreshes_; }
-    int postilViewRefreshes() const { return postilViewRefreshes_; }
-    // Does nothing until its window lands; the flags are kept. The remote's Do key calls it on the
-    // report thread, the mouse on the main thread.
-    void postilStart(bool start)
-    {
-        std::lock_guard<std::mutex> lock(postilStartsMutex_);
-        postilStarts_.push_back(start);
-    }
-    std::vector<bool> postilStarts() const
-    {
-        std::lock_guard<std::mutex> lock(postilStartsMutex_);
-        return postilStarts_;
-    }
-
-    // Do nothing until the window lands; the points are kept.
-    void refreshPostilPoint(mk::Point point, bool /*isMouseAction*/) { drawPoint_ = point; }
-    void postilStartAtPoint(mk::Point point, bool /*isMouseAction*/)
-    {
-        startPoint_ = point;
-        drawPoint_ = point;
-    }
-    void postilEndAtPoint(mk::Point point, bool /*isMouseAction*/) { endPoint_ = point; }
-    mk::Point drawPoint() const { return drawPoint_; }
-
-    std::optional<mk::Point> startPoint() const { return startPoint_; }
-    std::optional<mk::Point> endPoint() const { return endPoint_; }
-    std::optional<bool> lineWidthRealTime() const { return lineWidthRealTime_; }
+    void setFrame(const mk::Rect& frame) override;
+    void setLevel(int64_t level) override;
+    void setIsVisible(bool visible) override;
+    void orderFront() override;
 
 private:
-    explicit PostilWindowController(std::shared_ptr<FunctionSetService> service)
-        : service_(std::move(service))
-    {
-    }
+    std::vector<std::shared_ptr<BaseWindow>> children_;
+    std::vector<Ordered> order_;
+};
 
-    std::shared_ptr<FunctionSetService> service_;
+class PostilWindowController : public BaseWindowControllerPrivate,
+                               public std::enable_shared_from_this<PostilWindowController> {
+public:
+    static constexpr double kPenSize = 20.0;
+
+    static std::shared_ptr<PostilWindowController> initWithFunctionSetService(
+        std::shared_ptr<FunctionSetService> service);
+
+    int64_t currentScreenIndex() const override;
+    void setCurrentScreenIndex(int64_t index) override;
+    mk::Rect windowRect() const override;
+    void setWindowRect(mk::Rect rect) override;
+
+    // The nearly clear window the central controller places; the four windows are made on first use
+    // (main thread), sized to screen currentScreenIndex (0 x 0 for a screen that is gone).
+    std::shared_ptr<PostilWindow> window();
+    std::shared_ptr<BaseWindow> backImageWindow();
+    std::shared_ptr<BaseWindow> drawWindow();
+    std::shared_ptr<BaseWindow> mouseWindow();
+    void initSubViews();
+    void resize();
+
+    std::shared_ptr<mk::ImageView> backImageView();
+    std::shared_ptr<DrawView> drawView();
+    std::shared_ptr<mk::ImageView> mouseImageView();
+
+    // Freezes the screen, clears the strokes and applies the settings, then calls the completion.
+    // Without a completion only the window size is checked.
+    void initPostilCompletion(const std::function<void()>& completion);
+    // Posted to the main thread from others, as the next two.
+    void refreshPostilView();
+    void postilStartAtPoint(mk::Point point, bool isMouseAction);
+    void refreshPostilPoint(mk::Point point, bool isMouseAction);
+    void postilEndAtPoint(mk::Point point, bool isMouseAction);
+    void updatePenPosition(mk::Point point);
+    // The remote's Do key calls it on the report thread: the drawing switch is then posted to the
+    // main thread.
+    void postilStart(bool start);
+    void postilHiden();
+    void functionActive(bool active);
+    void refreshPostilLineWidthRealTime(bool realTime);
+
+    // The last point given to refreshPostilPoint.
+    mk::Point drawPoint() const;
+
+    // What the central controller asked, for its tests.
+    int postilViewRefreshes() const;
+    std::vector<bool> postilStarts() const;
+    std::optional<mk::Point> startPoint() const;
+    std::optional<mk::Point> endPoint() const;
+    std::optional<bool> lineWidthRealTime() const;
+
+    explicit PostilWindowController(std::shared_ptr<FunctionSetService> service);
+
+private:
+    // Now on the main thread, else posted there while the controller lives.
+    void onMain(const std::function<void(PostilWindowController&)>& work);
+    // The annotation settings onto the draw view (refreshPostilView without being counted).
+    void applySettings();
+
+    std::shared_ptr<FunctionSetService> functionSetService_;
+    mutable std::mutex mutex_;
     int64_t currentScreenIndex_ = 0;
     mk::Rect windowRect_;
-    std::shared_ptr<BaseWindow> window_;
     mk::Point drawPoint_;
+
+    // Main thread.
+    std::shared_ptr<PostilWindow> window_;
+    std::shared_ptr<BaseWindow> backImageWindow_;
+    std::shared_ptr<BaseWindow> drawWindow_;
+    std::shared_ptr<BaseWindow> mouseWindow_;
+    std::shared_ptr<mk::ImageView> backImageView_;
+    std::shared_ptr<DrawView> drawView_;
+    std::shared_ptr<mk::ImageView> mouseImageView_;
+
+    int postilViewRefreshes_ = 0;
+    std::vector<bool> postilStarts_;
     std::optional<mk::Point> startPoint_;
     std::optional<mk::Point> endPoint_;
     std::optional<bool> lineWidthRealTime_;
-    bool isActive_ = false;
-    int postilViewRefreshes_ = 0;
-    mutable std::mutex postilStartsMutex_;
-    std::vector<bool> postilStarts_;
 };

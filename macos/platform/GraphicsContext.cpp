@@ -37,6 +37,39 @@ cairo_fill_rule_t Rule(WindingRule rule)
     return rule == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
 
+// The system font is the sans-serif face of the machine; "-Bold" names its bold weight.
+void SelectFont(cairo_t* cr, const Font& font)
+{
+    const bool bold = font.name.size() >= 5 && font.name.compare(font.name.size() - 5, 5, "-Bold") == 0;
+    std::string family = font.name;
+    if (bold) family.resize(family.size() - 5);
+    if (family.empty() || family == "System") family = "sans-serif";
+    cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, font.size > 0 ? font.size : 0.0);
+}
+
+TextMetrics Measure(cairo_t* cr, const std::string& text)
+{
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    TextMetrics m;
+    m.width = te.x_advance;
+    m.ascent = fe.ascent;
+    m.descent = fe.descent;
+    m.lineHeight = fe.height;
+    return m;
+}
+
+// The text up to its first line break: a label shows one line.
+std::string FirstLine(const std::string& text)
+{
+    const size_t end = text.find_first_of("\r\n");
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
 }  // namespace
 
 GraphicsContext::GraphicsContext(const Image& target)
@@ -139,8 +172,49 @@ void GraphicsContext::drawImage(const Image& image, Rect r, double alpha)
     cairo_restore(cr_);
 }
 
+void GraphicsContext::drawText(const std::string& text, Point baselineStart, const Font& font)
+{
+    const std::string line = FirstLine(text);
+    if (line.empty() || font.size <= 0) return;
+    cairo_save(cr_);
+    // The context's y grows upwards; glyphs are set in cairo's own downward y.
+    cairo_translate(cr_, baselineStart.x, baselineStart.y);
+    cairo_scale(cr_, 1.0, -1.0);
+    SelectFont(cr_, font);
+    cairo_set_source_rgba(cr_, fill_.red, fill_.green, fill_.blue, fill_.alpha);
+    cairo_move_to(cr_, 0, 0);
+    cairo_show_text(cr_, line.c_str());
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+}
+
+TextMetrics GraphicsContext::measureText(const std::string& text, const Font& font)
+{
+    if (font.size <= 0) return TextMetrics{};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    SelectFont(cr, font);
+    const TextMetrics m = Measure(cr, FirstLine(text));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return m;
+}
+
 ContextScope::ContextScope(GraphicsContext& context) : previous_(g_current) { g_current = &context; }
 
 ContextScope::~ContextScope() { g_current = previous_; }
 
 }  // namespace mk
+
+// Fontconfig keeps its patterns behind offsets rather than pointers, so the leak checker takes the
+// font caches that cairo's text holds until exit for lost memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define MK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MK_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef MK_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

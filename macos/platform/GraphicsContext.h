@@ -2,14 +2,26 @@
 // bottom left, as a view draws. A draw pass makes its context current for the views it draws.
 #pragma once
 
+#include <string>
+
 #include "macos/platform/BezierPath.h"
 #include "macos/platform/Color.h"
+#include "macos/platform/Font.h"
 #include "macos/platform/Geometry.h"
 #include "macos/platform/Image.h"
 
 typedef struct _cairo cairo_t;
 
 namespace mk {
+
+// One line of text as a font sets it: its advance width and the font's line metrics, in points.
+struct TextMetrics {
+    double width = 0.0;
+    double ascent = 0.0;
+    double descent = 0.0;
+    // Ascent, descent and the line gap: the height one line takes.
+    double lineHeight = 0.0;
+};
 
 class GraphicsContext {
 public:
@@ -42,6 +54,11 @@ public:
     void clearRect(Rect rect);
     // The picture scaled into the rectangle, its top row at the rectangle's top.
     void drawImage(const Image& image, Rect rect, double alpha = 1.0);
+    // One line of UTF-8 text in the fill colour, its baseline starting at the point; line breaks are
+    // not followed.
+    void drawText(const std::string& text, Point baselineStart, const Font& font);
+    // Measures a line without a picture (any thread).
+    static TextMetrics measureText(const std::string& text, const Font& font);
 
     cairo_t* cairo() const { return cr_; }
 

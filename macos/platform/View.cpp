@@ -158,7 +158,7 @@ Rect View::convertRectToWindow(Rect rect) const
 {
     Rect r = rect.offsetBy(frame_.minX(), frame_.minY());
     auto parent = superview_.lock();
-    if (!parent) return r.offsetBy(-frame_.minX(), -frame_.minY());  // the root lies at the window's origin
+    if (!parent) return r;
     const Point shift = parent->subviewOrigin();
     return parent->convertRectToWindow(r.offsetBy(shift.x, shift.y));
 }

@@ -191,6 +191,8 @@ void Window::setContentView(std::shared_ptr<View> view)
     contentView_ = std::move(view);
     if (contentView_) {
         contentView_->removeFromSuperview();
+        // As the system places a new content view: at the window's origin.
+        if (!(contentView_->frame().origin == Point{})) contentView_->setFrameOrigin(Point{});
         contentView_->propagateWillMoveToWindow(this);
         contentView_->window_ = this;
     }
@@ -261,11 +263,8 @@ const Image& Window::display(double scale)
     context.clearRect(area);
     context.setFillColor(backgroundColor_);
     context.fillRect(area);
-    if (contentView_) {
-        const Rect root = contentView_->frame();
-        context.translate(-root.minX(), -root.minY());
-        contentView_->renderTree(context, area.offsetBy(root.minX(), root.minY()));
-    }
+    // The content view sits where its frame says: a moved one (a slide) uncovers the background.
+    if (contentView_) contentView_->renderTree(context, area);
     lastDisplayed_ = area;
     return backing_;
 }
@@ -303,9 +302,7 @@ bool Window::sendEvent(const Event& incoming)
         return true;
     }
     if (ignoresMouseEvents_ || !contentView_) return false;
-    const Rect root = contentView_->frame();
-    const Point at{event.locationInWindow.x + root.minX(), event.locationInWindow.y + root.minY()};
-    std::shared_ptr<View> hit = contentView_->hitTest(at);
+    std::shared_ptr<View> hit = contentView_->hitTest(event.locationInWindow);
     if (event.type == Event::MouseMoved || event.type == Event::LeftMouseDragged) {
         // The nearest view with a tracking area under the pointer hears entered, exited and moves.
         std::shared_ptr<View> tracked = hit;

@@ -168,6 +168,8 @@ TEST_F(AdvancedActionsTest, BlankScreenTogglesOnEveryScreenAndPutsTheFunctionAwa
     c().actionWithAdvancedType(0, true);
     EXPECT_TRUE(State().isEmptyWindowHiden());
     mk::MainLoop::runUntilIdle();
+    // The windows go once they have slid out.
+    clock_.advance(EmptyWindowController::kSlideMs);
     for (const auto& blank : blanks) {
         EXPECT_EQ(blank->windowShows(), 1);
         EXPECT_EQ(blank->windowHides(), 1);
@@ -183,6 +185,7 @@ TEST_F(AdvancedActionsTest, BlankScreenTogglesOnEveryScreenAndPutsTheFunctionAwa
     c().actionWithAdvancedType(1, true);
     EXPECT_TRUE(State().isEmptyWindowHiden());
     mk::MainLoop::runUntilIdle();
+    clock_.advance(EmptyWindowController::kSlideMs);
     EXPECT_FALSE(blanks[1]->window()->isVisible());
 }
 
@@ -278,6 +281,18 @@ TEST_F(AdvancedActionsTest, ColourStepsRecolourAHeldFunctionInPlaceElseNameTheCo
         Make(2, k.function);
         Settings().setL_holdState(k.laserHold);
         if (k.shown) ShowFunction(k.function);
+        const bool laser = k.type == 8;
+        // A show takes the colour too: count only what the colour step adds.
+        auto refreshes = [&] {
+            int n = 0;
+            if (laser) {
+                for (const auto& window : c().laserSource()) n += window->laserColorRefreshes();
+            } else {
+                for (const auto& window : c().postilSource()) n += window->postilViewRefreshes();
+            }
+            return n;
+        };
+        const int refreshesBefore = refreshes();
         const auto hud = c().alertView();
         const int hudShows = hud->showCount();
         const uint64_t laserBefore = Settings().l_colorType();
@@ -286,16 +301,9 @@ TEST_F(AdvancedActionsTest, ColourStepsRecolourAHeldFunctionInPlaceElseNameTheCo
         c().actionWithAdvancedType(k.type, k.increase);
         mk::MainLoop::runUntilIdle();
 
-        const bool laser = k.type == 8;
         const uint64_t after = laser ? Settings().l_colorType() : Settings().p_colorType();
         EXPECT_NE(after, laser ? laserBefore : penBefore);
-        int refreshes = 0;
-        if (laser) {
-            for (const auto& window : c().laserSource()) refreshes += window->laserColorRefreshes();
-        } else {
-            for (const auto& window : c().postilSource()) refreshes += window->postilViewRefreshes();
-        }
-        EXPECT_EQ(refreshes, k.recoloured ? 2 : 0);
+        EXPECT_EQ(refreshes() - refreshesBefore, k.recoloured ? 2 : 0);
         EXPECT_EQ(hud->showCount(), hudShows + (k.recoloured ? 0 : 1));
         if (!k.recoloured) {
             EXPECT_EQ(hud->message(), laser ? Settings().laserColorString() : Settings().postilColorString());

@@ -313,6 +313,7 @@ TEST_F(EventTapActionsTest, BlankScreenGoesOnAnyKeyButF19AndHelpOrOnARightClick)
 
         Post(k.event);
         EXPECT_EQ(State().isEmptyWindowHiden(), k.gone);
+        clock_.advance(EmptyWindowController::kSlideMs);
         EXPECT_EQ(blank->window()->isVisible(), !k.gone);
 
         c().emptyWindowHiden(true);
