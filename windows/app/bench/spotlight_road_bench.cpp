@@ -27,13 +27,10 @@
 #include "windows/app/CPresenterSearchLight.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/FunctionMgr.h"
-#include "windows/device/DeviceMgr.h"
-#include "windows/device/KMBControler.h"
-#include "windows/device/KMBLinkState.h"
 #include "windows/device/KMBLog.h"
-#include "windows/device/ServiceManager.h"
+#include "windows/app/bench/PresenterRoad.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
-#include "windows/device/tests/SimulatedHidSeam.h"
 #include "windows/ui/UIlib.h"
 
 namespace {
@@ -122,29 +119,6 @@ LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
         }
     }
     return CallNextHookEx(nullptr, code, removed, param);
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
-                  const std::vector<Clock::time_point>& reached)
-{
-    std::vector<double> us;
-    for (size_t n = 0; n < emitted.size(); ++n) {
-        if (reached[n].time_since_epoch().count() != 0) us.push_back(UsSince(emitted[n], reached[n]));
-    }
-    const Percentiles p = Summarise(us);
-    std::printf("  %s (%zu of %zu): median %.1f us  p99 %.1f us  p99.9 %.1f us  max %.1f us\n", what, p.count,
-                emitted.size(), p.median, p.p99, p.p999, p.max);
 }
 
 // Wine's own cost of painting a full-monitor layered window, measured with a bare Win32 window and
@@ -258,13 +232,6 @@ void PrintPacingFloor(const std::string& programPid, const std::string& serverPi
                 meter.Report(emitterCpuMs).c_str());
 }
 
-bool Fail(const char* what)
-{
-    std::printf("%s\n", what);
-    std::fflush(stdout);
-    return false;
-}
-
 bool Run()
 {
     const std::string serverPid = FindWineServer();
@@ -276,14 +243,10 @@ bool Run()
     PrintPaintFloor(programPid, serverPid);
     PrintPacingFloor(programPid, serverPid);
 
-    std::wstring resources = L"Z:";
-    for (const char* c = CLIKORA_RESOURCE_DIR; *c; ++c)
-        resources += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    const std::wstring resources = ZDrivePath(CLIKORA_RESOURCE_DIR);
     DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
 
-    auto* receiver = new SimulatedReceiver;
-    auto* seam = new SimulatedHidSeam(*receiver);
-    KMBSetHidSeam(seam);
+    SimulatedReceiver* receiver = InstallSimulatedReceiver();
     InstallClikoraServices([] {
         PresenterFunctions functions;
         auto spot = std::make_unique<TimedSpotlight>();
@@ -327,21 +290,10 @@ bool Run()
     if (!WaitFor([&] { return created.load(); }, 5000) || g_spotWindow == nullptr)
         return Fail("the spotlight window was not created (is there a display?)");
 
-    InitKMBControler();
-    g_bIsInitComplete.store(true);
-    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
-        return Fail("receiver was not opened");
-    DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
-    receiver->SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
-    receiver->EmitState();
-    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
-        return Fail("receiver did not connect");
-    receiver->EmitState();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!LinkPresenter(*receiver)) return false;
 
     // Fun picks the spotlight; Do shows it over the last monitor and stays held while the remote moves.
-    receiver->EmitKeys(8);
-    receiver->EmitKeys(0);
+    PressFun(*receiver, 1, std::chrono::milliseconds(0));
     if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_SEARCHLIGHT; }, 5000))
         return Fail("Fun did not pick the spotlight");
     receiver->EmitKeys(4);
@@ -369,21 +321,10 @@ bool Run()
         std::vector<Clock::time_point> emitted(kReports);
         CpuMeter road(programPid, serverPid);
         road.Start();
-        double emitterCpuMs = 0;
-        std::thread emitter([&] {
-            const double cpuStart = ThreadCpuMs(GetCurrentThread());
-            const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-            const auto start = Clock::now();
-            for (int n = 0; n < kReports; ++n) {
-                std::this_thread::sleep_until(start + period * n);
-                emitted[static_cast<size_t>(n)] = Clock::now();
-                // Back and forth: the point stays inside the monitor.
-                receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3),
-                                     static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
-            }
-            emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+        // Back and forth: the point stays inside the monitor.
+        const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
+            receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3), static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
         });
-        emitter.join();
         WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::string cpuText = road.Report(emitterCpuMs);
