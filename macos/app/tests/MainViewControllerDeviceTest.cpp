@@ -209,7 +209,13 @@ TEST_F(ControllerDeviceTest, VersionAnswerSetsTheConfigurationLevelAndAsksForVib
         // The loop ends at its next pause; a second answer asks for no more vibration.
         receiver_->EmitVersionAnswer(0);
         ASSERT_TRUE(receiver_->WaitUntilRead());
-        clock_->Advance(1000);
+        // A loop that was not yet in its pause when time moved is in the next one: move on until it
+        // has ended, so the next case's reset cannot reach it.
+        ASSERT_TRUE(WaitUntil([&] {
+            if (controller_->threadsRunning() == 0) return true;
+            clock_->Advance(1000);
+            return false;
+        }));
         mk::MainLoop::runUntilIdle();
         EXPECT_EQ(DeviceManager::sharedInstance().isConfigurationHigh(), tc.high) << "one low answer is enough";
         EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 1u);
