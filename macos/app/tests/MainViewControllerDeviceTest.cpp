@@ -115,7 +115,14 @@ protected:
     {
         receiver_->SetLinkFlags(flags);
         receiver_->EmitState();
-        ASSERT_TRUE(receiver_->WaitUntilRead());
+        // A read that timed out while the test moved time leaves the reader in a pause on that clock:
+        // a short step lets it out; a reader already reading takes the report at once.
+        bool read = false;
+        for (int step = 0; step < 5 && !read; ++step) {
+            read = receiver_->WaitUntilRead(500);
+            if (!read) clock_->Advance(100);
+        }
+        ASSERT_TRUE(read);
         // The connection is the link step's last change.
         ASSERT_TRUE(WaitUntil([&] {
             return controller_->connectValue() == flags && controller_->isDeviceConnected() == ((flags & 1) != 0) &&
