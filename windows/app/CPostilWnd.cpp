@@ -93,13 +93,7 @@ public:
     bool Build(HBITMAP frozen, int sourceX, int sourceY, const MonitorRect& display)
     {
         Release();
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = display.width;
-        info.bmiHeader.biHeight = -display.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TopDownBitmapInfo(display.width, display.height);
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         m_dc = CreateCompatibleDC(nullptr);

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <utility>
 
-#include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
@@ -12,7 +11,6 @@
 namespace {
 
 constexpr int kMaxScale = 10;
-constexpr uint64_t kFrameMs = 16;
 constexpr UINT_PTR kFrameTimerId = 0x1A5E;
 
 }  // namespace
@@ -29,7 +27,8 @@ std::wstring DigitalLaserImage(int colour, int scale)
 
 int DigitalLaserScale(int width) { return std::clamp(width / kDigitalLaserUnit, 0, kMaxScale); }
 
-DigitalLaser_UI::DigitalLaser_UI(StopFunctionCallback stopFunction) : m_stopFunction(std::move(stopFunction))
+DigitalLaser_UI::DigitalLaser_UI(StopFunctionCallback stopFunction)
+    : m_stopFunction(std::move(stopFunction)), m_movePacer(kFrameTimerId)
 {
 }
 
@@ -64,8 +63,7 @@ void DigitalLaser_UI::SetPicture()
 
 void DigitalLaser_UI::Place(POINT centre, UINT flags)
 {
-    m_movedOnce = true;
-    m_lastMoveMs = KMBNowMs();
+    m_movePacer.Went();
     SetWindowPos(m_hWnd, HWND_TOPMOST, centre.x - m_width / 2, centre.y - m_height / 2, m_width, m_height,
                  SWP_NOACTIVATE | flags);
 }
@@ -112,14 +110,7 @@ void DigitalLaser_UI::CentreOn(POINT point)
     if (!m_out) return;
     m_pendingMove = point;
     m_movePending = true;
-    if (m_frameTimerSet) return;
-    const uint64_t since = KMBNowMs() - m_lastMoveMs;
-    if (!m_movedOnce || since >= kFrameMs ||
-        !::SetTimer(m_hWnd, kFrameTimerId, static_cast<UINT>(kFrameMs - since), nullptr)) {
-        ApplyPendingMove();
-        return;
-    }
-    m_frameTimerSet = true;
+    if (m_movePacer.MayGoNow(m_hWnd)) ApplyPendingMove();
 }
 
 void DigitalLaser_UI::ApplyPendingMove()
@@ -133,9 +124,7 @@ void DigitalLaser_UI::ApplyPendingMove()
 void DigitalLaser_UI::DropPendingMove()
 {
     m_movePending = false;
-    if (!m_frameTimerSet) return;
-    ::KillTimer(m_hWnd, kFrameTimerId);
-    m_frameTimerSet = false;
+    m_movePacer.Cancel(m_hWnd);
 }
 
 void DigitalLaser_UI::Notify(DuiLib::TNotifyUI&) {}
@@ -146,9 +135,7 @@ LRESULT DigitalLaser_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, B
     if (uMsg == WM_RBUTTONUP) {
         WriteLog(KMB_LOG_INFO, "DigitalLaser_UI::HandleCustomMessage WM_RBUTTONUP StopFunction()");
         if (m_stopFunction) m_stopFunction(1);
-    } else if (uMsg == WM_TIMER && wParam == kFrameTimerId) {
-        ::KillTimer(m_hWnd, kFrameTimerId);
-        m_frameTimerSet = false;
+    } else if (m_movePacer.IsFrameEnd(m_hWnd, uMsg, wParam)) {
         ApplyPendingMove();
         bHandled = TRUE;
     }

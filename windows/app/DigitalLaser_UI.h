@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 
+#include "windows/app/FramePacer.h"
 #include "windows/app/Searchlight_UI.h"
 #include "windows/ui/UIlib.h"
 
@@ -72,7 +72,5 @@ private:
     // Move pacing: under Wine each move of the window costs about half a millisecond on this thread.
     POINT m_pendingMove = {0, 0};
     bool m_movePending = false;
-    bool m_frameTimerSet = false;
-    uint64_t m_lastMoveMs = 0;
-    bool m_movedOnce = false;
+    FramePacer m_movePacer;
 };

@@ -85,6 +85,18 @@ void SaveBitmapFile(const uint8_t* pixels, int width, int height, int bitsPerPix
     fclose(file);
 }
 
+BITMAPINFO TopDownBitmapInfo(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 DibBits GetBitmapBits(HBITMAP bitmap, int bitsPerPixel)
 {
     DibBits bits;

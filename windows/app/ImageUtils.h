@@ -11,6 +11,9 @@ bool GetEncoderClsid(const wchar_t* mimeType, CLSID* clsid);
 // True when GDI+ could load the source and save it as "image/png".
 bool ConvertImageToPng(const wchar_t* sourcePath, const wchar_t* targetPath);
 
+// The BITMAPINFO of a DIB of 32 bits a pixel, top row first.
+BITMAPINFO TopDownBitmapInfo(int width, int height);
+
 // A top-down BMP: 14-byte file header, 40-byte info header, then the rows. A file that
 // cannot be created is skipped.
 void SaveBitmapFile(const uint8_t* pixels, int width, int height, int bitsPerPixel, int rowPadding,

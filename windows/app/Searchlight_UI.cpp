@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/PendingMove.h"
@@ -16,7 +15,6 @@ constexpr DWORD kBackgroundColor = 0xFF000000;
 constexpr int kMouseCenterHalf = 14;
 // Under Wine each paint of the keyed window costs about a millisecond whatever its size (the key's
 // shape is recomputed over the whole monitor), so moves paint at most once per display frame.
-constexpr uint64_t kFrameMs = 16;
 constexpr UINT_PTR kFrameTimerId = 0x5EA1;
 
 }  // namespace
@@ -39,7 +37,9 @@ SearchlightHole ComputeSearchlightHole(POINT client, int width, float aspectRati
 }
 
 Searchlight_UI::Searchlight_UI(StopFunctionCallback stopFunction, SearchlightMoveObserver observer)
-    : m_stopFunction(std::move(stopFunction)), m_moveObserver(std::move(observer))
+    : m_stopFunction(std::move(stopFunction)),
+      m_paintPacer(kFrameTimerId),
+      m_moveObserver(std::move(observer))
 {
 }
 
@@ -124,8 +124,7 @@ void Searchlight_UI::TakeMoves(const std::shared_ptr<SearchlightMoves>& moves)
         DrawNewest(*moves, true);
         return;
     }
-    const bool paintWaits = m_frameTimerSet || (m_flushedOnce && KMBNowMs() - m_lastFlushMs < kFrameMs);
-    if (!paintWaits) {
+    if (!m_paintPacer.Waits()) {
         moves->queued.store(false);
         DrawNewest(*moves, true);
         return;
@@ -135,7 +134,7 @@ void Searchlight_UI::TakeMoves(const std::shared_ptr<SearchlightMoves>& moves)
     m_heldMoves = moves;
     DrawNewest(*moves, true);
     // No frame timer after all (the paint went out at once, or the timer was refused).
-    if (!m_frameTimerSet) ReleaseHeldMoves(true);
+    if (!m_paintPacer.TimerSet()) ReleaseHeldMoves(true);
 }
 
 void Searchlight_UI::DrawNewest(SearchlightMoves& moves, bool requestPaint)
@@ -208,21 +207,13 @@ void Searchlight_UI::AddDirty(DuiLib::CControlUI* control)
 void Searchlight_UI::RequestPaint()
 {
     // Nothing changed: the frame stays free for the next change.
-    if (m_frameTimerSet || IsRectEmpty(&m_dirty)) return;
-    const uint64_t now = KMBNowMs();
-    const uint64_t since = now - m_lastFlushMs;
-    if (!m_flushedOnce || since >= kFrameMs ||
-        !::SetTimer(m_hWnd, kFrameTimerId, static_cast<UINT>(kFrameMs - since), nullptr)) {
-        FlushDirty();
-        return;
-    }
-    m_frameTimerSet = true;
+    if (IsRectEmpty(&m_dirty)) return;
+    if (m_paintPacer.MayGoNow(m_hWnd)) FlushDirty();
 }
 
 void Searchlight_UI::FlushDirty()
 {
-    m_flushedOnce = true;
-    m_lastFlushMs = KMBNowMs();
+    m_paintPacer.Went();
     if (IsRectEmpty(&m_dirty)) return;
     m_pm.Invalidate(m_dirty);
     SetRectEmpty(&m_dirty);
@@ -240,9 +231,7 @@ LRESULT Searchlight_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BO
     if (uMsg == WM_RBUTTONUP) {
         WriteLog(KMB_LOG_INFO, "Searchlight_UI::HandleCustomMessage WM_RBUTTONUP StopFunction()");
         if (m_stopFunction) m_stopFunction(1);
-    } else if (uMsg == WM_TIMER && wParam == kFrameTimerId) {
-        ::KillTimer(m_hWnd, kFrameTimerId);
-        m_frameTimerSet = false;
+    } else if (m_paintPacer.IsFrameEnd(m_hWnd, uMsg, wParam)) {
         // The frame's paint carries the newest motion held for it.
         if (const std::shared_ptr<SearchlightMoves> moves = std::move(m_heldMoves)) {
             m_heldMoves.reset();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "windows/app/FramePacer.h"
 #include "windows/ui/UIlib.h"
 
 // Asks the function manager to stop the current function (force 1 or 0).
@@ -104,9 +105,7 @@ private:
 
     // Paint pacing: Wine rebuilds the colour-key shape of the whole surface on every paint.
     RECT m_dirty = {0, 0, 0, 0};
-    bool m_frameTimerSet = false;
-    uint64_t m_lastFlushMs = 0;
-    bool m_flushedOnce = false;
+    FramePacer m_paintPacer;
     std::shared_ptr<SearchlightMoves> m_heldMoves;
     uint64_t m_drawnMoves = 0;
     SearchlightMoveObserver m_moveObserver;

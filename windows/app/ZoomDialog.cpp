@@ -36,23 +36,10 @@ const ZoomTemplate& Template()
     return tmpl;
 }
 
-// 32 bits a pixel, top row first.
-BITMAPINFO TopDownInfo(int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // A 32-bit top-down DIB section and a memory DC holding it.
 HBITMAP MakeSurface(int width, int height, void** bits)
 {
-    const BITMAPINFO info = TopDownInfo(width, height);
+    const BITMAPINFO info = TopDownBitmapInfo(width, height);
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
@@ -316,7 +303,7 @@ void ZoomDialog::DrawMask()
 
     // The shape is convex: one run of set pixels per row.
     std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
-    BITMAPINFO info = TopDownInfo(width, height);
+    BITMAPINFO info = TopDownBitmapInfo(width, height);
     // GetDIBits wants the bitmap out of every DC.
     SelectObject(m_maskDc, m_maskOld);
     const int lines =

@@ -16,18 +16,14 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
-#include "windows/app/CPresenterConfig.h"
 #include "windows/app/CPresenterDigitalLaser.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/FunctionMgr.h"
 #include "windows/app/bench/PresenterRoad.h"
-#include "windows/device/KMBLog.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
@@ -40,12 +36,11 @@ constexpr int kReports = 5000;
 constexpr int kRatePerSecond = 1000;
 // Steps along one row of the path before it turns down by one pixel and comes back.
 constexpr int kRow = 600;
-// Posted to the window's thread once it has taken a paint of the dot: it comes out of the queue only
-// after that paint has been handled.
+// Posted behind each paint of the dot (PaintStamps).
 constexpr UINT kPaintedMarker = WM_APP + 78;
 
 std::vector<Clock::time_point> g_moved(kReports);
-std::vector<Clock::time_point> g_painted(kReports);
+PaintStamps g_paintStamps(kReports, kPaintedMarker);
 std::atomic<bool> g_armed{false};
 std::atomic<size_t> g_moves{0};
 // The function point after each report (every point of the path is a different one), and the report
@@ -54,9 +49,6 @@ std::vector<std::pair<int, int>> g_motion(kReports);
 std::map<std::pair<int, int>, size_t> g_reportAt;
 // Window thread only.
 size_t g_movedCount = 0;
-size_t g_paintedCount = 0;
-size_t g_paintCovers = 0;
-size_t g_paints = 0;
 size_t g_windowMoves = 0;
 double g_moveWallUs = 0;
 HWND g_laserWindow = nullptr;
@@ -95,9 +87,7 @@ void StampMoved(const WINDOWPOS& pos)
     GetWindowRect(g_laserWindow, &rc);
     const auto found = g_reportAt.find({pos.x + (rc.right - rc.left) / 2, pos.y + (rc.bottom - rc.top) / 2});
     if (found == g_reportAt.end()) return;
-    const auto now = Clock::now();
-    for (; g_movedCount <= found->second && g_movedCount < g_moved.size(); ++g_movedCount)
-        g_moved[g_movedCount] = now;
+    StampUpTo(g_moved, g_movedCount, found->second + 1, Clock::now());
     ++g_windowMoves;
 }
 
@@ -118,17 +108,9 @@ LRESULT CALLBACK HandledMessage(int code, WPARAM wParam, LPARAM param)
 LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
 {
     const auto* msg = reinterpret_cast<const MSG*>(param);
-    if (code == HC_ACTION && removed == PM_REMOVE) {
-        if (msg->message == WM_PAINT && msg->hwnd == g_laserWindow && g_armed.load()) {
-            g_paintCovers = g_movedCount;
-            ++g_paints;
-            PostThreadMessageW(GetCurrentThreadId(), kPaintedMarker, 0, 0);
-        } else if (msg->message == kPaintedMarker) {
-            const auto now = Clock::now();
-            for (; g_paintedCount < g_paintCovers && g_paintedCount < g_painted.size(); ++g_paintedCount)
-                g_painted[g_paintedCount] = now;
-        }
-    }
+    if (code == HC_ACTION && removed == PM_REMOVE)
+        g_paintStamps.Taken(*msg, msg->message == WM_PAINT && msg->hwnd == g_laserWindow && g_armed.load(),
+                            g_movedCount);
     return CallNextHookEx(nullptr, code, removed, param);
 }
 
@@ -152,112 +134,74 @@ void PlanPath(POINT start)
 
 bool Run()
 {
-    const std::string serverPid = FindWineServer();
-    const std::string programPid = FindOwnProcess("laser_road_bench.exe");
-    std::printf("wineserver: %s; program: %s\n",
-                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
-                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    const WinePids pids = FindWinePids("laser_road_bench.exe");
+    std::printf("%s\n", PidsText(pids).c_str());
     std::printf("screen %d x %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     PrintWakeFloor();
 
-    DuiLib::CPaintManagerUI::SetResourcePath(ZDrivePath(CLIKORA_RESOURCE_DIR).c_str());
-
-    SimulatedReceiver* receiver = InstallSimulatedReceiver();
-    InstallClikoraServices([] {
+    const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;
         auto laser = std::make_unique<CountedLaser>();
         g_laser = laser.get();
         functions.laser = std::move(laser);
         return functions;
     });
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    config->Load();
-    SetLogLevel(KMB_LOG_INFO);
-    FunctionMgr* manager = GetClikoraFunctionMgr();
+    FunctionMgr* manager = road.manager;
     if (manager == nullptr || g_laser == nullptr) return Fail("no function manager");
 
-    // The window's thread, as the start-up thread is in the program: it creates the functions and
-    // pumps their messages.
-    std::atomic<bool> created{false};
-    std::thread ui([&] {
-        manager->CreateFunctions();
-        g_laserWindow = g_laser->Window();
-        HHOOK taken = SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
-        HHOOK handled = SetWindowsHookExW(WH_CALLWNDPROCRET, HandledMessage, nullptr, GetCurrentThreadId());
-        created.store(true);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
+    // The hooks go with the window's thread, at the process's end.
+    const bool created = StartWindowThread(
+        [manager] {
+            manager->CreateFunctions();
+            g_laserWindow = g_laser->Window();
+            SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
+            SetWindowsHookExW(WH_CALLWNDPROCRET, HandledMessage, nullptr, GetCurrentThreadId());
+            return g_laserWindow != nullptr;
+        },
+        [](const MSG& msg) {
             const bool timed = g_armed.load();
             const size_t movesBefore = g_windowMoves;
             const auto wallStart = Clock::now();
             DispatchMessageW(&msg);
             if (timed && g_windowMoves != movesBefore) g_moveWallUs += UsSince(wallStart, Clock::now());
-        }
-        if (handled) UnhookWindowsHookEx(handled);
-        if (taken) UnhookWindowsHookEx(taken);
-    });
-    ui.detach();
-    if (!WaitFor([&] { return created.load(); }, 5000) || g_laserWindow == nullptr)
-        return Fail("the laser window was not created (is there a display?)");
+        });
+    if (!created) return Fail("the laser window was not created (is there a display?)");
 
-    if (!LinkPresenter(*receiver)) return false;
+    if (!LinkPresenter(*road.receiver)) return false;
 
     // Fun twice picks the laser (mouse, spotlight, laser); Do shows it and stays held while the remote
     // moves.
-    PressFun(*receiver, 2, std::chrono::milliseconds(200));
-    if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_LASER; }, 5000))
-        return Fail("Fun did not pick the laser");
-    receiver->EmitKeys(4);
-    if (!WaitFor(
-            [&] {
-                RECT rc{};
-                return manager->GetShowing() == KMB_SHOWING_SHOWN && GetWindowRect(g_laserWindow, &rc) &&
-                       rc.right - rc.left > 0;
-            },
-            5000))
-        return Fail("Do did not show the laser");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!PickAndShow(
+            road, {2, std::chrono::milliseconds(200), KMB_FUNCTION_LASER, "the laser"}, g_laserWindow,
+            [manager] { return manager->GetShowing() == KMB_SHOWING_SHOWN; }, 5000))
+        return false;
     PlanPath(manager->GetCursorPoint());
 
-    g_armed.store(true);
-    std::vector<Clock::time_point> emitted(kReports);
-    CpuMeter road(programPid, serverPid);
-    road.Start();
-    const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
-        const auto& step = g_motion[n];
-        receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
-    });
-    WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string cpuText = road.Report(emitterCpuMs);
-    g_armed.store(false);
+    const RoadRun run = MeasureRoad(
+        g_armed, pids, kReports, kRatePerSecond,
+        [&](size_t n) {
+            const auto& step = g_motion[n];
+            road.receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
+        },
+        [] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
 
     std::printf("laser road at %d reports/s, %d reports, moves reached the laser: %zu\n", kRatePerSecond,
                 kReports, g_moves.load());
-    PrintLatency("report readable -> dot moved on the window's thread", emitted, g_moved);
-    if (g_paints != 0) {
-        PrintLatency("report readable -> the next paint of the dot handled", emitted, g_painted);
+    PrintLatency("report readable -> dot moved on the window's thread", run.emitted, g_moved);
+    if (g_paintStamps.Paints() != 0) {
+        PrintLatency("report readable -> the next paint of the dot handled", run.emitted,
+                     g_paintStamps.Painted());
     } else {
         std::printf("  no paints while armed: the picture moves with the window\n");
     }
     std::printf("  window moves while armed: %zu, each %.0f us on the window's thread; paints: %zu\n",
-                g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0, g_paints);
-    PrintRoadCpu(road, cpuText, emitterCpuMs, kReports);
-    std::fflush(stdout);
+                g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0, g_paintStamps.Paints());
+    PrintRoadCpu(run, kReports);
 
-    receiver->EmitKeys(0);
-    StopClikoraInput();
+    EndPresenterRoad(road);
     return true;
 }
 
 }  // namespace
 
-int main()
-{
-    const bool ok = Run();
-    std::fflush(stdout);
-    // The windows, the laser's worker and the services go with the process: tearing the window down
-    // from here would touch it off its own thread.
-    ExitProcess(ok ? 0 : 1);
-}
+int main() { ExitBench(Run()); }

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/ClikoraServices.h"
@@ -28,7 +27,6 @@
 #include "windows/app/KMBMagnifyManager.h"
 #include "windows/app/Zoom_UI.h"
 #include "windows/app/bench/PresenterRoad.h"
-#include "windows/device/KMBLog.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
@@ -46,8 +44,8 @@ constexpr int kRow = 400;
 std::vector<Clock::time_point> g_drawn(kReports);
 std::atomic<bool> g_armed{false};
 // Window thread only.
-std::map<std::pair<LONG, LONG>, int> g_reportAt;
-int g_drawnUpTo = 0;
+std::map<std::pair<LONG, LONG>, size_t> g_reportAt;
+size_t g_drawnUpTo = 0;
 size_t g_draws = 0;
 double g_drawWallUs = 0;
 double g_drawCpuMs = 0;
@@ -68,23 +66,17 @@ void NoteDraw(Clock::time_point at)
     const POINT centre = CentreOf(g_dialog);
     const auto it = g_reportAt.find({centre.x, centre.y});
     if (it == g_reportAt.end()) return;
-    for (; g_drawnUpTo <= it->second && g_drawnUpTo < kReports; ++g_drawnUpTo) g_drawn[g_drawnUpTo] = at;
+    StampUpTo(g_drawn, g_drawnUpTo, it->second + 1, at);
 }
 
 bool Run()
 {
-    const std::string serverPid = FindWineServer();
-    const std::string programPid = FindOwnProcess("magnify_road_bench.exe");
-    std::printf("display %dx%d; wineserver: %s; program: %s\n", GetSystemMetrics(SM_CXSCREEN),
-                GetSystemMetrics(SM_CYSCREEN),
-                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
-                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    const WinePids pids = FindWinePids("magnify_road_bench.exe");
+    std::printf("display %dx%d; %s\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                PidsText(pids).c_str());
     PrintWakeFloor();
 
-    DuiLib::CPaintManagerUI::SetResourcePath(ZDrivePath(CLIKORA_RESOURCE_DIR).c_str());
-
-    SimulatedReceiver* receiver = InstallSimulatedReceiver();
-    InstallClikoraServices([] {
+    const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;
         auto zoom = std::make_unique<KMBMagnifyManager>(ZoomStopCallback{}, [] {
             FunctionMgr* manager = GetClikoraFunctionMgr();
@@ -94,61 +86,40 @@ bool Run()
         functions.magnify = std::move(zoom);
         return functions;
     });
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    config->Load();
-    SetLogLevel(KMB_LOG_INFO);
-    FunctionMgr* manager = GetClikoraFunctionMgr();
+    FunctionMgr* manager = road.manager;
+    SimulatedReceiver* receiver = road.receiver;
     if (manager == nullptr || g_zoom == nullptr) return Fail("no function manager");
 
-    // The windows' thread, as the start-up thread is in the program: the veil, the functions' windows
-    // and their messages.
-    std::atomic<bool> created{false};
+    // The windows' thread also makes the veil.
     const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
-    std::thread ui([&] {
-        CreateZoomWindow();
-        manager->CreateFunctions();
-        g_dialog = g_zoom->GetDialog() ? g_zoom->GetDialog()->GetHWND() : nullptr;
-        created.store(true);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
+    const bool created = StartWindowThread(
+        [manager] {
+            CreateZoomWindow();
+            manager->CreateFunctions();
+            g_dialog = g_zoom->GetDialog() ? g_zoom->GetDialog()->GetHWND() : nullptr;
+            return g_dialog != nullptr && GetZoomVeil().window != nullptr;
+        },
+        [invoke](const MSG& msg) {
             const bool timed = msg.message == invoke && msg.hwnd == g_dialog && g_armed.load();
-            const auto wallStart = Clock::now();
-            const double cpuStart = timed ? ThreadCpuMs(GetCurrentThread()) : 0;
-            DispatchMessageW(&msg);
+            const auto drawn = DispatchTimed(msg, timed, g_drawWallUs, g_drawCpuMs);
             if (timed) {
-                const auto now = Clock::now();
-                g_drawWallUs += UsSince(wallStart, now);
-                g_drawCpuMs += ThreadCpuMs(GetCurrentThread()) - cpuStart;
                 ++g_draws;
-                NoteDraw(now);
+                NoteDraw(drawn);
             }
-        }
-    });
-    ui.detach();
-    if (!WaitFor([&] { return created.load(); }, 5000) || g_dialog == nullptr || !GetZoomVeil().window)
-        return Fail("the magnifier windows were not created (is there a display?)");
+        });
+    if (!created) return Fail("the magnifier windows were not created (is there a display?)");
 
     if (!LinkPresenter(*receiver)) return false;
 
     // Fun three times picks the magnifier; Do shows it at the centre and stays held while the remote moves.
-    PressFun(*receiver, 3, std::chrono::milliseconds(100));
-    if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_MAGNIFY; }, 5000))
-        return Fail("Fun did not pick the magnifier");
-    receiver->EmitKeys(4);
-    if (!WaitFor(
-            [&] {
-                RECT rc{};
-                return g_zoom->GetState() == KMBMagnifyManager::kShown && GetWindowRect(g_dialog, &rc) &&
-                       rc.right - rc.left > 0;
-            },
-            10000))
-        return Fail("Do did not show the magnifier");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!PickAndShow(
+            road, {3, std::chrono::milliseconds(100), KMB_FUNCTION_MAGNIFY, "the magnifier"}, g_dialog,
+            [] { return g_zoom->GetState() == KMBMagnifyManager::kShown; }, 10000))
+        return false;
     RECT shown{};
     GetWindowRect(g_dialog, &shown);
     std::printf("magnifier %ldx%ld, factor %.1f\n", shown.right - shown.left, shown.bottom - shown.top,
-                config->GetZoomMom());
+                CPresenterConfig::GetInstance()->GetZoomMom());
 
     // Where each report leaves the function point: the snake starts left of the centre.
     std::vector<std::pair<int, int>> steps(kReports);
@@ -182,42 +153,28 @@ bool Run()
         steps[static_cast<size_t>(n)] = {dx, dy};
         walk.x += dx;
         walk.y += dy;
-        g_reportAt[{walk.x, walk.y}] = n;
+        g_reportAt[{walk.x, walk.y}] = static_cast<size_t>(n);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    g_armed.store(true);
-    std::vector<Clock::time_point> emitted(kReports);
-    CpuMeter road(programPid, serverPid);
-    road.Start();
-    const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
-        receiver->EmitMotion(static_cast<int8_t>(steps[n].first), static_cast<int8_t>(steps[n].second));
-    });
-    WaitFor([&] { return CentreOf(g_dialog).x == walk.x && CentreOf(g_dialog).y == walk.y; }, 3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string cpuText = road.Report(emitterCpuMs);
-    g_armed.store(false);
+    const RoadRun run = MeasureRoad(
+        g_armed, pids, kReports, kRatePerSecond,
+        [&](size_t n) {
+            receiver->EmitMotion(static_cast<int8_t>(steps[n].first), static_cast<int8_t>(steps[n].second));
+        },
+        [&] { return CentreOf(g_dialog).x == walk.x && CentreOf(g_dialog).y == walk.y; }, 3000);
 
     std::printf("magnifier road at %d reports/s, %d reports\n", kRatePerSecond, kReports);
-    PrintLatency("report readable -> magnifier moved and redrawn on its thread", emitted, g_drawn);
+    PrintLatency("report readable -> magnifier moved and redrawn on its thread", run.emitted, g_drawn);
     std::printf("  moves handled on the window's thread while armed: %zu, each %.0f us (%.0f us CPU)\n",
                 g_draws, g_draws ? g_drawWallUs / g_draws : 0.0,
                 g_draws ? g_drawCpuMs * 1000.0 / g_draws : 0.0);
-    PrintRoadCpu(road, cpuText, emitterCpuMs, kReports);
-    std::fflush(stdout);
+    PrintRoadCpu(run, kReports);
 
-    receiver->EmitKeys(0);
-    StopClikoraInput();
+    EndPresenterRoad(road);
     return true;
 }
 
 }  // namespace
 
-int main()
-{
-    const bool ok = Run();
-    std::fflush(stdout);
-    // The windows and the services go with the process: tearing them down from here would touch them
-    // off their own thread.
-    ExitProcess(ok ? 0 : 1);
-}
+int main() { ExitBench(Run()); }

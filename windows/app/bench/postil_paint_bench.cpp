@@ -118,10 +118,7 @@ bool Run()
     config->SetLineSize(8, false);
 
     CPostilWnd wnd;
-    if (!wnd.Create()) {
-        std::printf("the overlay was not created (is there a display?)\n");
-        return false;
-    }
+    if (!wnd.Create()) return Fail("the overlay was not created (is there a display?)");
     g_overlay = wnd.GetOverlay()->GetHWND();
     const RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     std::printf("annotation: one new point drawn and painted, %d points per level, pen 8, display %ldx%ld\n",
@@ -170,9 +167,4 @@ bool Run()
 
 }  // namespace
 
-int main()
-{
-    const bool ok = Run();
-    std::fflush(stdout);
-    ExitProcess(ok ? 0 : 1);
-}
+int main() { ExitBench(Run()); }

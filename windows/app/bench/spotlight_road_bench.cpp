@@ -21,13 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
-#include "windows/app/CPresenterConfig.h"
 #include "windows/app/CPresenterSearchLight.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/FunctionMgr.h"
-#include "windows/device/KMBLog.h"
 #include "windows/app/bench/PresenterRoad.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
@@ -39,21 +36,17 @@ using namespace winebench;
 
 constexpr int kReports = 5000;
 constexpr int kRatePerSecond = 1000;
-// Posted to the window's thread once it has taken a paint of the spotlight: it comes out of the queue
-// only after that paint has been handled.
+// Posted behind each paint of the spotlight (PaintStamps).
 constexpr UINT kPaintedMarker = WM_APP + 77;
 
 std::vector<Clock::time_point> g_applied(kReports);
-std::vector<Clock::time_point> g_painted(kReports);
+PaintStamps g_paintStamps(kReports, kPaintedMarker);
 std::atomic<bool> g_armed{false};
 // The second run: the spotlight's paints are dropped unhandled, which leaves the road alone.
 std::atomic<bool> g_paintOff{false};
 std::atomic<size_t> g_moves{0};
 // Window thread only.
 size_t g_appliedCount = 0;
-size_t g_paintedCount = 0;
-size_t g_paintCovers = 0;
-size_t g_paints = 0;
 // Window thread only: what handling the spotlight's paints cost, flush to the display included.
 double g_paintWallUs = 0;
 double g_paintCpuMs = 0;
@@ -70,9 +63,7 @@ void MovesDrawn(uint64_t covered)
     if (!g_armed.load()) return;
     const uint64_t base = g_movesBeforeArmed.load();
     const size_t upTo = covered > base ? static_cast<size_t>(covered - base) : 0;
-    const auto now = Clock::now();
-    for (; g_appliedCount < upTo && g_appliedCount < g_applied.size(); ++g_appliedCount)
-        g_applied[g_appliedCount] = now;
+    StampUpTo(g_applied, g_appliedCount, upTo, Clock::now());
 }
 
 // The spotlight itself, counting the moves it is given.
@@ -107,17 +98,11 @@ TimedSpotlight* g_spot = nullptr;
 LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
 {
     const auto* msg = reinterpret_cast<const MSG*>(param);
-    if (code == HC_ACTION && removed == PM_REMOVE) {
-        if (msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load()) {
-            g_paintCovers = g_appliedCount;
-            ++g_paints;
-            PostThreadMessageW(GetCurrentThreadId(), kPaintedMarker, 0, 0);
-        } else if (msg->message == kPaintedMarker) {
-            const auto now = Clock::now();
-            for (; g_paintedCount < g_paintCovers && g_paintedCount < g_painted.size(); ++g_paintedCount)
-                g_painted[g_paintedCount] = now;
-        }
-    }
+    if (code == HC_ACTION && removed == PM_REMOVE)
+        g_paintStamps.Taken(
+            *msg,
+            msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load(),
+            g_appliedCount);
     return CallNextHookEx(nullptr, code, removed, param);
 }
 
@@ -167,7 +152,7 @@ LRESULT CALLBACK FloorProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
-PaintFloor MeasurePaintFloor(bool keyed, const std::string& programPid, const std::string& serverPid)
+PaintFloor MeasurePaintFloor(bool keyed, const WinePids& pids)
 {
     PaintFloor result;
     std::thread([&] {
@@ -190,7 +175,7 @@ PaintFloor MeasurePaintFloor(bool keyed, const std::string& programPid, const st
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         g_floorStep = 0;
         g_floorPaints = 0;
-        CpuMeter meter(programPid, serverPid);
+        CpuMeter meter(pids.program, pids.server);
         meter.Start();
         SetTimer(hWnd, kFloorTimer, 16, nullptr);
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
@@ -202,12 +187,12 @@ PaintFloor MeasurePaintFloor(bool keyed, const std::string& programPid, const st
     return result;
 }
 
-void PrintPaintFloor(const std::string& programPid, const std::string& serverPid)
+void PrintPaintFloor(const WinePids& pids)
 {
     std::printf("paint floor, a bare full-monitor layered window moving a %d-pixel square once a frame:\n",
                 kFloorSquare);
     for (const bool keyed : {true, false}) {
-        const PaintFloor floor = MeasurePaintFloor(keyed, programPid, serverPid);
+        const PaintFloor floor = MeasurePaintFloor(keyed, pids);
         std::printf("  %-22s %d paints, %.1f%% of a core (program and server)\n",
                     keyed ? "colour key and alpha" : "alpha only", floor.paints, floor.percent);
     }
@@ -215,10 +200,10 @@ void PrintPaintFloor(const std::string& programPid, const std::string& serverPid
 
 // What pacing the simulated reports costs without the road: the emitter's sleeps (a server wait each
 // under Wine) at the same rate, emitting nothing; the emitter thread's own CPU is left out, as below.
-void PrintPacingFloor(const std::string& programPid, const std::string& serverPid)
+void PrintPacingFloor(const WinePids& pids)
 {
     constexpr int kTicks = 2000;
-    CpuMeter meter(programPid, serverPid);
+    CpuMeter meter(pids.program, pids.server);
     meter.Start();
     double emitterCpuMs = 0;
     std::thread([&] {
@@ -234,136 +219,92 @@ void PrintPacingFloor(const std::string& programPid, const std::string& serverPi
 
 bool Run()
 {
-    const std::string serverPid = FindWineServer();
-    const std::string programPid = FindOwnProcess("spotlight_road_bench.exe");
-    std::printf("wineserver: %s; program: %s\n",
-                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
-                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    const WinePids pids = FindWinePids("spotlight_road_bench.exe");
+    std::printf("%s\n", PidsText(pids).c_str());
     PrintWakeFloor();
-    PrintPaintFloor(programPid, serverPid);
-    PrintPacingFloor(programPid, serverPid);
+    PrintPaintFloor(pids);
+    PrintPacingFloor(pids);
 
-    const std::wstring resources = ZDrivePath(CLIKORA_RESOURCE_DIR);
-    DuiLib::CPaintManagerUI::SetResourcePath(resources.c_str());
-
-    SimulatedReceiver* receiver = InstallSimulatedReceiver();
-    InstallClikoraServices([] {
+    const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;
         auto spot = std::make_unique<TimedSpotlight>();
         g_spot = spot.get();
         functions.searchlight = std::move(spot);
         return functions;
     });
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    config->Load();
-    SetLogLevel(KMB_LOG_INFO);
-    FunctionMgr* manager = GetClikoraFunctionMgr();
+    FunctionMgr* manager = road.manager;
     if (manager == nullptr || g_spot == nullptr) return Fail("no function manager");
 
-    // The window's thread, as the start-up thread is in the program: it creates the functions and
-    // pumps their messages.
-    std::atomic<bool> created{false};
-    std::thread ui([&] {
-        manager->CreateFunctions();
-        g_spotWindow = g_spot->Window();
-        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
-        created.store(true);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
+    // The hook goes with the window's thread, at the process's end.
+    const bool created = StartWindowThread(
+        [manager] {
+            manager->CreateFunctions();
+            g_spotWindow = g_spot->Window();
+            SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
+            return g_spotWindow != nullptr;
+        },
+        [](const MSG& msg) {
             if (msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_paintOff.load()) {
                 ValidateRect(msg.hwnd, nullptr);
-                continue;
+                return;
             }
-            const bool timed = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
-            const auto wallStart = Clock::now();
-            const double cpuStart = timed ? ThreadCpuMs(GetCurrentThread()) : 0;
-            DispatchMessageW(&msg);
-            if (timed) {
-                g_paintWallUs += UsSince(wallStart, Clock::now());
-                g_paintCpuMs += ThreadCpuMs(GetCurrentThread()) - cpuStart;
-            }
-        }
-        if (hook) UnhookWindowsHookEx(hook);
-    });
-    ui.detach();
-    if (!WaitFor([&] { return created.load(); }, 5000) || g_spotWindow == nullptr)
-        return Fail("the spotlight window was not created (is there a display?)");
+            DispatchTimed(msg, msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load(),
+                          g_paintWallUs, g_paintCpuMs);
+        });
+    if (!created) return Fail("the spotlight window was not created (is there a display?)");
 
-    if (!LinkPresenter(*receiver)) return false;
+    if (!LinkPresenter(*road.receiver)) return false;
 
     // Fun picks the spotlight; Do shows it over the last monitor and stays held while the remote moves.
-    PressFun(*receiver, 1, std::chrono::milliseconds(0));
-    if (!WaitFor([&] { return manager->GetSwitchFunction() == KMB_FUNCTION_SEARCHLIGHT; }, 5000))
-        return Fail("Fun did not pick the spotlight");
-    receiver->EmitKeys(4);
-    if (!WaitFor(
-            [&] {
-                RECT rc{};
-                return manager->GetShowing() == KMB_SHOWING_SHOWN && GetWindowRect(g_spotWindow, &rc) &&
-                       rc.right - rc.left > 0;
-            },
-            5000))
-        return Fail("Do did not show the spotlight");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!PickAndShow(
+            road, {1, std::chrono::milliseconds(0), KMB_FUNCTION_SEARCHLIGHT, "the spotlight"}, g_spotWindow,
+            [manager] { return manager->GetShowing() == KMB_SHOWING_SHOWN; }, 5000))
+        return false;
 
     auto runPhase = [&](bool paintOff) {
         g_spot->Link().InvokeForTest([] {
-            g_appliedCount = g_paintedCount = g_paintCovers = g_paints = 0;
+            g_appliedCount = 0;
+            g_paintStamps.Reset();
             g_paintWallUs = g_paintCpuMs = 0;
             std::fill(g_applied.begin(), g_applied.end(), Clock::time_point{});
-            std::fill(g_painted.begin(), g_painted.end(), Clock::time_point{});
         });
         g_moves.store(0);
         g_paintOff.store(paintOff);
         g_movesBeforeArmed.store(g_allMoves.load());
-        g_armed.store(true);
-        std::vector<Clock::time_point> emitted(kReports);
-        CpuMeter road(programPid, serverPid);
-        road.Start();
         // Back and forth: the point stays inside the monitor.
-        const double emitterCpuMs = EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
-            receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3), static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
-        });
-        WaitFor([] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string cpuText = road.Report(emitterCpuMs);
-        const double percent = road.TotalPercent(emitterCpuMs);
-        const double wallMs = road.WallMs();
-        g_armed.store(false);
+        const RoadRun run = MeasureRoad(
+            g_armed, pids, kReports, kRatePerSecond,
+            [&](size_t n) {
+                road.receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3),
+                                          static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
+            },
+            [] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
+        // Read as the run ended, before the pause below.
+        const double percent = run.meter.TotalPercent(run.emitterCpuMs);
+        const double wallMs = run.meter.WallMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
         std::printf("spotlight road at %d reports/s, %d reports%s, moves reached the spotlight: %zu\n",
                     kRatePerSecond, kReports, paintOff ? ", painting off" : "", g_moves.load());
-        PrintLatency("report readable -> hole applied on the window's thread", emitted, g_applied);
+        PrintLatency("report readable -> hole applied on the window's thread", run.emitted, g_applied);
         if (!paintOff) {
-            PrintLatency("report readable -> the next paint of the window handled", emitted, g_painted);
+            PrintLatency("report readable -> the next paint of the window handled", run.emitted,
+                         g_paintStamps.Painted());
+            const size_t paints = g_paintStamps.Paints();
             std::printf(
                 "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's "
                 "thread)\n",
-                g_paints, g_paints ? g_paintWallUs / g_paints : 0.0,
-                g_paints ? g_paintCpuMs * 1000.0 / g_paints : 0.0);
+                paints, paints ? g_paintWallUs / paints : 0.0, paints ? g_paintCpuMs * 1000.0 / paints : 0.0);
         }
-        std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
-        std::printf("  CPU per report: %.1f us of program and server\n",
-                    percent >= 0 ? percent / 100.0 * wallMs * 1000.0 / kReports : -1.0);
-        std::fflush(stdout);
+        PrintRoadCpu(run.cpuText, run.emitterCpuMs, percent, wallMs, kReports);
     };
     runPhase(false);
     runPhase(true);
 
-    receiver->EmitKeys(0);
-    StopClikoraInput();
+    EndPresenterRoad(road);
     return true;
 }
 
 }  // namespace
 
-int main()
-{
-    const bool ok = Run();
-    std::fflush(stdout);
-    // The window and the services go with the process: tearing the window down from here would touch
-    // it off its own thread.
-    ExitProcess(ok ? 0 : 1);
-}
+int main() { ExitBench(Run()); }

@@ -79,6 +79,38 @@ ScriptEvent::~ScriptEvent()
 
 void ScriptEvent::Set() { SetEvent(m_event); }
 
+std::string FunPresses(int times, int gapMs)
+{
+    std::string steps;
+    for (int press = 1; press <= times; ++press)
+        steps += "press fun\nrelease\nwait " + std::to_string(press == times ? 500 : gapMs) + "\n";
+    return steps;
+}
+
+namespace {
+
+std::wstring EventName(const std::string& prefix, const char* step)
+{
+    const std::string name = prefix + step;
+    return std::wstring(name.begin(), name.end());
+}
+
+}  // namespace
+
+DoMoveRelease::DoMoveRelease(const std::string& prefix)
+    : doGo(EventName(prefix, "_Do").c_str()),
+      moveGo(EventName(prefix, "_Move").c_str()),
+      releaseGo(EventName(prefix, "_Release").c_str()),
+      prefix_(prefix)
+{
+}
+
+std::string DoMoveRelease::Steps(int dx, int dy) const
+{
+    return "await " + prefix_ + "_Do\npress do\nawait " + prefix_ + "_Move\nmotion " + std::to_string(dx) +
+           " " + std::to_string(dy) + "\nawait " + prefix_ + "_Release\nrelease\n";
+}
+
 WhiteBackdrop::WhiteBackdrop(const wchar_t* className)
     : ScreenBackdrop(WHITE_BRUSH, className, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)
 {
@@ -136,6 +168,18 @@ Program ProgramTest::StartSim(const fs::path& script)
     return Start(L"ClikoraSim.exe");
 }
 
+Program ProgramTest::StartSim(const char* scriptName, const std::string& steps)
+{
+    const fs::path script = folder_.child(scriptName);
+    std::ofstream(script) << steps;
+    return StartSim(script);
+}
+
+void ProgramTest::WriteConfigPastFirstRun(const std::string& sections)
+{
+    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n" << sections;
+}
+
 HWND ProgramTest::WaitForWindow(const Program& program, const wchar_t* className, bool visible)
 {
     HWND found = nullptr;
@@ -146,6 +190,21 @@ HWND ProgramTest::WaitForWindow(const Program& program, const wchar_t* className
         },
         kStartBound, kPoll);
     return found != nullptr && (!visible || IsWindowVisible(found)) ? found : nullptr;
+}
+
+bool ProgramTest::WaitForWindows(const Program& program,
+                                 std::initializer_list<std::pair<HWND*, const wchar_t*>> windows)
+{
+    return WaitUntil(
+        [&] {
+            bool all = true;
+            for (const auto& [window, className] : windows) {
+                *window = FindWindowOf(program.id, className);
+                all = all && *window != nullptr;
+            }
+            return all;
+        },
+        kStartBound, kPoll);
 }
 
 void ProgramTest::ChooseTrayClose(HWND mainWindow)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/TempFolder.h"
@@ -51,6 +52,26 @@ private:
     HANDLE m_event;
 };
 
+// How a sim script starts: the presenter linked, then synchronised.
+constexpr const char* kLinkPresenterSteps = "link presenter\nwait 300\nstate\nwait 300\n";
+// Fun pressed and let go `times` over, gapMs apart, and half a second after the last.
+std::string FunPresses(int times, int gapMs = 0);
+
+// A Do press the test paces: Do, one motion by (dx, dy), the release, each held back in the script
+// until the test sets its event (prefix_Do, prefix_Move, prefix_Release).
+class DoMoveRelease {
+public:
+    explicit DoMoveRelease(const std::string& prefix);
+    std::string Steps(int dx, int dy) const;
+
+    ScriptEvent doGo;
+    ScriptEvent moveGo;
+    ScriptEvent releaseGo;
+
+private:
+    std::string prefix_;
+};
+
 // White and top-most over the whole screen, so that only what the program draws differs from it.
 class WhiteBackdrop : public ScreenBackdrop {
 public:
@@ -71,11 +92,19 @@ protected:
     Program Start(const wchar_t* exe, const std::wstring& arguments = L"");
     // ClikoraSim.exe playing the script.
     Program StartSim(const std::filesystem::path& script);
+    // The same with the script written into the program folder under that name first.
+    Program StartSim(const char* scriptName, const std::string& steps);
+    // config.ini in the program folder: not the first run, and these sections.
+    void WriteConfigPastFirstRun(const std::string& sections = "");
 
     // The program's window of that class (and visible, if asked), or null once the start bound passed
     // or the program ended.
     HWND WaitForWindow(const Program& program, const wchar_t* className, bool visible);
     HWND WaitForMainWindow(const Program& program) { return WaitForWindow(program, L"CMainControl", true); }
+    // Each of the program's windows of these classes, shown or not: false when not all were there
+    // within the start bound.
+    bool WaitForWindows(const Program& program,
+                        std::initializer_list<std::pair<HWND*, const wchar_t*>> windows);
     // The tray menu's close entry, as the menu hands it to the window.
     static void ChooseTrayClose(HWND mainWindow);
     bool WaitForExit(const Program& program);
@@ -87,4 +116,10 @@ protected:
 private:
     std::vector<const char*> files_;
     std::vector<HANDLE> processes_;
+};
+
+// ClikoraSim.exe with what it needs to start: the pictures and the crash reporter.
+class SimProgramTest : public ProgramTest {
+protected:
+    SimProgramTest() : ProgramTest({"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {}
 };

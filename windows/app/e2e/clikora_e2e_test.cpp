@@ -164,11 +164,9 @@ TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
 
 TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
 {
-    const fs::path script = folder_.child("press.txt");
-    std::ofstream(script) << "# link, one Do press with motion, release\n"
-                             "link presenter\nwait 300\nstate\nwait 300\n"
-                             "press do\nwait 200\nmotion 10 5\nwait 200\nrelease\n";
-    Program sim = StartSim(script);
+    Program sim = StartSim("press.txt", std::string("# link, one Do press with motion, release\n") +
+                                            kLinkPresenterSteps +
+                                            "press do\nwait 200\nmotion 10 5\nwait 200\nrelease\n");
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
@@ -234,20 +232,10 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
     constexpr int kDx = 100;
     constexpr int kDy = 60;
     // Not the first run; small corners keep the hole's edges where the checks look.
-    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n"
-                                                  "[FunSet_Searchlight]\r\nAlphaVal=160\r\n"
-                                                  "BorderRound=0.1\r\nAspectRatio=0.5\r\n";
-    const fs::path script = folder_.child("spotlight.txt");
+    WriteConfigPastFirstRun("[FunSet_Searchlight]\r\nAlphaVal=160\r\nBorderRound=0.1\r\nAspectRatio=0.5\r\n");
     // Fun picks the spotlight (the first function after the mouse); each await is the test's go-ahead.
-    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
-                             "press fun\nrelease\nwait 500\nawait ClikoraE2E_Do\n"
-                             "press do\nawait ClikoraE2E_Move\n"
-                             "motion "
-                          << kDx << " " << kDy << "\nawait ClikoraE2E_Release\nrelease\n";
-    ScriptEvent doGo(L"ClikoraE2E_Do");
-    ScriptEvent moveGo(L"ClikoraE2E_Move");
-    ScriptEvent releaseGo(L"ClikoraE2E_Release");
-    Program sim = StartSim(script);
+    DoMoveRelease gates("ClikoraE2E");
+    Program sim = StartSim("spotlight.txt", kLinkPresenterSteps + FunPresses(1) + gates.Steps(kDx, kDy));
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
@@ -275,7 +263,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
                    before.At(10, 10) == 0xFFFFFF;
         },
         std::chrono::seconds(10), kPoll));
-    doGo.Set();
+    gates.doGo.Set();
 
     // Shown over the whole monitor, click-through and layered with the colour key and the alpha.
     ASSERT_TRUE(WaitUntil(
@@ -335,7 +323,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
         Darker(shown.At(first.left - 100, first.top - 100), before.At(first.left - 100, first.top - 100)));
 
     // Motion moves the hole by the report's steps; the window stays where it is.
-    moveGo.Set();
+    gates.moveGo.Set();
     const RECT second = hole({start.x + kDx, start.y + kDy});
     ScreenCapture moved;
     EXPECT_TRUE(WaitUntil(
@@ -353,7 +341,7 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
     EXPECT_TRUE(SameRect(rc, screen));
 
     // Letting go of Do hides it: the window collapses to nothing.
-    releaseGo.Set();
+    gates.releaseGo.Set();
     EXPECT_TRUE(WaitUntil(
         [&] { return GetWindowRect(spotlight, &rc) && rc.right - rc.left == 0 && rc.bottom - rc.top == 0; },
         std::chrono::seconds(10), kPoll));
@@ -366,10 +354,9 @@ TEST_F(ClikoraProgram, ScriptedDoPressShowsMovesAndHidesTheSpotlight)
 TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
 {
     std::ofstream(folder_.child("config.ini")) << "[CustomKey]\r\nkey=1\r\n";
-    const fs::path script = folder_.child("pagedown.txt");
-    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
-                             "press pagedown\nwait 1100\npress pagedown\nwait 100\nrelease\n";
-    Program sim = StartSim(script);
+    Program sim = StartSim(
+        "pagedown.txt",
+        kLinkPresenterSteps + std::string("press pagedown\nwait 1100\npress pagedown\nwait 100\nrelease\n"));
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
     auto logged = [&](const char* line) { return LogText(folder_.path()).find(line) != std::string::npos; };
@@ -395,7 +382,7 @@ TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
 TEST_F(ClikoraProgram, StartedHiddenAfterTheFirstRunHidesItsWindow)
 {
     // Not the first run any more.
-    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n";
+    WriteConfigPastFirstRun();
     Program program = Start(L"Clikora.exe", L"hideWindows");
     HWND mainWindow = WaitForMainWindow(program);
     ASSERT_NE(mainWindow, nullptr);

@@ -5,15 +5,11 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "testing/TestWait.h"
 #include "windows/app/e2e/ProgramTestSupport.h"
 #include "windows/ui/tests/ScreenCapture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,42 +20,24 @@ RECT Dot(POINT centre, int size)
     return {centre.x - size / 2, centre.y - size / 2, centre.x + size / 2, centre.y + size / 2};
 }
 
-class LaserProgram : public ProgramTest {
-protected:
-    LaserProgram() : ProgramTest({"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {}
-};
+using LaserProgram = SimProgramTest;
 
 TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
 {
     constexpr int kDx = 100;
     constexpr int kDy = 60;
     // Not the first run; the green dot.
-    std::ofstream(folder_.child("config.ini"))
-        << "[UpdateVersion]\r\nIsFirstRun=0\r\n"
-           "[FunSet_DigitalLaser]\r\nDigitalLaserColor=2\r\nSaveStatu=0\r\n";
+    WriteConfigPastFirstRun("[FunSet_DigitalLaser]\r\nDigitalLaserColor=2\r\nSaveStatu=0\r\n");
     // Fun twice: mouse, spotlight, laser. Each await is the test's go-ahead.
-    const fs::path script = folder_.child("laser.txt");
-    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\nawait LaserE2E_Fun\n"
-                             "press fun\nrelease\nwait 300\npress fun\nrelease\nwait 500\n"
-                             "await LaserE2E_Do\npress do\nawait LaserE2E_Move\n"
-                             "motion "
-                          << kDx << " " << kDy << "\nawait LaserE2E_Release\nrelease\n";
     ScriptEvent funGo(L"LaserE2E_Fun");
-    ScriptEvent doGo(L"LaserE2E_Do");
-    ScriptEvent moveGo(L"LaserE2E_Move");
-    ScriptEvent releaseGo(L"LaserE2E_Release");
-    const Program sim = StartSim(script);
+    DoMoveRelease gates("LaserE2E");
+    const Program sim = StartSim("laser.txt", std::string(kLinkPresenterSteps) + "await LaserE2E_Fun\n" +
+                                                  FunPresses(2, 300) + gates.Steps(kDx, kDy));
     ASSERT_NE(sim.process, nullptr);
 
     HWND mainWindow = nullptr;
     HWND laser = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            mainWindow = FindWindowOf(sim.id, L"CMainControl");
-            laser = FindWindowOf(sim.id, L"DigitalLaser_UI");
-            return mainWindow != nullptr && laser != nullptr;
-        },
-        std::chrono::seconds(40), kPoll));
+    ASSERT_TRUE(WaitForWindows(sim, {{&mainWindow, L"CMainControl"}, {&laser, L"DigitalLaser_UI"}}));
     RECT rc{};
     ASSERT_TRUE(GetWindowRect(laser, &rc));
     EXPECT_TRUE(SameRect({0, 0, 0, 0}, rc)) << "made shrunk to nothing";
@@ -118,7 +96,7 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
         },
         std::chrono::seconds(10), kPoll));
 
-    doGo.Set();
+    gates.doGo.Set();
     EXPECT_TRUE(WaitUntil(
         [&] {
             WhiteBackdrop::Pump();
@@ -131,7 +109,7 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
     EXPECT_EQ(kWhite, shot.At(start.x - 14, start.y - 14)) << "the square's corner is keyed out";
     EXPECT_EQ(kWhite, shot.At(start.x + 20, start.y));
 
-    moveGo.Set();
+    gates.moveGo.Set();
     EXPECT_TRUE(WaitUntil(
         [&] {
             WhiteBackdrop::Pump();
@@ -142,7 +120,7 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
         << LogText(folder_.path());
     shot.SavePng((kBinaryDir / "clikora_e2e_laser_moved.png").wstring());
 
-    releaseGo.Set();
+    gates.releaseGo.Set();
     EXPECT_TRUE(WaitUntil(
         [&] {
             WhiteBackdrop::Pump();

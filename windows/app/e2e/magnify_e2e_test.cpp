@@ -4,16 +4,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 
 #include "testing/TestWait.h"
 #include "windows/app/e2e/ProgramTestSupport.h"
 #include "windows/ui/tests/ScreenCapture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,44 +44,26 @@ std::string Describe(const RECT& rc)
            "," + std::to_string(rc.bottom) + ")";
 }
 
-class MagnifyProgram : public ProgramTest {
-protected:
-    MagnifyProgram() : ProgramTest({"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {}
-};
+using MagnifyProgram = SimProgramTest;
 
 TEST_F(MagnifyProgram, FunToTheMagnifierDoShowsMotionMovesReleaseHides)
 {
     // Not the first run; a nearly square-cornered magnifier half as high as wide, twice enlarged.
-    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n"
-                                                  "[FunSet_Zoom]\r\nBorderRound=0.1\r\nAspectRatio=0.5\r\n"
-                                                  "ZoomMom=2\r\nAlphaVal=120\r\n";
+    WriteConfigPastFirstRun(
+        "[FunSet_Zoom]\r\nBorderRound=0.1\r\nAspectRatio=0.5\r\nZoomMom=2\r\nAlphaVal=120\r\n");
     constexpr int kDx = 100;
     constexpr int kDy = 60;
-    const fs::path script = folder_.child("magnify.txt");
     // Fun three times: spotlight, laser, magnifier. Each await is the test's go-ahead.
-    std::ofstream(script) << "link presenter\nwait 300\nstate\nwait 300\n"
-                             "press fun\nrelease\nwait 200\npress fun\nrelease\nwait 200\n"
-                             "press fun\nrelease\nwait 500\nawait MagnifyE2E_Do\n"
-                             "press do\nawait MagnifyE2E_Move\n"
-                             "motion "
-                          << kDx << " " << kDy << "\nawait MagnifyE2E_Release\nrelease\n";
-    ScriptEvent doGate(L"MagnifyE2E_Do");
-    ScriptEvent moveGate(L"MagnifyE2E_Move");
-    ScriptEvent releaseGate(L"MagnifyE2E_Release");
-    const Program sim = StartSim(script);
+    DoMoveRelease gates("MagnifyE2E");
+    const Program sim =
+        StartSim("magnify.txt", kLinkPresenterSteps + FunPresses(3, 200) + gates.Steps(kDx, kDy));
     ASSERT_NE(sim.process, nullptr);
 
     HWND mainWindow = nullptr;
     HWND veil = nullptr;
     HWND magnifier = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            mainWindow = FindWindowOf(sim.id, L"CMainControl");
-            veil = FindWindowOf(sim.id, L"Zoom_UI");
-            magnifier = FindWindowOf(sim.id, L"#32770");
-            return mainWindow && veil && magnifier;
-        },
-        std::chrono::seconds(40), kPoll))
+    ASSERT_TRUE(
+        WaitForWindows(sim, {{&mainWindow, L"CMainControl"}, {&veil, L"Zoom_UI"}, {&magnifier, L"#32770"}}))
         << LogText(folder_.path());
 
     // One monitor under Wine. The function point starts at its centre; the magnifier is half the first
@@ -128,7 +106,7 @@ TEST_F(MagnifyProgram, FunToTheMagnifierDoShowsMotionMovesReleaseHides)
                    before.At(screen.right / 4, screen.bottom / 3) == kWhite;
         },
         std::chrono::seconds(10), kPoll));
-    doGate.Set();
+    gates.doGo.Set();
 
     const POINT start{screen.right / 2, screen.bottom / 2};
     RECT rc{};
@@ -160,7 +138,7 @@ TEST_F(MagnifyProgram, FunToTheMagnifierDoShowsMotionMovesReleaseHides)
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)) << "the frozen screen goes to the clipboard";
 
     // Motion moves the magnifier by the report's steps.
-    moveGate.Set();
+    gates.moveGo.Set();
     const POINT moved{start.x + kDx, start.y + kDy};
     EXPECT_TRUE(WaitUntil([&] { return GetWindowRect(magnifier, &rc) && SameRect(rc, placed(moved)); },
                           std::chrono::seconds(10), kPoll))
@@ -177,7 +155,7 @@ TEST_F(MagnifyProgram, FunToTheMagnifierDoShowsMotionMovesReleaseHides)
     after.SavePng((kBinaryDir / "clikora_e2e_magnify_moved.png").wstring());
 
     // Letting go of Do hides it: the magnifier and the veil collapse to nothing.
-    releaseGate.Set();
+    gates.releaseGo.Set();
     EXPECT_TRUE(WaitUntil(
         [&] {
             RECT veilRect{};

@@ -4,15 +4,11 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "testing/TestWait.h"
 #include "windows/app/e2e/ProgramTestSupport.h"
 #include "windows/ui/tests/ScreenCapture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,10 +21,7 @@ RECT WindowRect(HWND window)
     return rc;
 }
 
-class PostilProgram : public ProgramTest {
-protected:
-    PostilProgram() : ProgramTest({"ClikoraSim.exe", "ImgRes.zip", "CrashRpt1403.dll"}) {}
-};
+using PostilProgram = SimProgramTest;
 
 TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
 {
@@ -36,24 +29,22 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
     constexpr int kRight = 120;
     constexpr int kDown = 100;
     // Only the mouse and the annotation are on: one Fun from the mouse picks the annotation. Red, 8 wide.
-    std::ofstream(folder_.child("config.ini"))
-        << "[UpdateVersion]\r\nIsFirstRun=0\r\n"
-           "[FunSelect]\r\nNewVersion=1\r\nSelValue=123456\r\nIsUsed=100010\r\n"
-           "Mouse_SelValue=123456\r\nMouse_IsUsed=111110\r\n"
-           "[FunSet_Postil]\r\nLineColor=1\r\nLineSize=8\r\n";
+    WriteConfigPastFirstRun(
+        "[FunSelect]\r\nNewVersion=1\r\nSelValue=123456\r\nIsUsed=100010\r\n"
+        "Mouse_SelValue=123456\r\nMouse_IsUsed=111110\r\n"
+        "[FunSet_Postil]\r\nLineColor=1\r\nLineSize=8\r\n");
     // The first motion only places the pen (a zero motion is no motion); each one after draws a segment.
-    std::ofstream(folder_.child("postil.txt")) << "link presenter\nwait 300\nstate\nwait 300\n"
-                                                  "press fun\nrelease\nwait 500\nawait PostilE2E_Do\n"
-                                                  "press do\nawait PostilE2E_Move\n"
-                                                  "motion -1 0\nwait 100\nmotion "
-                                               << kRight << " 0\nwait 100\nmotion 0 " << kDown
-                                               << "\nawait PostilE2E_Release\nrelease\nwait 100\nmotion -50 "
-                                                  "0\nawait PostilE2E_Fun\npress fun\nrelease\n";
     ScriptEvent doGo(L"PostilE2E_Do");
     ScriptEvent moveGo(L"PostilE2E_Move");
     ScriptEvent releaseGo(L"PostilE2E_Release");
     ScriptEvent funGo(L"PostilE2E_Fun");
-    const Program sim = StartSim(folder_.child("postil.txt"));
+    const Program sim =
+        StartSim("postil.txt",
+                 kLinkPresenterSteps + FunPresses(1) +
+                     "await PostilE2E_Do\npress do\nawait PostilE2E_Move\nmotion -1 0\nwait 100\nmotion " +
+                     std::to_string(kRight) + " 0\nwait 100\nmotion 0 " + std::to_string(kDown) +
+                     "\nawait PostilE2E_Release\nrelease\nwait 100\nmotion -50 0\n"
+                     "await PostilE2E_Fun\npress fun\nrelease\n");
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "windows/app/IniFile.h"
+#include "windows/app/TextUtils.h"
+
 bool WriteBytes(const std::string& path, const std::string& bytes)
 {
     FILE* file = fopen(path.c_str(), "wb");
@@ -41,4 +44,14 @@ std::string HostPath(const std::string& unixPath)
         if (c == '/') c = '\\';
     if (!path.empty() && path[0] == '\\') path = "Z:" + path;
     return path;
+}
+
+std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
+
+std::string RawConfigValue(const char* section, const char* key)
+{
+    char value[256];
+    if (IniGetString(section, key, ConfigPath().c_str(), value, sizeof(value), "<none>") != 0)
+        return "<none>";
+    return value;
 }

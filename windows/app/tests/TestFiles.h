@@ -13,5 +13,10 @@ std::string ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
+// config.ini beside the test program, as it is beside Clikora.
+std::string ConfigPath();
+// A value as config.ini holds it, "<none>" when it is not there.
+std::string RawConfigValue(const char* section, const char* key);
+
 // A host (Unix) path as Wine sees it: "Z:" and backslashes.
 std::string HostPath(const std::string& unixPath);

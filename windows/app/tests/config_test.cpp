@@ -7,9 +7,7 @@
 #include "core/KMBClock.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/ConfigFile.h"
-#include "windows/app/IniFile.h"
 #include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
 #include "windows/app/tests/TestFiles.h"
 
 namespace {
@@ -24,16 +22,6 @@ public:
 private:
     int64_t m_wallMs;
 };
-
-std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
-
-std::string Raw(const char* section, const char* key)
-{
-    char value[256];
-    if (IniGetString(section, key, ConfigPath().c_str(), value, sizeof(value), "<none>") != 0)
-        return "<none>";
-    return value;
-}
 
 // config.ini lives beside the test program, as it does beside Clikora.
 class ConfigTest : public ::testing::Test {
@@ -124,10 +112,10 @@ TEST_F(ConfigTest, OldLayoutGetsItsEnableListsResetAndKeepsItsOrder)
                            "[FunSelect]\nNewVersion=0\nSelValue=132456\nMouse_SelValue=123456\n"
                            "IsUsed=101010\nMouse_IsUsed=000000\n[FunSet_Set]\nMouseDPI=33\n"));
     EXPECT_EQ(33, InitConfigDefaults());
-    EXPECT_EQ("1", Raw("FunSelect", "NewVersion"));
-    EXPECT_EQ("111110", Raw("FunSelect", "IsUsed"));
-    EXPECT_EQ("111110", Raw("FunSelect", "Mouse_IsUsed"));
-    EXPECT_EQ("132456", Raw("FunSelect", "SelValue"));
+    EXPECT_EQ("1", RawConfigValue("FunSelect", "NewVersion"));
+    EXPECT_EQ("111110", RawConfigValue("FunSelect", "IsUsed"));
+    EXPECT_EQ("111110", RawConfigValue("FunSelect", "Mouse_IsUsed"));
+    EXPECT_EQ("132456", RawConfigValue("FunSelect", "SelValue"));
     EXPECT_EQ(33, GetStartMouseDPI());
 }
 
@@ -217,7 +205,7 @@ TEST_F(ConfigTest, SettersWriteThroughOnlyWithSave)
         c.set(config, false);
         EXPECT_EQ(before, ReadBytes(ConfigPath()));
         c.set(config, true);
-        EXPECT_EQ(c.text, Raw(c.section, c.key));
+        EXPECT_EQ(c.text, RawConfigValue(c.section, c.key));
     }
     EXPECT_TRUE(config->GetIsPlayAudio());
     EXPECT_EQ(5, config->GetCustomKey(1));
@@ -256,8 +244,8 @@ TEST_F(ConfigTest, PicturePathsGoStraightToTheFile)
     CPresenterConfig* config = Config();
     config->SetImageUrl(3, L"file='C:\\pics\\a.png'", 0);
     config->SetImageUrl(1, L"file='C:\\pics\\b.png'", 1);
-    EXPECT_EQ("file='C:\\pics\\a.png'", Raw("CustomKey", "Image3Url"));
-    EXPECT_EQ("file='C:\\pics\\b.png'", Raw("CustomKey", "Image1UrlForMouse"));
+    EXPECT_EQ("file='C:\\pics\\a.png'", RawConfigValue("CustomKey", "Image3Url"));
+    EXPECT_EQ("file='C:\\pics\\b.png'", RawConfigValue("CustomKey", "Image1UrlForMouse"));
     EXPECT_EQ(L"file='C:\\pics\\a.png'", config->GetImageUrl(3, 0));
     EXPECT_EQ(L"", config->GetImageUrl(1, 0));
 }
@@ -288,7 +276,7 @@ TEST_F(ConfigTest, EmptyUpdateDateReadsAsTodayWithoutLeadingZeros)
     FixedWallClock clock(1709812800000LL);
     KMBSetClockSource(&clock);
     EXPECT_EQ(L"2024-3-7", ReadUpdateDate());
-    EXPECT_EQ("<none>", Raw("UpdateVersion", "UpdateDate"));
+    EXPECT_EQ("<none>", RawConfigValue("UpdateVersion", "UpdateDate"));
     CPresenterConfig* config = Config();
     config->Load();
     EXPECT_EQ(L"2024-3-7", config->GetUpdateDate());

@@ -16,7 +16,6 @@
 #include "windows/app/ClikoraActions.h"
 #include "windows/app/ConfigFile.h"
 #include "windows/app/CustomKeyActions.h"
-#include "windows/app/IniFile.h"
 #include "windows/app/KeyNames.h"
 #include "windows/app/KeyboardHook.h"
 #include "windows/app/MonitorUtils.h"
@@ -26,20 +25,11 @@
 #include "windows/app/ToolTip_UI.h"
 #include "windows/app/tests/FunctionTestSupport.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/device/KMBLog.h"
 #include "windows/ui/UIlib.h"
 
 namespace {
-
-std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
-
-std::string Raw(const char* section, const char* key)
-{
-    char value[256];
-    if (IniGetString(section, key, ConfigPath().c_str(), value, sizeof(value), "<none>") != 0)
-        return "<none>";
-    return value;
-}
 
 std::string KeyName(WORD vk)
 {
@@ -378,8 +368,8 @@ TEST_F(CustomKeyTest, ColourCyclingStaysInMemory)
             EXPECT_EQ(expected, c.action == 6 ? Config()->GetDigitalLaserColor() : Config()->GetLineColor());
         }
     }
-    EXPECT_EQ("<none>", Raw("FunSet_DigitalLaser", "DigitalLaserColor"));
-    EXPECT_EQ("<none>", Raw("FunSet_Postil", "LineColor"));
+    EXPECT_EQ("<none>", RawConfigValue("FunSet_DigitalLaser", "DigitalLaserColor"));
+    EXPECT_EQ("<none>", RawConfigValue("FunSet_Postil", "LineColor"));
 }
 
 // The new colour shows in the tool tip window, in the words of the language file.
@@ -732,9 +722,9 @@ TEST_F(KeyboardProcTest, CapturesOnlyWhileTheAdvancedPageAsks)
                        : std::vector<std::string>{};
         EXPECT_EQ(expected, log.Take()) << "keys are logged only while captured";
     }
-    EXPECT_EQ("-1", Raw("CustomKey", "keybordValue1ForMouse"));
-    EXPECT_EQ("81", Raw("CustomKey", "keybordValue2ForMouse"));
-    EXPECT_EQ("81", Raw("CustomKey", "keybordValue2")) << "written through";
+    EXPECT_EQ("-1", RawConfigValue("CustomKey", "keybordValue1ForMouse"));
+    EXPECT_EQ("81", RawConfigValue("CustomKey", "keybordValue2ForMouse"));
+    EXPECT_EQ("81", RawConfigValue("CustomKey", "keybordValue2")) << "written through";
 }
 
 TEST_F(KeyboardProcTest, NegativeCodeIsPassedOver)

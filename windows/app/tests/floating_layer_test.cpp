@@ -3,11 +3,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "windows/app/CFunctionSet_FloatingLayer_UI.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/FloatingLayer.h"
 #include "windows/app/TextUtils.h"
+#include "windows/app/tests/BackdropProbes.h"
+#include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
@@ -79,13 +82,7 @@ TEST_F(FloatingLayerTest, CreatedCollapsedOverTheOwnerLayeredInRed)
     EXPECT_EQ(owner.Get(), GetWindow(hWnd, GW_OWNER));
     EXPECT_TRUE(SameRect({350, 190, 350, 190}, WindowRect(hWnd))) << Describe(WindowRect(hWnd));
     EXPECT_TRUE(GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(255u, key);
-    EXPECT_EQ(100, alpha);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA), flags);
+    EXPECT_EQ((LayeredAttributes{255, 100, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(hWnd));
     EXPECT_FALSE(Control(layer, L"Mouse_Center")->IsVisible());
 
     CloseFloatingLayer();
@@ -185,11 +182,7 @@ TEST_F(FloatingLayerTest, ShapedFromTheSubPageSettings)
     // The centre (297, 74) plus (239, 129)-(261, 151).
     EXPECT_TRUE(SameRect({536, 203, 558, 225}, label.GetPos())) << Describe(label.GetPos());
     EXPECT_FALSE(Control(layer, L"Mouse_Center")->IsVisible());
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(150, alpha);
+    EXPECT_EQ(150, LayeredOf(hWnd).alpha);
 
     config->SetZoomAlpha(60, false);
     config->SetZoomAspectRatio(0.2f, false);
@@ -198,8 +191,7 @@ TEST_F(FloatingLayerTest, ShapedFromTheSubPageSettings)
     ShapeFloatingLayer(owner.Get(), 2);
     EXPECT_TRUE(SameRect({207, 20, 387, 74}, hole->GetPos())) << Describe(hole->GetPos());
     EXPECT_TRUE(Control(layer, L"Mouse_Center")->IsVisible());
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(60, alpha);
+    EXPECT_EQ(60, LayeredOf(hWnd).alpha);
 
     CollapseFloatingLayer(owner.Get());
     EXPECT_TRUE(SameRect({370, 220, 370, 220}, WindowRect(hWnd))) << Describe(WindowRect(hWnd));
@@ -229,11 +221,7 @@ TEST_F(FloatingLayerTest, CallsFromOtherThreadsArePostedToTheWindowThread)
         return SameRect({260, 160, 855, 380}, WindowRect(hWnd)) &&
                SameRect({207, 20, 387, 164}, hole->GetPos());
     })) << Describe(WindowRect(hWnd));
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(30, alpha);
+    EXPECT_EQ(30, LayeredOf(hWnd).alpha);
 
     std::thread([&] { layer->SetPosition({0, 0}); }).join();
     EXPECT_TRUE(PumpUntil([&] { return SameRect({250, 140, 250, 140}, WindowRect(hWnd)); }));
@@ -243,8 +231,6 @@ class WhiteBackdrop : public ScreenBackdrop {
 public:
     WhiteBackdrop() : ScreenBackdrop(WHITE_BRUSH, L"FloatingLayerWhiteBackdrop") {}
 };
-
-bool IsDark(DWORD c) { return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80; }
 
 // On screen the hole is cut out of the panel with its rounded corners. Alpha 0 leaves the panel clear:
 // the window carries alpha 0 with the key still in force (the virtual display composes no alpha, so
@@ -276,32 +262,14 @@ TEST_F(FloatingLayerTest, HoleCutOutOnScreenAndAlphaZero)
         5000);
     EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\floating_layer_alpha0.png"));
     EXPECT_TRUE(painted) << std::hex << shot.At(left + 90, top + 45) << " " << shot.At(360, 250);
-    struct Probe {
-        int x;
-        int y;
-        bool clear;
-    };
-    const Probe probes[] = {
+    const std::vector<BackdropProbe> probes = {
         {left + 90, top + 45, true},   {left, top + 45, true},      {left + 179, top + 45, true},
         {left + 90, top, true},        {left + 90, top + 89, true}, {left + 2, top + 2, false},
         {left + 177, top + 87, false}, {left - 3, top + 45, false}, {left + 183, top + 45, false},
         {left + 90, top + 93, false},  {360, 250, false},
     };
-    for (const Probe& p : probes) {
-        const DWORD c = shot.At(p.x, p.y);
-        if (p.clear) {
-            EXPECT_EQ(0xFFFFFFu, c) << p.x << "," << p.y;
-        } else {
-            EXPECT_TRUE(IsDark(c)) << p.x << "," << p.y << " " << std::hex << c;
-        }
-    }
-    COLORREF key = 0;
-    BYTE alpha = 0xFF;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(0, alpha);
-    EXPECT_EQ(255u, key);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA), flags);
+    ExpectProbes(shot, probes);
+    EXPECT_EQ((LayeredAttributes{255, 0, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(hWnd));
 }
 
 }  // namespace

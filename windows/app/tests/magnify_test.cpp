@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "windows/app/CPresenterConfig.h"
+#include "windows/app/ImageUtils.h"
 #include "windows/app/KMBMagnifyManager.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/ZoomDialog.h"
 #include "windows/app/Zoom_UI.h"
+#include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
@@ -52,13 +54,7 @@ private:
             std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = Pattern(x, y);
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = width;
-            info.bmiHeader.biHeight = -height;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
+            const BITMAPINFO info = TopDownBitmapInfo(width, height);
             SetDIBitsToDevice(reinterpret_cast<HDC>(wParam), 0, 0, width, height, 0, 0, 0, height,
                               pixels.data(), &info, DIB_RGB_COLORS);
             return 1;
@@ -239,20 +235,14 @@ TEST_F(MagnifyTest, WindowsAreKeyedClickThroughAndCreatedCollapsed)
     EXPECT_NE(0, exStyle & WS_EX_TRANSPARENT);
     EXPECT_NE(0, exStyle & WS_EX_TOOLWINDOW);
     EXPECT_EQ(0, exStyle & (WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME));
-    COLORREF key = 1;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(dialog, &key, &alpha, &flags));
-    EXPECT_EQ(0u, key);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY), flags);
+    const LayeredAttributes dialogLayered = LayeredOf(dialog);
+    EXPECT_EQ(0u, dialogLayered.key);
+    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY), dialogLayered.flags);
 
     const LONG_PTR veilExStyle = GetWindowLongPtrW(Veil(), GWL_EXSTYLE);
     EXPECT_NE(0, veilExStyle & WS_EX_LAYERED);
     EXPECT_NE(0, veilExStyle & WS_EX_TRANSPARENT);
-    ASSERT_TRUE(GetLayeredWindowAttributes(Veil(), &key, &alpha, &flags));
-    EXPECT_EQ(kZoomVeilColorKey, key);
-    EXPECT_EQ(100, alpha);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA), flags);
+    EXPECT_EQ((LayeredAttributes{kZoomVeilColorKey, 100, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(Veil()));
 }
 
 // The play/stop thread shows and hides, the move dispatcher moves: the windows change on their own
@@ -264,11 +254,7 @@ TEST_F(MagnifyTest, ShowMoveAndHideFromOtherThreads)
     std::thread([&] { EXPECT_TRUE(zoom.Show(m_centre)); }).join();
     EXPECT_TRUE(zoom.IsShow());
     EXPECT_TRUE(ShownAt(m_centre, 400, 200)) << Describe(WindowRect(Dialog()));
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(Veil(), &key, &alpha, &flags));
-    EXPECT_EQ(180, alpha);
+    EXPECT_EQ(180, LayeredOf(Veil()).alpha);
 
     const POINT moved = {m_centre.x + 100, m_centre.y - 50};
     std::thread([&] { zoom.Move(moved); }).join();
@@ -514,13 +500,8 @@ bool ClipboardPixel(int x, int y, DWORD* pixel)
     if (!OpenClipboard(nullptr)) return false;
     bool ok = false;
     if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-        info.bmiHeader.biHeight = -GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info =
+            TopDownBitmapInfo(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
         const UINT lines = static_cast<UINT>(-info.bmiHeader.biHeight);
         std::vector<DWORD> rows(static_cast<size_t>(info.bmiHeader.biWidth) * lines);
         HDC screen = GetDC(nullptr);

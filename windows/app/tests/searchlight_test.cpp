@@ -11,6 +11,8 @@
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/Searchlight_UI.h"
 #include "windows/app/TextUtils.h"
+#include "windows/app/tests/BackdropProbes.h"
+#include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
@@ -67,13 +69,7 @@ TEST_F(SearchlightTest, CreatedCollapsedLayeredClickThroughAndKeyedInRed)
     EXPECT_TRUE(exStyle & WS_EX_TRANSPARENT);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(0x0000FFu, key);
-    EXPECT_EQ(100, alpha);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA), flags);
+    EXPECT_EQ((LayeredAttributes{0x0000FF, 100, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(hWnd));
 }
 
 // The hole around the point, in the window's client coordinates, over the last monitor.
@@ -253,17 +249,10 @@ TEST_F(SearchlightTest, AlphaChangeTakesEffectAtTheNextShow)
     CPresenterSearchLight& spot = MakeSpot();
     const HWND hWnd = Hwnd();
     Config()->SetSearchlightAlpha(200, false);
-    BYTE alpha = 0;
-    COLORREF key = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
-    EXPECT_EQ(100, alpha);
+    EXPECT_EQ(100, LayeredOf(hWnd).alpha);
     ASSERT_TRUE(spot.Show({960, 540}));
-    EXPECT_TRUE(
-        PumpUntil([&] { return GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags) && alpha == 200; }));
-    EXPECT_EQ(200, alpha);
-    EXPECT_EQ(0x0000FFu, key);
-    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY | LWA_ALPHA), flags);
+    EXPECT_TRUE(PumpUntil([&] { return LayeredOf(hWnd).alpha == 200; }));
+    EXPECT_EQ((LayeredAttributes{0x0000FF, 200, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(hWnd));
 }
 
 TEST_F(SearchlightTest, RightClickAsksTheFunctionManagerToStop)
@@ -392,8 +381,6 @@ public:
     WhiteBackdrop() : ScreenBackdrop(WHITE_BRUSH, L"SearchlightWhiteBackdrop") {}
 };
 
-bool IsDark(DWORD c) { return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80; }
-
 TEST_F(SearchlightTest, ScreenIsDarkExceptTheRoundedHole)
 {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -420,12 +407,7 @@ TEST_F(SearchlightTest, ScreenIsDarkExceptTheRoundedHole)
     EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\searchlight_screen.png"));
     EXPECT_TRUE(painted) << std::hex << shot.At(centre.x, centre.y) << " " << shot.At(100, 100);
 
-    struct Probe {
-        int x;
-        int y;
-        bool clear;
-    };
-    const Probe probes[] = {
+    const std::vector<BackdropProbe> probes = {
         {centre.x, centre.y, true},
         {centre.x, top + 1, true},      // top edge, middle
         {left + 1, centre.y, true},     // left edge, middle
@@ -442,14 +424,7 @@ TEST_F(SearchlightTest, ScreenIsDarkExceptTheRoundedHole)
         {100, 100, false},
         {screenWidth - 10, screenHeight - 10, false},
     };
-    for (const Probe& p : probes) {
-        const DWORD c = shot.At(p.x, p.y);
-        if (p.clear) {
-            EXPECT_EQ(0xFFFFFFu, c) << p.x << "," << p.y;
-        } else {
-            EXPECT_TRUE(IsDark(c)) << p.x << "," << p.y << " " << std::hex << c;
-        }
-    }
+    ExpectProbes(shot, probes);
     // No fringe of the key colour anywhere along the rounded edge.
     for (int x = left - 2; x <= left + 402; ++x) {
         for (int y : {top + 20, top + 180}) {

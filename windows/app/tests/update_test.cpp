@@ -372,7 +372,6 @@ protected:
         DeleteFileA(ConfigPath().c_str());
         UpdateTest::TearDown();
     }
-    static std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
     // 2024-03-07 20:00 UTC plus whole days.
     void SetDay(int days) { clock.SetWallMs((1709841600LL + days * 86400LL) * 1000); }
     void StoreDate(const char* date)

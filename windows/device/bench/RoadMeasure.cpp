@@ -13,11 +13,32 @@ bool Fail(const char* what)
     return false;
 }
 
+bool Fail(const std::string& what) { return Fail(what.c_str()); }
+
+WinePids FindWinePids(const char* exeName) { return {FindWineServer(), FindOwnProcess(exeName)}; }
+
+std::string PidsText(const WinePids& pids)
+{
+    return "wineserver: " + (pids.server.empty() ? std::string("not found (not counted)") : pids.server) +
+           "; program: " + (pids.program.empty() ? std::string("as Windows counts it") : pids.program);
+}
+
+void ExitBench(bool ok)
+{
+    std::fflush(stdout);
+    ExitProcess(ok ? 0 : 1);
+}
+
 std::wstring ZDrivePath(const char* linuxPath)
 {
     std::wstring path = L"Z:";
     for (const char* c = linuxPath; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
     return path;
+}
+
+void StampUpTo(std::vector<Clock::time_point>& stamps, size_t& count, size_t upTo, Clock::time_point at)
+{
+    for (; count < upTo && count < stamps.size(); ++count) stamps[count] = at;
 }
 
 double EmitPaced(int ratePerSecond, std::vector<Clock::time_point>& emitted,
@@ -51,13 +72,32 @@ void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitte
                 emitted.size(), p.median, p.p99, p.p999, p.max);
 }
 
-void PrintRoadCpu(const CpuMeter& road, const std::string& cpuText, double emitterCpuMs, int reports)
+RoadRun MeasureRoad(std::atomic<bool>& armed, const WinePids& pids, int reports, int ratePerSecond,
+                    const std::function<void(size_t)>& emit, const std::function<bool()>& arrived, int waitMs)
+{
+    armed.store(true);
+    RoadRun run(reports, pids);
+    run.meter.Start();
+    run.emitterCpuMs = EmitPaced(ratePerSecond, run.emitted, emit);
+    WaitFor(arrived, waitMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.cpuText = run.meter.Report(run.emitterCpuMs);
+    armed.store(false);
+    return run;
+}
+
+void PrintRoadCpu(const std::string& cpuText, double emitterCpuMs, double percent, double wallMs, int reports)
 {
     std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
     std::printf("  CPU per report: %.1f us of program and server\n",
-                road.TotalPercent(emitterCpuMs) >= 0
-                    ? road.TotalPercent(emitterCpuMs) / 100.0 * road.WallMs() * 1000.0 / reports
-                    : -1.0);
+                percent >= 0 ? percent / 100.0 * wallMs * 1000.0 / reports : -1.0);
+    std::fflush(stdout);
+}
+
+void PrintRoadCpu(const RoadRun& run, int reports)
+{
+    PrintRoadCpu(run.cpuText, run.emitterCpuMs, run.meter.TotalPercent(run.emitterCpuMs), run.meter.WallMs(),
+                 reports);
 }
 
 }  // namespace winebench

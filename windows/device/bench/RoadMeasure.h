@@ -3,6 +3,7 @@
 // emitter left out.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -28,9 +29,27 @@ bool WaitFor(Pred pred, int ms)
 
 // Prints what went wrong; false, so that a run can return it.
 bool Fail(const char* what);
+bool Fail(const std::string& what);
+
+// The Linux processes whose CPU the figures count: Wine's server and this program.
+struct WinePids {
+    std::string server;
+    std::string program;
+};
+WinePids FindWinePids(const char* exeName);
+// "wineserver: ...; program: ...", saying what is not counted or counted otherwise.
+std::string PidsText(const WinePids& pids);
+
+// Flushes what was printed and ends the process at once, 0 when ok, else 1: the windows, their
+// workers and the services go with it, as tearing a window down from here would touch it off its own
+// thread.
+[[noreturn]] void ExitBench(bool ok);
 
 // A Linux folder as Wine shows it on drive Z:.
 std::wstring ZDrivePath(const char* linuxPath);
+
+// Stamps `at` on every report from count up to, not including, upTo (or the last), and moves count on.
+void StampUpTo(std::vector<Clock::time_point>& stamps, size_t& count, size_t upTo, Clock::time_point at);
 
 // Calls emit(n) for each n below emitted.size(), ratePerSecond of them a second from a thread of its
 // own, stamping emitted[n] just before; returns that thread's CPU in ms.
@@ -41,7 +60,31 @@ double EmitPaced(int ratePerSecond, std::vector<Clock::time_point>& emitted,
 void PrintLatency(const char* what, const std::vector<Clock::time_point>& emitted,
                   const std::vector<Clock::time_point>& reached);
 
-// The road's CPU as the meter read it (cpuText), and per report, with the emitter's share left out.
-void PrintRoadCpu(const CpuMeter& road, const std::string& cpuText, double emitterCpuMs, int reports);
+// One measured run of a road.
+struct RoadRun {
+    RoadRun(int reports, const WinePids& pids)
+        : emitted(static_cast<size_t>(reports)), meter(pids.program, pids.server)
+    {
+    }
+
+    std::vector<Clock::time_point> emitted;
+    CpuMeter meter;
+    double emitterCpuMs = 0;
+    // The meter's text as the run ended.
+    std::string cpuText;
+};
+// Armed for the run: the reports emitted (EmitPaced), then at most waitMs until arrived() holds and
+// 100 ms for the road to go quiet; the meter read, then disarmed.
+RoadRun MeasureRoad(std::atomic<bool>& armed, const WinePids& pids, int reports, int ratePerSecond,
+                    const std::function<void(size_t)>& emit, const std::function<bool()>& arrived,
+                    int waitMs);
+
+// The road's CPU as the meter read it (cpuText), and per report from its share of a core (percent,
+// negative when unknown) over wallMs, with the emitter's share left out; the last figures of a run, so
+// flushed.
+void PrintRoadCpu(const std::string& cpuText, double emitterCpuMs, double percent, double wallMs,
+                  int reports);
+// The same with the share and the wall time read from the run's meter now.
+void PrintRoadCpu(const RoadRun& run, int reports);
 
 }  // namespace winebench
