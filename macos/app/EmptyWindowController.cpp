@@ -13,27 +13,6 @@
 #include "macos/platform/Screen.h"
 #include "macos/platform/ViewAnimation.h"
 
-namespace {
-
-mk::Rect ScreenFrame(int64_t index)
-{
-    return index < 0 ? mk::Rect() : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
-}  // namespace
-
-mk::Rect EmptyWindowController::windowRect() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return windowRect_;
-}
-
-void EmptyWindowController::setWindowRect(mk::Rect rect)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    windowRect_ = rect;
-}
-
 std::shared_ptr<BaseWindow> EmptyWindowController::window()
 {
     {
@@ -59,7 +38,7 @@ std::shared_ptr<mk::ImageView> EmptyWindowController::backGroundImageView() cons
 
 void EmptyWindowController::initSubViews()
 {
-    const mk::Size size = ScreenFrame(currentScreenIndex()).size;
+    const mk::Size size = FrameOfScreen(currentScreenIndex()).size;
     auto fresh = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, size), BaseWindow::kStyleNonactivatingPanel, 0,
                                               false);
     auto imageView = std::make_shared<mk::ImageView>(mk::Rect(mk::Point{}, size));

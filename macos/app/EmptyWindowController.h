@@ -18,11 +18,6 @@ class EmptyWindowController : public BaseWindowControllerPrivate,
 public:
     static constexpr uint64_t kSlideMs = 300;
 
-    int64_t currentScreenIndex() const override { return currentScreenIndex_.load(); }
-    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_.store(index); }
-    mk::Rect windowRect() const override;
-    void setWindowRect(mk::Rect rect) override;
-
     // The window, made on first access; sized to the screen of currentScreenIndex, 0 x 0 when that
     // screen is gone. Off the main thread its views are set up on the main queue.
     std::shared_ptr<BaseWindow> window();
@@ -42,9 +37,7 @@ public:
     int windowHides() const { return windowHides_.load(); }
 
 private:
-    std::atomic<int64_t> currentScreenIndex_{0};
     mutable std::mutex mutex_;
-    mk::Rect windowRect_;
     std::shared_ptr<BaseWindow> window_;
     std::shared_ptr<mk::ImageView> backGroundImageView_;
     std::atomic<int> windowShows_{0};

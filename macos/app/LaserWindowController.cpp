@@ -3,15 +3,6 @@
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Screen.h"
 
-namespace {
-
-mk::Rect ScreenFrame(int64_t index)
-{
-    return index < 0 ? mk::Rect() : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
-}  // namespace
-
 std::shared_ptr<LaserWindowController> LaserWindowController::initWithFunctionSetService(
     std::shared_ptr<FunctionSetService> service)
 {
@@ -21,30 +12,6 @@ std::shared_ptr<LaserWindowController> LaserWindowController::initWithFunctionSe
 LaserWindowController::LaserWindowController(std::shared_ptr<FunctionSetService> service)
     : functionSetService_(std::move(service))
 {
-}
-
-int64_t LaserWindowController::currentScreenIndex() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return currentScreenIndex_;
-}
-
-void LaserWindowController::setCurrentScreenIndex(int64_t index)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    currentScreenIndex_ = index;
-}
-
-mk::Rect LaserWindowController::windowRect() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return windowRect_;
-}
-
-void LaserWindowController::setWindowRect(mk::Rect rect)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    windowRect_ = rect;
 }
 
 std::shared_ptr<BaseWindow> LaserWindowController::window()
@@ -60,7 +27,7 @@ std::shared_ptr<BaseWindow> LaserWindowController::window()
 
 void LaserWindowController::initSubViews()
 {
-    const mk::Size size = ScreenFrame(currentScreenIndex()).size;
+    const mk::Size size = FrameOfScreen(currentScreenIndex()).size;
     auto fresh = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, size), BaseWindow::kStyleNonactivatingPanel,
                                               0, false);
     std::shared_ptr<BaseWindow> old;
@@ -90,7 +57,7 @@ std::shared_ptr<LaserView> LaserWindowController::laserView()
 
 void LaserWindowController::initLaserViewAtPoint(mk::Point point)
 {
-    if (!(window()->frame().size == ScreenFrame(currentScreenIndex()).size)) initSubViews();
+    if (!(window()->frame().size == FrameOfScreen(currentScreenIndex()).size)) initSubViews();
     auto view = laserView();
     view->setLaserCornerRadio(functionSetService_->laserSize() * 0.5);
     view->setCursorPoint(point);

@@ -19,11 +19,6 @@ public:
     static std::shared_ptr<LaserWindowController> initWithFunctionSetService(
         std::shared_ptr<FunctionSetService> service);
 
-    int64_t currentScreenIndex() const override;
-    void setCurrentScreenIndex(int64_t index) override;
-    mk::Rect windowRect() const override;
-    void setWindowRect(mk::Rect rect) override;
-
     // Made on first access, from any thread (the mouse step is then posted to the main queue); sized
     // to the screen of currentScreenIndex, 0 x 0 when that screen is gone.
     std::shared_ptr<BaseWindow> window();
@@ -53,8 +48,6 @@ public:
 private:
     std::shared_ptr<FunctionSetService> functionSetService_;
     mutable std::mutex mutex_;
-    int64_t currentScreenIndex_ = 0;
-    mk::Rect windowRect_;
     std::shared_ptr<BaseWindow> window_;
     std::shared_ptr<LaserView> laserView_;
     int laserColorRefreshes_ = 0;

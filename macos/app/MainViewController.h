@@ -213,6 +213,10 @@ private:
     void installScreenHandlers();
     template <class Source>
     Source sourceOf(Source& stored, void (MainViewController::*rebuild)());
+    // One set is built anew for the present screen count: retire(old) puts the old set away first,
+    // make(i) builds the window of screen i.
+    template <class Source, class Retire, class Make>
+    void rebuildSource(Source& stored, Retire retire, Make make);
     void rebuildSearchlightSource();
     void rebuildMagnifySource();
     void rebuildLaserSource();

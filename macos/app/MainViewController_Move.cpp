@@ -21,11 +21,6 @@ bool TutorialRunning() { return false; }
 
 mk::Point Minus(mk::Point p, mk::Point origin) { return mk::Point{p.x - origin.x, p.y - origin.y}; }
 
-mk::Rect FrameOfScreen(int64_t index)
-{
-    return index < 0 ? mk::Rect() : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
 // The controller of the current screen, or null (logged) when the set does not reach that screen.
 template <class Source>
 typename Source::value_type ControllerOnScreen(const Source& source, int64_t index, const char* name)

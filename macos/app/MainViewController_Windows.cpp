@@ -37,12 +37,6 @@ void RaiseNearlyClear(mk::Window& window)
     window.setBackgroundColor(NearlyClear());
 }
 
-// The zero rectangle for an index that names no screen.
-mk::Rect FrameOfScreen(int64_t index)
-{
-    return index < 0 ? mk::Rect() : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
 // The help page's tutorial: nothing starts it, so it never runs.
 bool TutorialRunning() { return false; }
 
@@ -115,137 +109,116 @@ MainViewController::EmptySource MainViewController::emptySource()
     return sourceOf(emptySource_, &MainViewController::rebuildEmptySource);
 }
 
-void MainViewController::rebuildSearchlightSource()
+template <class Source, class Retire, class Make>
+void MainViewController::rebuildSource(Source& stored, Retire retire, Make make)
 {
     const size_t count = mk::Screen::count();
-    SearchlightSource old;
+    Source old;
     {
         std::lock_guard<std::mutex> lock(windowsMutex_);
         // A rebuild posted from another thread may find the work done already.
-        if (searchlightSource_.size() == count) return;
-        old = searchlightSource_;
+        if (stored.size() == count) return;
+        old = stored;
     }
-    if (!old.empty()) {
-        mk::SystemLog::log("------- 清空数据源");
-        actionWindowShow(false, 1, nullptr);
-    }
-    SearchlightSource built;
-    for (size_t i = 0; i < count; ++i) {
-        auto controller = SearchlightWindowController::initWithFunctionSetService(functionSetService_);
-        controller->setCurrentScreenIndex(static_cast<int64_t>(i));
-        auto window = controller->window();
-        window->setLevel(kFunctionWindowLevel);
-        window->setBackgroundColor(NearlyClear());
-        built.push_back(std::move(controller));
-    }
+    retire(old);
+    Source built;
+    for (size_t i = 0; i < count; ++i) built.push_back(make(i));
     std::lock_guard<std::mutex> lock(windowsMutex_);
-    searchlightSource_ = std::move(built);
+    stored = std::move(built);
+}
+
+void MainViewController::rebuildSearchlightSource()
+{
+    rebuildSource(
+        searchlightSource_,
+        [this](const SearchlightSource& old) {
+            if (old.empty()) return;
+            mk::SystemLog::log("------- 清空数据源");
+            actionWindowShow(false, 1, nullptr);
+        },
+        [this](size_t i) {
+            auto controller = SearchlightWindowController::initWithFunctionSetService(functionSetService_);
+            controller->setCurrentScreenIndex(static_cast<int64_t>(i));
+            RaiseNearlyClear(*controller->window());
+            return controller;
+        });
 }
 
 void MainViewController::rebuildMagnifySource()
 {
-    const size_t count = mk::Screen::count();
-    SearchlightSource old;
-    {
-        std::lock_guard<std::mutex> lock(windowsMutex_);
-        if (magnifySource_.size() == count) return;
-        old = magnifySource_;
-    }
-    if (!old.empty()) {
-        mk::SystemLog::log("------- 清空数据源");
-        actionWindowShow(false, 3, nullptr);
-    }
-    SearchlightSource built;
-    for (size_t i = 0; i < count; ++i) {
-        auto controller = SearchlightWindowController::initWithFunctionSetService(functionSetService_);
-        controller->setWindowRect(mk::Screen::frameOf(i));
-        controller->setCurrentScreenIndex(static_cast<int64_t>(i));
-        auto window = controller->window();
-        window->setLevel(kFunctionWindowLevel);
-        window->setBackgroundColor(NearlyClear());
-        built.push_back(std::move(controller));
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex_);
-    magnifySource_ = std::move(built);
+    rebuildSource(
+        magnifySource_,
+        [this](const SearchlightSource& old) {
+            if (old.empty()) return;
+            mk::SystemLog::log("------- 清空数据源");
+            actionWindowShow(false, 3, nullptr);
+        },
+        [this](size_t i) {
+            auto controller = SearchlightWindowController::initWithFunctionSetService(functionSetService_);
+            controller->setWindowRect(mk::Screen::frameOf(i));
+            controller->setCurrentScreenIndex(static_cast<int64_t>(i));
+            RaiseNearlyClear(*controller->window());
+            return controller;
+        });
 }
 
 void MainViewController::rebuildLaserSource()
 {
-    const size_t count = mk::Screen::count();
-    LaserSource old;
-    {
-        std::lock_guard<std::mutex> lock(windowsMutex_);
-        if (laserSource_.size() == count) return;
-        old = laserSource_;
-    }
-    if (!old.empty()) actionWindowShow(false, 2, nullptr);
-    LaserSource built;
-    for (size_t i = 0; i < count; ++i) {
-        auto controller = LaserWindowController::initWithFunctionSetService(functionSetService_);
-        controller->setCurrentScreenIndex(static_cast<int64_t>(i));
-        controller->setWindowRect(mk::Screen::frameOf(i));
-        auto window = controller->window();
-        window->setLevel(kFunctionWindowLevel);
-        // Fully clear until shown.
-        window->setBackgroundColor(mk::Color::black().withAlpha(0.0));
-        built.push_back(std::move(controller));
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex_);
-    laserSource_ = std::move(built);
+    rebuildSource(
+        laserSource_,
+        [this](const LaserSource& old) {
+            if (!old.empty()) actionWindowShow(false, 2, nullptr);
+        },
+        [this](size_t i) {
+            auto controller = LaserWindowController::initWithFunctionSetService(functionSetService_);
+            controller->setCurrentScreenIndex(static_cast<int64_t>(i));
+            controller->setWindowRect(mk::Screen::frameOf(i));
+            auto window = controller->window();
+            window->setLevel(kFunctionWindowLevel);
+            // Fully clear until shown.
+            window->setBackgroundColor(mk::Color::black().withAlpha(0.0));
+            return controller;
+        });
 }
 
 void MainViewController::rebuildPostilSource()
 {
-    const size_t count = mk::Screen::count();
-    PostilSource old;
-    {
-        std::lock_guard<std::mutex> lock(windowsMutex_);
-        if (postilSource_.size() == count) return;
-        old = postilSource_;
-    }
-    if (!old.empty()) actionWindowShow(false, 4, nullptr);
-    PostilSource built;
-    for (size_t i = 0; i < count; ++i) {
-        auto controller = PostilWindowController::initWithFunctionSetService(functionSetService_);
-        controller->setCurrentScreenIndex(static_cast<int64_t>(i));
-        controller->setWindowRect(mk::Screen::frameOf(i));
-        auto window = controller->window();
-        window->setLevel(kFunctionWindowLevel);
-        window->setBackgroundColor(NearlyClear());
-        window->setAcceptsMouseMovedEvents(false);
-        built.push_back(std::move(controller));
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex_);
-    postilSource_ = std::move(built);
+    rebuildSource(
+        postilSource_,
+        [this](const PostilSource& old) {
+            if (!old.empty()) actionWindowShow(false, 4, nullptr);
+        },
+        [this](size_t i) {
+            auto controller = PostilWindowController::initWithFunctionSetService(functionSetService_);
+            controller->setCurrentScreenIndex(static_cast<int64_t>(i));
+            controller->setWindowRect(mk::Screen::frameOf(i));
+            auto window = controller->window();
+            RaiseNearlyClear(*window);
+            window->setAcceptsMouseMovedEvents(false);
+            return controller;
+        });
 }
 
 void MainViewController::rebuildEmptySource()
 {
-    const size_t count = mk::Screen::count();
-    EmptySource old;
-    {
-        std::lock_guard<std::mutex> lock(windowsMutex_);
-        if (emptySource_.size() == count) return;
-        old = emptySource_;
-    }
-    // A blank screen that is up comes down with its set, here: a hide posted through emptyWindowHiden
-    // would walk the new set, and so take away the show that is building it.
-    const bool shown = std::any_of(old.begin(), old.end(), [](const auto& controller) {
-        return controller->isWindowLoaded() && controller->window()->isVisible();
-    });
-    if (shown) {
-        mainService_->setIsEmptyWindowHiden(true);
-        HideAll(old);
-    }
-    EmptySource built;
-    for (size_t i = 0; i < count; ++i) {
-        auto controller = std::make_shared<EmptyWindowController>();
-        controller->setWindowRect(mk::Screen::frameOf(i));
-        controller->window()->setLevel(kFunctionWindowLevel);
-        built.push_back(std::move(controller));
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex_);
-    emptySource_ = std::move(built);
+    rebuildSource(
+        emptySource_,
+        [this](const EmptySource& old) {
+            // A blank screen that is up comes down with its set, here: a hide posted through
+            // emptyWindowHiden would walk the new set, and so take away the show that is building it.
+            const bool shown = std::any_of(old.begin(), old.end(), [](const auto& controller) {
+                return controller->isWindowLoaded() && controller->window()->isVisible();
+            });
+            if (!shown) return;
+            mainService_->setIsEmptyWindowHiden(true);
+            HideAll(old);
+        },
+        [](size_t i) {
+            auto controller = std::make_shared<EmptyWindowController>();
+            controller->setWindowRect(mk::Screen::frameOf(i));
+            controller->window()->setLevel(kFunctionWindowLevel);
+            return controller;
+        });
 }
 
 std::shared_ptr<PostilLineWindowController> MainViewController::postilLineWindowController()

@@ -8,13 +8,6 @@
 
 namespace {
 
-mk::Rect ScreenFrame(int64_t index)
-{
-    return index < 0 || static_cast<size_t>(index) >= mk::Screen::count()
-               ? mk::Rect()
-               : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
 std::shared_ptr<BaseWindow> OverlayOfSize(mk::Size size)
 {
     return std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, size), BaseWindow::kStyleNonactivatingPanel, 0,
@@ -85,30 +78,6 @@ PostilWindowController::PostilWindowController(std::shared_ptr<FunctionSetServic
 {
 }
 
-int64_t PostilWindowController::currentScreenIndex() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return currentScreenIndex_;
-}
-
-void PostilWindowController::setCurrentScreenIndex(int64_t index)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    currentScreenIndex_ = index;
-}
-
-mk::Rect PostilWindowController::windowRect() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return windowRect_;
-}
-
-void PostilWindowController::setWindowRect(mk::Rect rect)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    windowRect_ = rect;
-}
-
 void PostilWindowController::onMain(const std::function<void(PostilWindowController&)>& work)
 {
     if (mk::DispatchQueue::isMainThread()) {
@@ -171,7 +140,7 @@ std::shared_ptr<mk::ImageView> PostilWindowController::mouseImageView()
 
 void PostilWindowController::initSubViews()
 {
-    const mk::Size size = ScreenFrame(currentScreenIndex()).size;
+    const mk::Size size = FrameOfScreen(currentScreenIndex()).size;
     auto main = std::make_shared<PostilWindow>(mk::Rect(mk::Point{}, size),
                                                BaseWindow::kStyleNonactivatingPanel, 0, false);
     auto back = OverlayOfSize(size);
@@ -203,7 +172,7 @@ void PostilWindowController::resize()
 void PostilWindowController::initPostilCompletion(const std::function<void()>& completion)
 {
     const int64_t index = currentScreenIndex();
-    const mk::Rect screen = ScreenFrame(index);
+    const mk::Rect screen = FrameOfScreen(index);
     if (!(window()->frame().size == screen.size)) initSubViews();
     if (!completion) return;
 
@@ -212,7 +181,7 @@ void PostilWindowController::initPostilCompletion(const std::function<void()>& c
     view->setWindowRect(screen);
     view->clear();
 
-    const mk::Rect s0 = ScreenFrame(0);
+    const mk::Rect s0 = FrameOfScreen(0);
     auto picture = CaptureManager::captureScreenWithScreenRect(
         mk::Rect(screen.minX(), s0.maxY() - screen.maxY(), screen.width(), screen.height()));
     mk::Image frozen;

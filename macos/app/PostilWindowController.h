@@ -45,11 +45,6 @@ public:
     static std::shared_ptr<PostilWindowController> initWithFunctionSetService(
         std::shared_ptr<FunctionSetService> service);
 
-    int64_t currentScreenIndex() const override;
-    void setCurrentScreenIndex(int64_t index) override;
-    mk::Rect windowRect() const override;
-    void setWindowRect(mk::Rect rect) override;
-
     // The nearly clear window the central controller places; the four windows are made on first use
     // (main thread), sized to screen currentScreenIndex (0 x 0 for a screen that is gone).
     std::shared_ptr<PostilWindow> window();
@@ -99,8 +94,6 @@ private:
 
     std::shared_ptr<FunctionSetService> functionSetService_;
     mutable std::mutex mutex_;
-    int64_t currentScreenIndex_ = 0;
-    mk::Rect windowRect_;
     mk::Point drawPoint_;
 
     // Main thread.

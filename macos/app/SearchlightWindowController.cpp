@@ -4,16 +4,6 @@
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Screen.h"
 
-namespace {
-
-// The frame of a screen of the current list; the zero rectangle when there is no such screen.
-mk::Rect ScreenFrame(int64_t index)
-{
-    return index < 0 ? mk::Rect() : mk::Screen::frameOf(static_cast<size_t>(index));
-}
-
-}  // namespace
-
 std::shared_ptr<SearchlightWindowController> SearchlightWindowController::initWithFunctionSetService(
     std::shared_ptr<FunctionSetService> service)
 {
@@ -23,18 +13,6 @@ std::shared_ptr<SearchlightWindowController> SearchlightWindowController::initWi
 SearchlightWindowController::SearchlightWindowController(std::shared_ptr<FunctionSetService> service)
     : functionSetService_(std::move(service))
 {
-}
-
-mk::Rect SearchlightWindowController::windowRect() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return windowRect_;
-}
-
-void SearchlightWindowController::setWindowRect(mk::Rect rect)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    windowRect_ = rect;
 }
 
 std::shared_ptr<BaseWindow> SearchlightWindowController::window()
@@ -56,7 +34,7 @@ bool SearchlightWindowController::isWindowLoaded() const
 
 void SearchlightWindowController::initSubViews()
 {
-    const mk::Size size = ScreenFrame(currentScreenIndex()).size;
+    const mk::Size size = FrameOfScreen(currentScreenIndex()).size;
     auto fresh = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, size),
                                               BaseWindow::kStyleNonactivatingPanel, 0, false);
     std::shared_ptr<BaseWindow> old;
@@ -114,7 +92,7 @@ void SearchlightWindowController::initSearchlightViewWithActionType(uint64_t act
         view->setFrame(mk::Rect(0, 0, frame.width(), frame.height()));
         const double w = settings.searchlightWidth();
         const double h = settings.searchlightHeight();
-        const mk::Rect s = ScreenFrame(currentScreenIndex());
+        const mk::Rect s = FrameOfScreen(currentScreenIndex());
         // One screen: the window is twice the screen, centred on the function; several: the window
         // is the screen and the hole goes to the point.
         const mk::Point origin = mk::Screen::count() < 2
@@ -130,8 +108,8 @@ void SearchlightWindowController::initSearchlightViewWithActionType(uint64_t act
     } else {
         if (!isScreenShot()) {
             setIsScreenShot(true);
-            const mk::Rect s = ScreenFrame(currentScreenIndex());
-            const mk::Rect s0 = ScreenFrame(0);
+            const mk::Rect s = FrameOfScreen(currentScreenIndex());
+            const mk::Rect s0 = FrameOfScreen(0);
             // The screen in top-left-origin display coordinates.
             auto picture = CaptureManager::captureScreenWithScreenRect(
                 mk::Rect(s.minX(), s0.maxY() - s.maxY(), s.width(), s.height()));

@@ -24,11 +24,6 @@ public:
     static std::shared_ptr<SearchlightWindowController> initWithFunctionSetService(
         std::shared_ptr<FunctionSetService> service);
 
-    int64_t currentScreenIndex() const override { return currentScreenIndex_.load(); }
-    void setCurrentScreenIndex(int64_t index) override { currentScreenIndex_.store(index); }
-    mk::Rect windowRect() const override;
-    void setWindowRect(mk::Rect rect) override;
-
     // The window, made on first access (from any thread; the mouse step is then posted to the main
     // queue). Sized to the screen of currentScreenIndex, 0 x 0 when that screen is gone.
     std::shared_ptr<BaseWindow> window();
@@ -57,11 +52,9 @@ public:
 
 private:
     std::shared_ptr<FunctionSetService> functionSetService_;
-    std::atomic<int64_t> currentScreenIndex_{0};
     std::atomic<bool> isScreenShot_{false};
     std::atomic<uint64_t> currentActionType_{0};
     mutable std::mutex mutex_;
-    mk::Rect windowRect_;
     std::shared_ptr<BaseWindow> window_;
     std::shared_ptr<HSearchlightView> searchlightView_;
     std::shared_ptr<mk::View> backGroundView_;

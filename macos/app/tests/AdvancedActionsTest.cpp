@@ -18,6 +18,7 @@
 #include "macos/app/SearchlightWindowController.h"
 #include "macos/app/SimpleIPC.h"
 #include "macos/app/UserDefaultsManager.h"
+#include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/Alert.h"
 #include "macos/platform/Application.h"
@@ -102,13 +103,7 @@ protected:
     // A controller serving the device kind, with the function current.
     MainViewController& Make(uint64_t kind, uint64_t function = 0)
     {
-        controller_ = MainViewController::makeDetached();
-        // No version handshake: the configuration level stays as the test set it.
-        controller_->functionSetService()->setIsVersionInfoRequestSuccess(true);
-        controller_->mainService()->setDeviceType(kind);
-        controller_->mainService()->setActionType(function == 0 ? 1 : 0);
-        controller_->mainService()->setActionType(function);
-        mk::MainLoop::runUntilIdle();
+        controller_ = MakeServing(kind, function);
         return *controller_;
     }
     MainViewController& c() { return *controller_; }
@@ -119,20 +114,7 @@ protected:
     {
         controller_->keyEventType(keys, otherKeys, 0, 0, link, 4.0);
     }
-    // Until the requests in flight have reached the main thread and are done there.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            WaitUntil([] { return mk::MainLoop::runUntilIdle() == 0; }, std::chrono::milliseconds(20));
-        }
-    }
-    void ShowFunction(uint64_t function)
-    {
-        controller_->isFunctionWindowActive(false, true, false, false, function);
-        Settle();
-        clock_.advance(100);
-        ASSERT_TRUE(State().isActionWindowShow());
-    }
+    void ShowFunction(uint64_t function) { ::ShowFunction(*controller_, clock_, function); }
 
     TempFolder folder_;
     mk::ManualClock clock_;

@@ -2,6 +2,8 @@
 // receiver whose 8-byte reports show each 7-byte packet whole.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -12,29 +14,27 @@
 
 using Reports = std::vector<std::vector<uint8_t>>;
 
-class DeviceCommandTest : public DeviceLinkTest {
+// The device library over simulated receivers, one of them the receiver the commands are read from.
+class DeviceReportTest : public DeviceLinkTest {
 protected:
-    void SetUp() override
+    // A fresh user with a presenter, whose receiver does not answer the version request: the library
+    // started and past its first heart-beat. freshDevice: the library's device state (link, keys,
+    // modes) starts from zero too, once the fresh user has set what it sets.
+    void StartPresenter(size_t inputReportLength, bool freshDevice = false)
     {
-        DeviceLinkTest::SetUp();
         mk::UserDefaults::resetStandard();
         DeviceManager::sharedInstance().setDeviceType(1);
+        if (freshDevice) ResetDeviceState();
         UseFakeClock();
-        receiver_ = &AddReceiver(KMB_PID_PRESENTER, 8);
+        receiver_ = &AddReceiver(KMB_PID_PRESENTER, inputReportLength);
         receiver_->SetVersionAnswer(std::nullopt);
         Start();
         ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
         ASSERT_TRUE(receiver_->WaitForWrites(1));  // the first heart-beat
     }
-    void TearDown() override
-    {
-        DeviceManager::sharedInstance().setDeviceType(0);
-        DeviceLinkTest::TearDown();
-        mk::UserDefaults::resetStandard();
-    }
-
-    // The reports the action queued: a version request queued after it marks their end.
-    Reports Sent(const std::function<void()>& action)
+    // The reports the action queued: a version request queued after it marks their end. Each is cut
+    // to its first `head` bytes.
+    Reports QueuedReports(const std::function<void()>& action, size_t head = SIZE_MAX)
     {
         receiver_->ClearWrites();
         action();
@@ -51,9 +51,29 @@ protected:
         }));
         const auto writes = receiver_->Writes();
         Reports reports;
-        for (size_t i = 0; i < versionAt(writes); ++i) reports.push_back(writes[i].report);
+        for (size_t i = 0; i < versionAt(writes); ++i) {
+            const std::vector<uint8_t>& report = writes[i].report;
+            reports.emplace_back(report.begin(), report.begin() + std::min(head, report.size()));
+        }
         return reports;
     }
 
     SimulatedReceiver* receiver_ = nullptr;
+};
+
+class DeviceCommandTest : public DeviceReportTest {
+protected:
+    void SetUp() override
+    {
+        DeviceLinkTest::SetUp();
+        StartPresenter(8);
+    }
+    void TearDown() override
+    {
+        DeviceManager::sharedInstance().setDeviceType(0);
+        DeviceLinkTest::TearDown();
+        mk::UserDefaults::resetStandard();
+    }
+
+    Reports Sent(const std::function<void()>& action) { return QueuedReports(action); }
 };

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -17,49 +15,18 @@
 #include "macos/app/MainService.h"
 #include "macos/app/MainViewController.h"
 #include "macos/app/UserDefaultsManager.h"
-#include "macos/platform/LibraryFolder.h"
+#include "macos/app/tests/WindowStage.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/ViewAnimation.h"
 #include "macos/platform/WindowList.h"
-#include "testing/TempFolder.h"
 
 using mk::Pixel;
 using mk::Rect;
 
 namespace {
-
-constexpr int64_t kTopLevel = 2147483631;
-constexpr Pixel kDesktop{200, 160, 120, 255};
-constexpr Pixel kWhite{255, 255, 255, 255};
-constexpr Pixel kBlack{0, 0, 0, 255};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
-
-void Save(const mk::Image& image, const std::string& name)
-{
-    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string Show(Pixel p)
-{
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
-
-#define EXPECT_PIXEL(image, x, y, expected)            \
-    EXPECT_TRUE(Near((image).pixelAt(x, y), expected)) \
-        << "at " << (x) << "," << (y) << ": " << Show((image).pixelAt(x, y)) << " not " << Show(expected)
 
 Pixel Of(const mk::Color& c)
 {
@@ -67,20 +34,12 @@ Pixel Of(const mk::Color& c)
     return Pixel{byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)};
 }
 
-// A fresh user on hand-set screens with plain desktops, no other window of the process on screen.
-class EmptyWindowTest : public ::testing::Test {
+class EmptyWindowTest : public WindowStage {
 protected:
     void SetUp() override
     {
-        mk::LibraryFolder::setPath(folder_.string());
-        mk::UserDefaults::resetStandard();
+        WindowStage::SetUp();
         DeviceManager::sharedInstance().setDeviceType(1);
-        for (mk::Window* w : mk::WindowList::programWindows()) {
-            if (!w->isVisible()) continue;
-            hidden_.push_back(w);
-            w->setIsVisible(false);
-        }
-        mk::MainThreadChecker::setHandler([this](const std::string& api) { offMain_.push_back(api); });
         Screens({Rect(0, 0, 1920, 1080)});
     }
     void TearDown() override
@@ -88,24 +47,8 @@ protected:
         controllers_.clear();
         controller_.reset();
         clock_.advance(1000);
-        mk::MainLoop::runUntilIdle();
-        EXPECT_TRUE(offMain_.empty()) << offMain_.front();
-        mk::MainThreadChecker::setHandler(nullptr);
-        mk::Screen::clearDesktopPictures();
-        mk::Screen::setFrames({Rect(0, 0, 1920, 1080)});
+        WindowStage::TearDown();
         DeviceManager::sharedInstance().setDeviceType(0);
-        mk::UserDefaults::resetStandard();
-        mk::LibraryFolder::setPath("");
-        for (mk::Window* w : hidden_) w->setIsVisible(true);
-    }
-    void Screens(const std::vector<Rect>& frames)
-    {
-        mk::Screen::setFrames(frames);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            mk::Image desktop(int(frames[i].width()), int(frames[i].height()));
-            desktop.fill(mk::Color::rgba(200 / 255.0, 160 / 255.0, 120 / 255.0));
-            mk::Screen::setDesktopPicture(i, desktop);
-        }
     }
     // As the central controller makes them: no screen index, the screen's rectangle, the top level.
     std::shared_ptr<EmptyWindowController> Blank(size_t screen)
@@ -141,10 +84,7 @@ protected:
         mk::UserDefaults::standard()->setObject(value, key);
     }
 
-    TempFolder folder_;
     mk::ManualClock clock_;
-    std::vector<mk::Window*> hidden_;
-    std::vector<std::string> offMain_;
     std::vector<std::shared_ptr<EmptyWindowController>> controllers_;
     std::unique_ptr<MainViewController> controller_;
 };
@@ -379,15 +319,20 @@ protected:
         mk::MainLoop::runUntilIdle();
         return *controller_;
     }
+    // A blank-screen request as the remote makes it, and the slide it starts run to its end.
+    void Request(MainViewController& c, bool hidden)
+    {
+        c.emptyWindowHiden(hidden);
+        mk::MainLoop::runUntilIdle();
+        clock_.advance(EmptyWindowController::kSlideMs);
+    }
 };
 
 TEST_F(BlankScreenControllerTest, HideThenShowWithinTheSlideLeavesEveryScreenCovered)
 {
     Screens({Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)});
     MainViewController& c = Make();
-    c.emptyWindowHiden(false);
-    mk::MainLoop::runUntilIdle();
-    clock_.advance(300);
+    Request(c, false);
     const MainViewController::EmptySource blanks = c.emptySource();
     ASSERT_EQ(blanks.size(), 2u);
 
@@ -395,9 +340,7 @@ TEST_F(BlankScreenControllerTest, HideThenShowWithinTheSlideLeavesEveryScreenCov
     mk::MainLoop::runUntilIdle();
     clock_.advance(150);
     for (const auto& blank : blanks) EXPECT_TRUE(blank->window()->isVisible()) << "still sliding out";
-    c.emptyWindowHiden(false);
-    mk::MainLoop::runUntilIdle();
-    clock_.advance(300);
+    Request(c, false);
     for (size_t i = 0; i < blanks.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(blanks[i]->window()->isVisible());
@@ -408,9 +351,7 @@ TEST_F(BlankScreenControllerTest, HideThenShowWithinTheSlideLeavesEveryScreenCov
     }
     EXPECT_FALSE(c.mainService()->isEmptyWindowHiden());
 
-    c.emptyWindowHiden(true);
-    mk::MainLoop::runUntilIdle();
-    clock_.advance(300);
+    Request(c, true);
     for (const auto& blank : blanks) EXPECT_FALSE(blank->window()->isVisible());
 }
 
@@ -418,9 +359,7 @@ TEST_F(BlankScreenControllerTest, AScreenCountChangeTakesTheOldBlankScreensDown)
 {
     Screens({Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)});
     MainViewController& c = Make();
-    c.emptyWindowHiden(false);
-    mk::MainLoop::runUntilIdle();
-    clock_.advance(300);
+    Request(c, false);
     const MainViewController::EmptySource old = c.emptySource();
     ASSERT_EQ(old.size(), 2u);
 
@@ -444,9 +383,7 @@ TEST_F(BlankScreenControllerTest, TheFirstShowAfterAScreenCountChangeStaysUp)
     ASSERT_EQ(c.emptySource().size(), 2u);
 
     Screens({Rect(0, 0, 1920, 1080)});
-    c.emptyWindowHiden(false);
-    mk::MainLoop::runUntilIdle();
-    clock_.advance(300);
+    Request(c, false);
     mk::MainLoop::runUntilIdle();
     const MainViewController::EmptySource blanks = c.emptySource();
     ASSERT_EQ(blanks.size(), 1u);

@@ -12,6 +12,7 @@
 #include "macos/app/MainViewController.h"
 #include "macos/app/PostilWindowController.h"
 #include "macos/app/SearchlightWindowController.h"
+#include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/EventPost.h"
 #include "macos/platform/EventTap.h"
@@ -84,12 +85,7 @@ protected:
     {
         Destroy();
         mk::Screen::setFrames(screens);
-        controller_ = MainViewController::makeDetached();
-        controller_->functionSetService()->setIsVersionInfoRequestSuccess(true);
-        controller_->mainService()->setDeviceType(kind);
-        controller_->mainService()->setActionType(function == 0 ? 1 : 0);
-        controller_->mainService()->setActionType(function);
-        mk::MainLoop::runUntilIdle();
+        controller_ = MakeServing(kind, function);
         return *controller_;
     }
     void Destroy()
@@ -105,12 +101,6 @@ protected:
     MainViewController& c() { return *controller_; }
     MainService& State() { return *controller_->mainService(); }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            WaitUntil([] { return mk::MainLoop::runUntilIdle() == 0; }, std::chrono::milliseconds(20));
-        }
-    }
     // Lets the permission wait run a few of its one-second polls; true once the tap is there.
     bool PollAuths(int seconds)
     {
@@ -131,13 +121,7 @@ protected:
     {
         controller_->keyEventType(keys, otherKeys, 0, 0, kPresenterLink, 4.0);
     }
-    void ShowFunction(uint64_t function)
-    {
-        controller_->isFunctionWindowActive(false, true, false, false, function);
-        Settle();
-        clock_.advance(100);
-        ASSERT_TRUE(State().isActionWindowShow());
-    }
+    void ShowFunction(uint64_t function) { ::ShowFunction(*controller_, clock_, function); }
     static void Post(const mk::TapEvent& event)
     {
         // The tap only listens: what it is given goes on as it was.

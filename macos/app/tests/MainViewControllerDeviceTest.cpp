@@ -12,6 +12,7 @@
 #include "macos/app/LanguageManager.h"
 #include "macos/app/MainViewController.h"
 #include "macos/app/DeviceManager.h"
+#include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/UserDefaults.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-using Reports = std::vector<std::vector<uint8_t>>;
-
 MainViewController* g_controller = nullptr;
 
 IMainViewController* ProvideTestController() { return g_controller; }
@@ -29,20 +28,13 @@ IMainViewController* ProvideTestController() { return g_controller; }
 // The device library over one simulated presenter receiver with full-length reports, so that key
 // reports reach the controller; each written report is compared by its first eight bytes (the 7-byte
 // packet and padding).
-class ControllerDeviceTest : public DeviceLinkTest {
+class ControllerDeviceTest : public DeviceReportTest {
 protected:
     void SetUp() override
     {
         DeviceLinkTest::SetUp();
-        mk::UserDefaults::resetStandard();
-        DeviceManager::sharedInstance().setDeviceType(1);
-        ResetDeviceState();
-        UseFakeClock();
-        receiver_ = &AddReceiver(KMB_PID_PRESENTER);
-        receiver_->SetVersionAnswer(std::nullopt);
-        Start();
-        ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
-        ASSERT_TRUE(receiver_->WaitForWrites(1));  // the first heart-beat
+        StartPresenter(KMB_INPUT_REPORT_LENGTH, true);
+        if (HasFatalFailure()) return;
         controller_ = MainViewController::makeDetached();
         g_controller = controller_.get();
         KMBSetMainViewControllerProvider(&ProvideTestController);
@@ -73,27 +65,7 @@ protected:
     {
         return std::vector<uint8_t>(report.begin(), report.begin() + std::min<size_t>(8, report.size()));
     }
-    // The reports the action queued: a version request queued after it marks their end.
-    Reports Sent(const std::function<void()>& action)
-    {
-        receiver_->ClearWrites();
-        action();
-        EXPECT_EQ(VersionCmdFunc(), 1);
-        auto versionAt = [](const std::vector<SimulatedCommand>& writes) {
-            for (size_t i = 0; i < writes.size(); ++i) {
-                if (writes[i].command.valid && writes[i].command.commandCode == HID_CMD_VERSION) return i;
-            }
-            return writes.size();
-        };
-        EXPECT_TRUE(WaitUntil([&] {
-            const auto writes = receiver_->Writes();
-            return versionAt(writes) < writes.size();
-        }));
-        const auto writes = receiver_->Writes();
-        Reports reports;
-        for (size_t i = 0; i < versionAt(writes); ++i) reports.push_back(Head(writes[i].report));
-        return reports;
-    }
+    Reports Sent(const std::function<void()>& action) { return QueuedReports(action, 8); }
 
     // The commands of these codes the receiver took, in order.
     std::vector<SimulatedCommand> Commands(std::set<uint8_t> codes)
@@ -130,7 +102,6 @@ protected:
         }));
     }
 
-    SimulatedReceiver* receiver_ = nullptr;
     std::unique_ptr<MainViewController> controller_;
 };
 

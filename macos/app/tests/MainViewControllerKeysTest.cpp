@@ -10,6 +10,7 @@
 #include "macos/app/MainViewController.h"
 #include "macos/app/UserDefaultsManager.h"
 #include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
@@ -76,19 +77,22 @@ protected:
     {
         controller_->keyEventType(keys, otherKeys, dx, dy, link, 4.0);
     }
-    // Until the show and hide requests in flight have reached the main thread and are done there.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            WaitUntil([] { return mk::MainLoop::runUntilIdle() == 0; }, std::chrono::milliseconds(20));
-        }
-    }
     bool WaitShown(bool shown)
     {
         return WaitUntil([&] {
             mk::MainLoop::runUntilIdle();
             return service().isActionWindowShow() == shown && service().actionViewStatus() == (shown ? 3u : 1u);
         });
+    }
+    // The spotlight current and held, shown by a Do press.
+    void ShowHeldSpotlight()
+    {
+        Report(0);
+        service().setActionType(1);
+        c().functionSetService()->setS_holdState(true);
+        Report(0x04);
+        Report(0x00);
+        ASSERT_TRUE(WaitShown(true));
     }
 
     TempFolder folder_;
@@ -251,12 +255,7 @@ TEST_F(ControllerKeysTest, LongPressThresholdsOfPageUpAndPageDown)
                            Case{0x02, 401, 2, false}}) {
         SCOPED_TRACE(testing::Message() << "key " << tc.key << " held " << tc.heldMs);
         Make();
-        Report(0);
-        service().setActionType(1);
-        c().functionSetService()->setS_holdState(true);
-        Report(0x04);
-        Report(0x00);
-        ASSERT_TRUE(WaitShown(true));
+        ASSERT_NO_FATAL_FAILURE(ShowHeldSpotlight());
 
         Report(tc.key);
         clock_.advance(tc.heldMs);
@@ -308,12 +307,7 @@ TEST_F(ControllerKeysTest, FunStepsThroughTheSwitchedOnFunctions)
 
 TEST_F(ControllerKeysTest, FunClosesAHeldFunctionInsteadOfSteppingOn)
 {
-    Report(0);
-    service().setActionType(1);
-    c().functionSetService()->setS_holdState(true);
-    Report(0x04);
-    Report(0x00);
-    ASSERT_TRUE(WaitShown(true));
+    ASSERT_NO_FATAL_FAILURE(ShowHeldSpotlight());
 
     Report(0x08);
     Report(0x00);

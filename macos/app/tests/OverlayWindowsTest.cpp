@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,15 +14,12 @@
 #include "macos/app/LaserWindowController.h"
 #include "macos/app/MyAlertView.h"
 #include "macos/app/PostilLineWindowController.h"
-#include "macos/platform/Bundle.h"
-#include "macos/platform/LibraryFolder.h"
+#include "macos/app/tests/WindowStage.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/WindowList.h"
-#include "testing/TempFolder.h"
 
 using mk::Pixel;
 using mk::Point;
@@ -32,31 +27,7 @@ using mk::Rect;
 
 namespace {
 
-constexpr int64_t kTopLevel = 2147483631;
-constexpr Pixel kDesktop{200, 160, 120, 255};
-constexpr Pixel kWhite{255, 255, 255, 255};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
 constexpr Pixel kBubble{37, 153, 248, 255};
-
-void Save(const mk::Image& image, const std::string& name)
-{
-    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string Show(Pixel p)
-{
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
 
 // The pixel of a screen picture under a point given in the screen's own bottom-left coordinates.
 Pixel At(const mk::Image& screen, double x, double y)
@@ -85,46 +56,20 @@ const std::vector<Rect> kOneScreen = {Rect(0, 0, 1280, 800)};
 // A second screen to the left of the first, lower down: a negative origin.
 const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1280, 800), Rect(-1024, -200, 1024, 768)};
 
-// A fresh user, a hand-set screen list with plain desktops, no other window of the process on screen,
-// the program's pictures, and a hand-driven clock.
-class OverlayWindowsTest : public ::testing::Test {
+// The window stage and a hand-driven clock.
+class OverlayWindowsTest : public WindowStage {
 protected:
     void SetUp() override
     {
-        mk::LibraryFolder::setPath(folder_.string());
-        mk::UserDefaults::resetStandard();
-        for (mk::Window* w : mk::WindowList::programWindows()) {
-            if (!w->isVisible()) continue;
-            hidden_.push_back(w);
-            w->setIsVisible(false);
-        }
-        mk::MainThreadChecker::setHandler([this](const std::string& api) { offMain_.push_back(api); });
-        mk::Bundle::main().setResourcePath(std::string(NELVA_MACOS_SOURCE_DIR) + "/app/resources");
+        WindowStage::SetUp();
         service_ = std::make_shared<FunctionSetService>();
     }
     void TearDown() override
     {
         lasers_.clear();
         service_.reset();
-        mk::MainLoop::runUntilIdle();
-        EXPECT_TRUE(offMain_.empty()) << offMain_.front();
+        WindowStage::TearDown();
         DeviceManager::sharedInstance().setDeviceType(0);
-        mk::MainThreadChecker::setHandler(nullptr);
-        mk::Bundle::main().setResourcePath("");
-        mk::Screen::clearDesktopPictures();
-        mk::Screen::setFrames({Rect(0, 0, 1920, 1080)});
-        mk::UserDefaults::resetStandard();
-        mk::LibraryFolder::setPath("");
-        for (mk::Window* w : hidden_) w->setIsVisible(true);
-    }
-    static void Screens(const std::vector<Rect>& frames)
-    {
-        mk::Screen::setFrames(frames);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            mk::Image desktop(int(frames[i].width()), int(frames[i].height()));
-            desktop.fill(mk::Color::rgba(200 / 255.0, 160 / 255.0, 120 / 255.0));
-            mk::Screen::setDesktopPicture(i, desktop);
-        }
     }
     // A laser window per screen, raised and placed as the central controller does.
     void Lasers()
@@ -154,11 +99,8 @@ protected:
     }
 
     mk::ManualClock clock_;
-    TempFolder folder_;
     std::shared_ptr<FunctionSetService> service_;
     std::vector<std::shared_ptr<LaserWindowController>> lasers_;
-    std::vector<mk::Window*> hidden_;
-    std::vector<std::string> offMain_;
 };
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,14 +12,10 @@
 #include "macos/app/DrawView.h"
 #include "macos/app/FunctionSetService.h"
 #include "macos/app/PostilWindowController.h"
-#include "macos/platform/Bundle.h"
-#include "macos/platform/LibraryFolder.h"
+#include "macos/app/tests/WindowStage.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Screen.h"
-#include "macos/platform/UserDefaults.h"
 #include "macos/platform/WindowList.h"
-#include "testing/TempFolder.h"
 
 using mk::Pixel;
 using mk::Point;
@@ -29,29 +23,9 @@ using mk::Rect;
 
 namespace {
 
-constexpr int64_t kTopLevel = 2147483631;
-
-void Save(const mk::Image& image, const std::string& name)
-{
-    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 3)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string Show(Pixel p)
-{
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
-
-#define EXPECT_PIXEL(image, x, y, expected)            \
-    EXPECT_TRUE(Near((image).pixelAt(x, y), expected)) \
-        << "at " << (x) << "," << (y) << ": " << Show((image).pixelAt(x, y)) << " not " << Show(expected)
+// The annotation's pictures go through one more blend than the other windows': a step more of rounding.
+constexpr int kTolerance = 3;
+#define EXPECT_POSTIL_PIXEL(image, x, y, expected) EXPECT_PIXEL_WITHIN(image, x, y, expected, kTolerance)
 
 Pixel Of(const mk::Color& c)
 {
@@ -66,12 +40,7 @@ Pixel UnderVeil(Pixel p)
     return Pixel{d(p.r), d(p.g), d(p.b), 255};
 }
 
-constexpr Pixel kDesktop{200, 160, 120, 255};
 constexpr Pixel kNewDesktop{30, 200, 60, 255};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kBlack{0, 0, 0, 255};
 
 // A screen's pixel (rows from the top) under a point of its window (origin at the bottom left).
 struct At {
@@ -80,45 +49,14 @@ struct At {
 };
 At PixelOf(Point p, double screenHeight) { return At{int(p.x), int(screenHeight - 1 - p.y)}; }
 
-class PostilWindowTest : public ::testing::Test {
+class PostilWindowTest : public WindowStage {
 protected:
-    void SetUp() override
-    {
-        mk::LibraryFolder::setPath(folder_.string());
-        mk::UserDefaults::resetStandard();
-        for (mk::Window* w : mk::WindowList::programWindows()) {
-            hidden_.push_back(w);
-            w->setIsVisible(false);
-        }
-        mk::MainThreadChecker::setHandler([this](const std::string& api) { offMain_.push_back(api); });
-        mk::Bundle::main().setResourcePath(std::string(NELVA_MACOS_SOURCE_DIR) + "/app/resources");
-    }
     void TearDown() override
     {
         for (const auto& c : controllers_) c->window()->setIsVisible(false);
         controllers_.clear();
         service_.reset();
-        mk::MainLoop::runUntilIdle();
-        mk::MainThreadChecker::setHandler(nullptr);
-        mk::Bundle::main().setResourcePath("");
-        mk::Screen::clearDesktopPictures();
-        mk::Screen::setFrames({Rect(0, 0, 1920, 1080)});
-        mk::UserDefaults::resetStandard();
-        mk::LibraryFolder::setPath("");
-        for (mk::Window* w : hidden_) w->setIsVisible(true);
-        EXPECT_TRUE(offMain_.empty()) << offMain_.front();
-    }
-    void Screens(const std::vector<Rect>& frames, Pixel desktop = kDesktop)
-    {
-        mk::Screen::setFrames(frames);
-        for (size_t i = 0; i < frames.size(); ++i) Desktop(i, desktop);
-    }
-    static void Desktop(size_t screen, Pixel color)
-    {
-        const Rect f = mk::Screen::frameOf(screen);
-        mk::Image desktop(int(f.width()), int(f.height()));
-        desktop.fill(mk::Color::rgba(color.r / 255.0, color.g / 255.0, color.b / 255.0));
-        mk::Screen::setDesktopPicture(screen, desktop);
+        WindowStage::TearDown();
     }
     FunctionSetService& Settings()
     {
@@ -168,11 +106,8 @@ protected:
         mk::MainLoop::runUntilIdle();
     }
 
-    TempFolder folder_;
     std::shared_ptr<FunctionSetService> service_;
     std::vector<std::shared_ptr<PostilWindowController>> controllers_;
-    std::vector<mk::Window*> hidden_;
-    std::vector<std::string> offMain_;
 };
 
 }  // namespace
@@ -239,15 +174,15 @@ TEST_F(PostilWindowTest, StrokesInEachColourAndWidthLieOverTheFrozenScreen)
         const mk::Image screen = mk::Screen::snapshot(0);
         Save(screen, "postil_stroke_" + std::to_string(k.colorType));
         const At on = PixelOf({40, 60}, 120);
-        EXPECT_PIXEL(screen, on.x, on.y, k.color);
+        EXPECT_POSTIL_PIXEL(screen, on.x, on.y, k.color);
         // Just inside and just outside the width.
         const int half = int(k.width / 2);
-        EXPECT_PIXEL(screen, on.x, on.y - half + 1, k.color);
-        EXPECT_PIXEL(screen, on.x, on.y + half + 2, UnderVeil(kDesktop));
+        EXPECT_POSTIL_PIXEL(screen, on.x, on.y - half + 1, k.color);
+        EXPECT_POSTIL_PIXEL(screen, on.x, on.y + half + 2, UnderVeil(kDesktop));
         // The round start reaches half the width before the first point, and no further.
-        EXPECT_PIXEL(screen, 20 - half + 1, on.y, k.color);
-        EXPECT_PIXEL(screen, 20 - half - 2, on.y, UnderVeil(kDesktop));
-        EXPECT_PIXEL(screen, 180, 10, UnderVeil(kDesktop));
+        EXPECT_POSTIL_PIXEL(screen, 20 - half + 1, on.y, k.color);
+        EXPECT_POSTIL_PIXEL(screen, 20 - half - 2, on.y, UnderVeil(kDesktop));
+        EXPECT_POSTIL_PIXEL(screen, 180, 10, UnderVeil(kDesktop));
         c->window()->setIsVisible(false);
         c->postilHiden();
     }
@@ -256,7 +191,7 @@ TEST_F(PostilWindowTest, StrokesInEachColourAndWidthLieOverTheFrozenScreen)
     ShowOn(*c, true);
     EXPECT_TRUE(c->drawView()->lines().empty());
     const mk::Image clean = mk::Screen::snapshot(0);
-    EXPECT_PIXEL(clean, 40, 59, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(clean, 40, 59, UnderVeil(kDesktop));
 }
 
 TEST_F(PostilWindowTest, SettingsPickColourTypeAndWidth)
@@ -438,13 +373,14 @@ TEST_F(PostilWindowTest, MulticolourStripFlattensIntoOnePictureThatLooksTheSame)
     Save(after, "postil_multicolour_flat");
     int differ = 0;
     for (int y = 0; y < 120; ++y) {
-        for (int x = 0; x < 240; ++x) differ += Near(before.pixelAt(x, y), after.pixelAt(x, y)) ? 0 : 1;
+        for (int x = 0; x < 240; ++x)
+            differ += Near(before.pixelAt(x, y), after.pixelAt(x, y), kTolerance) ? 0 : 1;
     }
     EXPECT_EQ(differ, 0);
     // The strip runs through the palette from index 5 to the last piece, a tail of three at 20 to 22.
-    EXPECT_PIXEL(after, 12, 59, Of(view->colorWithIndex(5)));
-    EXPECT_PIXEL(after, 207, 59, Of(view->colorWithIndex(22)));
-    EXPECT_PIXEL(after, 15, 30, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(after, 12, 59, Of(view->colorWithIndex(5)));
+    EXPECT_POSTIL_PIXEL(after, 207, 59, Of(view->colorWithIndex(22)));
+    EXPECT_POSTIL_PIXEL(after, 15, 30, UnderVeil(kDesktop));
 
     // A clear keeps the picture; the next show drops it.
     view->clear();
@@ -452,7 +388,7 @@ TEST_F(PostilWindowTest, MulticolourStripFlattensIntoOnePictureThatLooksTheSame)
     c->window()->setIsVisible(false);
     ShowOn(*c, true);
     EXPECT_TRUE(view->image().isEmpty());
-    EXPECT_PIXEL(mk::Screen::snapshot(0), 12, 59, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(mk::Screen::snapshot(0), 12, 59, UnderVeil(kDesktop));
 }
 
 TEST_F(PostilWindowTest, FlatteningRemovesOnlyWhatItCapturedAndLateResultsAreDropped)
@@ -479,8 +415,8 @@ TEST_F(PostilWindowTest, FlatteningRemovesOnlyWhatItCapturedAndLateResultsAreDro
     ASSERT_EQ(view->lines().size(), 1u);
     EXPECT_EQ(view->lines()[0], single);
     const mk::Image first = mk::Screen::snapshot(0);
-    EXPECT_PIXEL(first, 50, 19, kRed);
-    EXPECT_PIXEL(first, 12, 79, Of(view->colorWithIndex(5)));
+    EXPECT_POSTIL_PIXEL(first, 50, 19, kRed);
+    EXPECT_POSTIL_PIXEL(first, 12, 79, Of(view->colorWithIndex(5)));
 
     // Two flattenings in flight: only the newer picture is set.
     Settings().setP_colorType(3);
@@ -490,9 +426,9 @@ TEST_F(PostilWindowTest, FlatteningRemovesOnlyWhatItCapturedAndLateResultsAreDro
     Flatten(*view);
     EXPECT_TRUE(view->lines().empty());
     const mk::Image second = mk::Screen::snapshot(0);
-    EXPECT_PIXEL(second, 12, 59, Of(view->colorWithIndex(5)));
-    EXPECT_PIXEL(second, 12, 39, Of(view->colorWithIndex(5)));
-    EXPECT_PIXEL(second, 50, 19, kRed);
+    EXPECT_POSTIL_PIXEL(second, 12, 59, Of(view->colorWithIndex(5)));
+    EXPECT_POSTIL_PIXEL(second, 12, 39, Of(view->colorWithIndex(5)));
+    EXPECT_POSTIL_PIXEL(second, 50, 19, kRed);
 
     // A picture that arrives after the annotation was hidden does not bring the strokes back.
     multicolour(90);
@@ -532,12 +468,12 @@ TEST_F(PostilWindowTest, DragAcrossTwoScreensGoesOnOnTheSecond)
     Save(a, "postil_drag_screen0");
     Save(b, "postil_drag_screen1");
     const At row = PixelOf({0, 60}, 120);
-    EXPECT_PIXEL(a, 160, row.y, kBlue);
-    EXPECT_PIXEL(a, 199, row.y, kBlue);
-    EXPECT_PIXEL(b, 0, row.y, kBlue);
-    EXPECT_PIXEL(b, 60, row.y, kBlue);
-    EXPECT_PIXEL(b, 100 + 6, row.y, UnderVeil(kDesktop));
-    EXPECT_PIXEL(a, 100, row.y, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(a, 160, row.y, kBlue);
+    EXPECT_POSTIL_PIXEL(a, 199, row.y, kBlue);
+    EXPECT_POSTIL_PIXEL(b, 0, row.y, kBlue);
+    EXPECT_POSTIL_PIXEL(b, 60, row.y, kBlue);
+    EXPECT_POSTIL_PIXEL(b, 100 + 6, row.y, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(a, 100, row.y, UnderVeil(kDesktop));
     EXPECT_EQ(right->startPoint(), (Point{-10, 60}));
 }
 
@@ -563,13 +499,14 @@ TEST_F(PostilWindowTest, PenFollowsOnlyTheRemoteOnTheActiveScreen)
     const mk::Image shown = mk::Screen::snapshot(0);
     int penPixels = 0;
     for (int y = 120 - 60; y < 120 - 40; ++y) {
-        for (int x = 50; x < 70; ++x) penPixels += Near(shown.pixelAt(x, y), UnderVeil(kDesktop)) ? 0 : 1;
+        for (int x = 50; x < 70; ++x)
+            penPixels += Near(shown.pixelAt(x, y), UnderVeil(kDesktop), kTolerance) ? 0 : 1;
     }
     EXPECT_GT(penPixels, 20);
     a->functionActive(false);
     EXPECT_TRUE(a->mouseImageView()->isHidden());
     const mk::Image hidden = mk::Screen::snapshot(0);
-    EXPECT_PIXEL(hidden, 55, 120 - 45, UnderVeil(kDesktop));
+    EXPECT_POSTIL_PIXEL(hidden, 55, 120 - 45, UnderVeil(kDesktop));
 }
 
 TEST_F(PostilWindowTest, DoKeyFromTheReportThreadSwitchesDrawingOnTheMainThread)

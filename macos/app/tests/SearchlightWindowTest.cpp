@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,45 +15,17 @@
 #include "macos/app/ImageBitmapRep.h"
 #include "macos/app/MouseActionView.h"
 #include "macos/app/SearchlightWindowController.h"
-#include "macos/platform/Bundle.h"
-#include "macos/platform/LibraryFolder.h"
+#include "macos/app/tests/WindowStage.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/SystemVersion.h"
-#include "macos/platform/UserDefaults.h"
 #include "macos/platform/WindowList.h"
-#include "testing/TempFolder.h"
 
 using mk::Pixel;
 using mk::Point;
 using mk::Rect;
 
 namespace {
-
-constexpr int64_t kTopLevel = 2147483631;
-
-void Save(const mk::Image& image, const std::string& name)
-{
-    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string Show(Pixel p)
-{
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
-
-#define EXPECT_PIXEL(image, x, y, expected)            \
-    EXPECT_TRUE(Near((image).pixelAt(x, y), expected)) \
-        << "at " << (x) << "," << (y) << ": " << Show((image).pixelAt(x, y)) << " not " << Show(expected)
 
 // A desktop whose pixels tell where they are: red the low byte of x, green the low byte of y, blue
 // the high bits of both.
@@ -79,46 +49,14 @@ Pixel Dimmed(Pixel p, double alpha)
     return Pixel{d(p.r), d(p.g), d(p.b), 255};
 }
 
-constexpr Pixel kDesktop{200, 160, 120, 255};
-
-// A fresh user, a hand-set screen list with plain desktops, and no other window of the process on
-// screen.
-class SearchlightWindowTest : public ::testing::Test {
+class SearchlightWindowTest : public WindowStage {
 protected:
-    void SetUp() override
-    {
-        mk::LibraryFolder::setPath(folder_.string());
-        mk::UserDefaults::resetStandard();
-        for (mk::Window* w : mk::WindowList::programWindows()) {
-            hidden_.push_back(w);
-            w->setIsVisible(false);
-        }
-        mk::MainThreadChecker::setHandler([this](const std::string& api) { offMain_.push_back(api); });
-        // The centre mark's picture comes from the program's resources.
-        mk::Bundle::main().setResourcePath(std::string(NELVA_MACOS_SOURCE_DIR) + "/app/resources");
-    }
     void TearDown() override
     {
         controllers_.clear();
         service_.reset();
-        mk::MainLoop::runUntilIdle();
-        mk::MainThreadChecker::setHandler(nullptr);
-        mk::Bundle::main().setResourcePath("");
-        mk::Screen::clearDesktopPictures();
-        mk::Screen::setFrames({Rect(0, 0, 1920, 1080)});
         mk::SystemVersion::setCurrent(mk::OperatingSystemVersion{});
-        mk::UserDefaults::resetStandard();
-        mk::LibraryFolder::setPath("");
-        for (mk::Window* w : hidden_) w->setIsVisible(true);
-    }
-    void Screens(const std::vector<Rect>& frames)
-    {
-        mk::Screen::setFrames(frames);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            mk::Image desktop(int(frames[i].width()), int(frames[i].height()));
-            desktop.fill(mk::Color::rgba(200 / 255.0, 160 / 255.0, 120 / 255.0));
-            mk::Screen::setDesktopPicture(i, desktop);
-        }
+        WindowStage::TearDown();
     }
     FunctionSetService& Service()
     {
@@ -146,11 +84,8 @@ protected:
         w->orderFront();
     }
 
-    TempFolder folder_;
     std::shared_ptr<FunctionSetService> service_;
     std::vector<std::shared_ptr<SearchlightWindowController>> controllers_;
-    std::vector<mk::Window*> hidden_;
-    std::vector<std::string> offMain_;
 };
 
 }  // namespace

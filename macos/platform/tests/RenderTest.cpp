@@ -2,8 +2,6 @@
 // redrawing only what changed, and input reaching views.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,37 +18,11 @@
 #include "macos/platform/View.h"
 #include "macos/platform/Window.h"
 #include "macos/platform/WindowList.h"
+#include "macos/platform/tests/RenderTestSupport.h"
 
 using namespace mk;
 
 namespace {
-
-void Save(const Image& image, const std::string& name)
-{
-    std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-    EXPECT_TRUE(image.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/" + name + ".png"));
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string Show(Pixel p)
-{
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
-
-#define EXPECT_PIXEL(image, x, y, expected)            \
-    EXPECT_TRUE(Near((image).pixelAt(x, y), expected)) \
-        << "at " << (x) << "," << (y) << ": " << Show((image).pixelAt(x, y))
-
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-constexpr Pixel kClear{0, 0, 0, 0};
 
 Image Solid(int w, int h, Color c)
 {

@@ -1,13 +1,13 @@
 // Text on cairo: measuring a line and a label drawing it where its frame and alignment say.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/TextField.h"
 #include "macos/platform/Window.h"
+#include "macos/platform/tests/RenderTestSupport.h"
 
 using namespace mk;
 
@@ -75,8 +75,7 @@ TEST(TextTest, LabelDrawsItsLineFromTheTopAlignedInsideItsFrame)
         label->setStringValue("Presenter");
         window.contentView()->addSubview(label);
         const Image picture = window.display();
-        std::filesystem::create_directories(NELVA_RENDER_OUTPUT_DIR);
-        picture.writePNG(std::string(NELVA_RENDER_OUTPUT_DIR) + "/text_" + c.name + ".png");
+        Save(picture, std::string("text_") + c.name);
 
         const Rect ink = WhiteBox(picture);
         const Rect line = label->textRect();
