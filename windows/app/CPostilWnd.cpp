@@ -254,14 +254,9 @@ CPostilWnd::CPostilWnd(PostilStopCallback stop)
 
 CPostilWnd::~CPostilWnd()
 {
-    auto drop = [](const DuiLib::CWindowLink& link, DuiLib::WindowImplBase* window) {
-        if (!window) return;
-        if (!link.IsWindowThread() && link.Post([window] { delete window; })) return;
-        delete window;
-    };
-    drop(m_overlayLink, m_pOverlay);
-    drop(m_pencilLink, m_pPencil);
-    drop(m_tipLink, m_pTip);
+    DeleteOnWindowThread(m_overlayLink, m_pOverlay);
+    DeleteOnWindowThread(m_pencilLink, m_pPencil);
+    DeleteOnWindowThread(m_tipLink, m_pTip);
 }
 
 bool CPostilWnd::Create()

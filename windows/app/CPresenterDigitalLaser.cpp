@@ -6,6 +6,7 @@
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/LaserActionThread.h"
 #include "windows/app/MonitorUtils.h"
+#include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -46,10 +47,7 @@ CPresenterDigitalLaser::~CPresenterDigitalLaser()
         QueueExit();
         m_worker->Stop();
     }
-    DigitalLaser_UI* window = m_pWindow;
-    if (!window) return;
-    if (!m_link.IsWindowThread() && m_link.Post([window] { delete window; })) return;
-    delete window;
+    DeleteOnWindowThread(m_link, m_pWindow);
 }
 
 void CPresenterDigitalLaser::QueueExit()
@@ -69,7 +67,7 @@ void CPresenterDigitalLaser::Release()
     if (!window) return;
     m_pWindow = nullptr;
     // Closed and deleted on its own thread; work posted before this is dropped with it.
-    if (m_link.IsWindowThread() || !m_link.Post([window] { delete window; })) delete window;
+    DeleteOnWindowThread(m_link, window);
     m_link = DuiLib::CWindowLink();
 }
 

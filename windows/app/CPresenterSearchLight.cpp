@@ -4,6 +4,7 @@
 
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/MonitorUtils.h"
+#include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -22,13 +23,7 @@ CPresenterSearchLight::CPresenterSearchLight(StopFunctionCallback stopFunction,
 {
 }
 
-CPresenterSearchLight::~CPresenterSearchLight()
-{
-    Searchlight_UI* window = m_pWindow;
-    if (!window) return;
-    if (!m_link.IsWindowThread() && m_link.Post([window] { delete window; })) return;
-    delete window;
-}
+CPresenterSearchLight::~CPresenterSearchLight() { DeleteOnWindowThread(m_link, m_pWindow); }
 
 void CPresenterSearchLight::Release() { CLockGuard guard(m_lock); }
 

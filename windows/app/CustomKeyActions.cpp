@@ -13,6 +13,7 @@
 #include "windows/app/InputSeam.h"
 #include "windows/app/MonitorUtils.h"
 #include "windows/app/PresentationControl.h"
+#include "windows/app/TextUtils.h"
 #include "windows/app/ToolTip_Fun.h"
 #include "windows/device/KMBLog.h"
 
@@ -70,16 +71,6 @@ int CursorDisplayHeight(POINT pt)
 bool InLowerHalf(int y, int height) { return static_cast<int64_t>(y) * 2 >= height; }
 
 void PressMediaKey(WORD vk) { KMBPressKey(vk, true); }
-
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty()) return std::string();
-    const int size = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), size, out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 bool IsSchemeChar(wchar_t c) { return iswalnum(c) || c == L'+' || c == L'-' || c == L'.'; }
 
@@ -276,11 +267,12 @@ void OnOpenCustomWebUrl(int variant)
     std::wstring url;
     // Only web addresses: a stored file path or another scheme would start a program.
     if (MakeCustomWebUrl(stored, &url)) {
-        WriteLog(KMB_LOG_INFO, "OnOpenCustomWebUrl URL:%s", Utf8(url).c_str());
+        WriteLog(KMB_LOG_INFO, "OnOpenCustomWebUrl URL:%s", WideToUtf8(url).c_str());
         WebPageOpener opener = g_webPageOpener.load();
         (opener ? opener : ShellOpen)(url.c_str());
     } else {
-        WriteLog(KMB_LOG_WARN, "OnOpenCustomWebUrl refused, not a web address:%s", Utf8(stored).c_str());
+        WriteLog(KMB_LOG_WARN, "OnOpenCustomWebUrl refused, not a web address:%s",
+                 WideToUtf8(stored).c_str());
     }
     MarkDone();
 }

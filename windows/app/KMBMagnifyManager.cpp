@@ -7,6 +7,7 @@
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/MagnifyActionThread.h"
 #include "windows/app/MagnifyMoveThread.h"
+#include "windows/app/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -68,9 +69,7 @@ KMBMagnifyManager::~KMBMagnifyManager()
 
     ZoomDialog* dialog = m_pDialog;
     m_pDialog = nullptr;
-    if (!dialog) return;
-    if (!m_link.IsWindowThread() && m_link.Post([dialog] { delete dialog; })) return;
-    delete dialog;
+    DeleteOnWindowThread(m_link, dialog);
 }
 
 void KMBMagnifyManager::Release() { CLockGuard guard(m_lock); }

@@ -30,6 +30,17 @@ std::wstring Utf8ToWide(const char* text)
     return text ? ToWide(CP_UTF8, text, static_cast<int>(strlen(text))) : std::wstring();
 }
 
+std::string WideToUtf8(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return std::string();
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), count, nullptr, nullptr);
+    return out;
+}
+
 bool WideToAnsiExact(const wchar_t* text, std::string* out)
 {
     if (!text || !*text) {

@@ -8,6 +8,7 @@
 
 std::wstring Utf8ToWide(const std::string& text);
 std::wstring Utf8ToWide(const char* text);
+std::string WideToUtf8(const std::wstring& text);
 // CP_ACP both ways.
 std::string WideToAnsi(const wchar_t* text);
 std::string WideToAnsi(const std::wstring& text);

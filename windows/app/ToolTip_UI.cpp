@@ -4,6 +4,7 @@
 
 #include "core/KMBClock.h"
 #include "windows/app/CLanguageConfig.h"
+#include "windows/app/TextUtils.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -25,17 +26,6 @@ constexpr TextKey kTextKeys[] = {
     {"funset", "fun_set_color_colors"},
 };
 constexpr int kFirstColour = 6;
-
-std::string ToUtf8(const std::wstring& text)
-{
-    if (text.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
 
 uint32_t TickNow() { return static_cast<uint32_t>(KMBNowMs()); }
 
@@ -94,7 +84,7 @@ void ToolTip_UI::SetToolTipMode(int mode)
     m_dwLastTime = TickNow();
     m_nMode = mode;
     SetLabelText(mode >= 1 && mode <= 6 ? CachedText(mode - 1) : std::wstring());
-    WriteLog(KMB_LOG_INFO, "ToolTip_UI::SetToolTipMode %s Dialog", ToUtf8(m_strText).c_str());
+    WriteLog(KMB_LOG_INFO, "ToolTip_UI::SetToolTipMode %s Dialog", WideToUtf8(m_strText).c_str());
 }
 
 void ToolTip_UI::SetToolTipColorMode(int color)
@@ -102,8 +92,8 @@ void ToolTip_UI::SetToolTipColorMode(int color)
     m_dwLastTime = TickNow();
     m_nMode = color;
     SetLabelText(color >= 1 && color <= 4 ? CachedText(kFirstColour + color - 1) : std::wstring());
-    WriteLog(KMB_LOG_INFO, "ToolTip_UI::SetToolTipColorMode %s提示窗口 mode:%d", ToUtf8(m_strText).c_str(),
-             color);
+    WriteLog(KMB_LOG_INFO, "ToolTip_UI::SetToolTipColorMode %s提示窗口 mode:%d",
+             WideToUtf8(m_strText).c_str(), color);
 }
 
 void ToolTip_UI::ShowWindow(bool show)

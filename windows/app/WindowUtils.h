@@ -1,7 +1,9 @@
-// Window-style and notification-area helpers.
+// Window-style and notification-area helpers, and the end of a window object on its own thread.
 #pragma once
 
 #include <windows.h>
+
+#include "windows/ui/CPaintManagerUI.h"
 
 // Callback message of the tray icon.
 constexpr UINT kTrayCallbackMessage = 1124;
@@ -14,3 +16,13 @@ void ToggleToolWindowStyle(HWND window);
 bool TrayIconAdd(HWND owner, const wchar_t* tip, UINT iconId);
 bool TrayIconModify(HWND owner, const wchar_t* tip, UINT iconId);
 bool TrayIconDelete();
+
+// Deletes the window object on the window's thread: posted there from any other thread, at once on
+// that thread or when the window is gone already (nothing can run there any more).
+template <typename Window>
+void DeleteOnWindowThread(const DuiLib::CWindowLink& link, Window* window)
+{
+    if (!window) return;
+    if (!link.IsWindowThread() && link.Post([window] { delete window; })) return;
+    delete window;
+}

@@ -56,6 +56,8 @@ TEST(Text, Conversions)
 {
     EXPECT_EQ(L"\x4E2D\x6587", Utf8ToWide("\xE4\xB8\xAD\xE6\x96\x87"));
     EXPECT_EQ(L"", Utf8ToWide(static_cast<const char*>(nullptr)));
+    EXPECT_EQ("\xE4\xB8\xAD\xE6\x96\x87 http://a", WideToUtf8(L"\x4E2D\x6587 http://a"));
+    EXPECT_EQ("", WideToUtf8(L""));
     EXPECT_EQ("config.ini", WideToAnsi(L"config.ini"));
     EXPECT_EQ(L"config.ini", AnsiToWide("config.ini"));
     EXPECT_EQ("", WideToAnsi(static_cast<const wchar_t*>(nullptr)));
