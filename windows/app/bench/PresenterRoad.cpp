@@ -9,6 +9,7 @@
 
 #include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
+#include "testing/TestWait.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBControler.h"
@@ -21,7 +22,6 @@
 
 using winebench::Clock;
 using winebench::Fail;
-using winebench::WaitFor;
 
 namespace {
 
@@ -76,7 +76,7 @@ bool StartWindowThread(std::function<bool()> create, std::function<void(const MS
             dispatch(msg);
         }
     }).detach();
-    return WaitFor([&] { return created->load() != 0; }, 5000) && created->load() == 1;
+    return WaitUntil([&] { return created->load() != 0; }, std::chrono::seconds(5)) && created->load() == 1;
 }
 
 Clock::time_point DispatchTimed(const MSG& msg, bool timed, double& wallUs, double& cpuMs)
@@ -95,12 +95,12 @@ bool LinkPresenter(SimulatedReceiver& receiver)
 {
     InitKMBControler();
     g_bIsInitComplete.store(true);
-    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000))
+    if (!WaitUntil([] { return static_cast<bool>(GetCommandHid()); }, std::chrono::seconds(5)))
         return Fail("receiver was not opened");
     DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
     receiver.SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
     receiver.EmitState();
-    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000))
+    if (!WaitUntil([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, std::chrono::seconds(5)))
         return Fail("receiver did not connect");
     receiver.EmitState();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -111,15 +111,16 @@ bool PickAndShow(const PresenterRoad& road, const FunctionPick& pick, HWND windo
                  const std::function<bool()>& shown, int shownMs)
 {
     PressFun(*road.receiver, pick.presses, pick.gap);
-    if (!WaitFor([&] { return road.manager->GetSwitchFunction() == pick.function; }, 5000))
+    if (!WaitUntil([&] { return road.manager->GetSwitchFunction() == pick.function; },
+                   std::chrono::seconds(5)))
         return Fail(std::string("Fun did not pick ") + pick.name);
     road.receiver->EmitKeys(4);
-    if (!WaitFor(
+    if (!WaitUntil(
             [&] {
                 RECT rc{};
                 return shown() && GetWindowRect(window, &rc) && rc.right - rc.left > 0;
             },
-            shownMs))
+            std::chrono::milliseconds(shownMs)))
         return Fail(std::string("Do did not show ") + pick.name);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return true;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "testing/SimulatedReceiver.h"
+#include "testing/TestWait.h"
 #include "windows/app/CPresenterConfig.h"
 #include "windows/app/ClikoraServices.h"
 #include "windows/app/FunctionMgr.h"
@@ -142,7 +143,8 @@ bool Run()
     }
     for (const auto& step : lead)
         receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
-    if (!WaitFor([&] { return CentreOf(g_dialog).x == at.x && CentreOf(g_dialog).y == at.y; }, 5000))
+    if (!WaitUntil([&] { return CentreOf(g_dialog).x == at.x && CentreOf(g_dialog).y == at.y; },
+                   std::chrono::seconds(5)))
         return Fail("the magnifier did not follow the lead-in motion");
     POINT walk = at;
     for (int n = 0; n < kReports; ++n) {

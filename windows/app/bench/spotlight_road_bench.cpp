@@ -205,14 +205,8 @@ void PrintPacingFloor(const WinePids& pids)
     constexpr int kTicks = 2000;
     CpuMeter meter(pids.program, pids.server);
     meter.Start();
-    double emitterCpuMs = 0;
-    std::thread([&] {
-        const double cpuStart = ThreadCpuMs(GetCurrentThread());
-        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-        const auto start = Clock::now();
-        for (int n = 0; n < kTicks; ++n) std::this_thread::sleep_until(start + period * n);
-        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
-    }).join();
+    std::vector<Clock::time_point> ticks(kTicks);
+    const double emitterCpuMs = EmitPaced(kRatePerSecond, ticks, [](size_t) {});
     std::printf("pacing floor, the emitter's sleeps alone at %d a second: %s\n", kRatePerSecond,
                 meter.Report(emitterCpuMs).c_str());
 }

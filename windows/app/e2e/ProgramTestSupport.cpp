@@ -65,11 +65,6 @@ std::string LogText(const fs::path& folder)
     return text;
 }
 
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 ScriptEvent::ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
 
 ScriptEvent::~ScriptEvent()

@@ -15,6 +15,7 @@
 
 #include "testing/TempFolder.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/WindowRects.h"
 
 constexpr auto kStartBound = std::chrono::seconds(40);
 constexpr auto kExitBound = std::chrono::seconds(15);
@@ -37,7 +38,6 @@ bool Exited(HANDLE process);
 DWORD ExitCode(HANDLE process);
 // Everything the program folder's "log" holds.
 std::string LogText(const std::filesystem::path& folder);
-bool SameRect(const RECT& a, const RECT& b);
 
 // A named event a sim script awaits; held open here, as it would be gone with its last handle.
 class ScriptEvent {

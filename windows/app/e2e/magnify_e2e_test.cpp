@@ -38,12 +38,6 @@ std::string VisibleWindows(DWORD processId)
     return out.second;
 }
 
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) +
-           "," + std::to_string(rc.bottom) + ")";
-}
-
 using MagnifyProgram = SimProgramTest;
 
 TEST_F(MagnifyProgram, FunToTheMagnifierDoShowsMotionMovesReleaseHides)

@@ -14,13 +14,6 @@ namespace {
 
 constexpr DWORD kRed = 0xFF0000;
 
-RECT WindowRect(HWND window)
-{
-    RECT rc{};
-    GetWindowRect(window, &rc);
-    return rc;
-}
-
 using PostilProgram = SimProgramTest;
 
 TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)

@@ -1,5 +1,7 @@
 #include "windows/app/tests/TestFiles.h"
 
+#include <minizip/zip.h>
+
 #include <cstdio>
 
 #include "windows/app/IniFile.h"
@@ -35,6 +37,23 @@ bool FolderExists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeArchive(const std::string& path, const Entries& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
+            return false;
+        if (!data.empty() &&
+            zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK)
+            return false;
+        zipCloseFileInZip(zip);
+    }
+    return zipClose(zip, nullptr) == ZIP_OK;
 }
 
 std::string HostPath(const std::string& unixPath)

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/TempFolder.h"
 
@@ -12,6 +14,11 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
+
+// Name and content of each file in a zip archive, in order.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+// A zip archive of the entries (deflated) written to path.
+bool MakeArchive(const std::string& path, const Entries& entries);
 
 // config.ini beside the test program, as it is beside Clikora.
 std::string ConfigPath();

@@ -25,6 +25,7 @@
 #include "windows/app/ToolTip_UI.h"
 #include "windows/app/tests/FunctionTestSupport.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/PlainWindow.h"
 #include "windows/app/tests/TestFiles.h"
 #include "windows/device/KMBLog.h"
 #include "windows/ui/UIlib.h"
@@ -645,22 +646,17 @@ protected:
     void SetUp() override
     {
         CustomKeyTest::SetUp();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"CustomKeyMainWindow";
-        RegisterClassW(&wc);
-        main = CreateWindowExW(0, wc.lpszClassName, L"main", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                               wc.hInstance, nullptr);
-        ASSERT_NE(nullptr, main);
-        SetMainWindowHandle(main);
+        main = std::make_unique<PlainWindow>(L"CustomKeyMainWindow", DefWindowProcW, nullptr, 0, WS_POPUP,
+                                             RECT{0, 0, 50, 50});
+        ASSERT_NE(nullptr, main->Get());
+        SetMainWindowHandle(main->Get());
         SetCustomKeyCaptureLabel(&label);
     }
     void TearDown() override
     {
         SetCustomKeyCaptureLabel(nullptr);
         SetMainWindowHandle(nullptr);
-        if (main) DestroyWindow(main);
+        main.reset();
         Config()->SetKeyCapturing(false);
         Config()->SetCustomKeyVariant(0);
         CustomKeyTest::TearDown();
@@ -673,7 +669,7 @@ protected:
         return KeyboardProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&record));
     }
 
-    HWND main = nullptr;
+    std::unique_ptr<PlainWindow> main;
     DuiLib::CLabelUI label;
 };
 
@@ -700,7 +696,7 @@ TEST_F(KeyboardProcTest, CapturesOnlyWhileTheAdvancedPageAsks)
     LogLines log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowWindow(main, c.shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        ShowWindow(main->Get(), c.shown ? SW_SHOWNOACTIVATE : SW_HIDE);
         Config()->SetKeyCapturing(c.capturing);
         Config()->SetCustomKeyVariant(c.variant);
         Config()->SetCustomKey(c.action, false, c.variant);
@@ -729,7 +725,7 @@ TEST_F(KeyboardProcTest, CapturesOnlyWhileTheAdvancedPageAsks)
 
 TEST_F(KeyboardProcTest, NegativeCodeIsPassedOver)
 {
-    ShowWindow(main, SW_SHOWNOACTIVATE);
+    ShowWindow(main->Get(), SW_SHOWNOACTIVATE);
     Config()->SetKeyCapturing(true);
     Config()->SetCustomKey(9, false, 0);
     Config()->SetKeybordValue2(-7, false, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "windows/app/PresentationControl.h"
 #include "windows/app/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/PlainWindow.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/ui/UIlib.h"
+#include "windows/ui/tests/KeyInput.h"
 
 namespace {
 
@@ -46,19 +50,7 @@ bool WindowGot(WPARAM vk)
     return false;
 }
 
-void Send(std::initializer_list<std::pair<WORD, bool>> strokes)
-{
-    std::vector<INPUT> inputs;
-    for (const auto& [vk, up] : strokes) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    }
-    ASSERT_EQ(inputs.size(), SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)));
-}
+void Send(const std::vector<KeyStroke>& strokes) { ASSERT_TRUE(SendKeyStrokes(strokes)); }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line)
 {
@@ -74,26 +66,22 @@ protected:
     void SetUp() override
     {
         g_windowKeys.clear();
-        DeleteFileA(GetConfigPathForTest().c_str());
+        DeleteFileA(ConfigPath().c_str());
         InitConfigDefaults();
         CPresenterConfig::SetServiceHook(nullptr);
         Config()->Load();
 
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = FocusWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"KeyboardHookTestWindow";
-        RegisterClassW(&wc);
         window =
-            CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"keyboard hook test", WS_POPUP | WS_VISIBLE,
-                            100, 100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(nullptr, window);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == window; }, 5000));
+            std::make_unique<PlainWindow>(L"KeyboardHookTestWindow", FocusWindowProc, nullptr, WS_EX_TOPMOST,
+                                          WS_POPUP | WS_VISIBLE, RECT{100, 100, 400, 300});
+        const HWND hWnd = window->Get();
+        ASSERT_NE(nullptr, hWnd);
+        SetForegroundWindow(hWnd);
+        SetFocus(hWnd);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hWnd; }, 5000));
         // Lets the focus events of the new window arrive before any key.
         PumpFor(200);
-        SetMainWindowHandle(window);
+        SetMainWindowHandle(hWnd);
         SetCustomKeyCaptureLabel(&label);
     }
     void TearDown() override
@@ -103,17 +91,16 @@ protected:
         CloseCutomFunion();
         SetCustomKeyCaptureLabel(nullptr);
         SetMainWindowHandle(nullptr);
-        if (window) DestroyWindow(window);
+        window.reset();
         Config()->SetKeyCapturing(false);
         Config()->Load();
-        DeleteFileA(GetConfigPathForTest().c_str());
+        DeleteFileA(ConfigPath().c_str());
     }
 
-    static std::string GetConfigPathForTest() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
     static CPresenterConfig* Config() { return CPresenterConfig::GetInstance(); }
     std::wstring LabelText() const { return std::wstring(label.GetText()); }
 
-    HWND window = nullptr;
+    std::unique_ptr<PlainWindow> window;
     DuiLib::CLabelUI label;
 };
 

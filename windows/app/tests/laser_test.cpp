@@ -61,17 +61,7 @@ protected:
         return PumpUntil([&] { return SameRect(rc, WindowRect(Hwnd())); });
     }
     // Runs the work the worker posted to the window; how many there were.
-    int RunPosted()
-    {
-        const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
-        MSG msg;
-        int posted = 0;
-        while (PeekMessageW(&msg, Hwnd(), invoke, invoke, PM_REMOVE)) {
-            ++posted;
-            DispatchMessageW(&msg);
-        }
-        return posted;
-    }
+    int RunPosted() { return RunPostedCalls(Hwnd()); }
 
     UnpackedResources m_resources;
     POINT m_point = kFunctionPoint;

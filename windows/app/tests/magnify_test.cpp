@@ -34,14 +34,7 @@ DWORD Pattern(int x, int y)
 // A full-screen window painted with Pattern, under everything the test makes after it.
 class PatternBackdrop : public ScreenBackdrop {
 public:
-    PatternBackdrop() : ScreenBackdrop(WHITE_BRUSH, L"MagnifyPatternBackdrop")
-    {
-        if (!Get()) return;
-        s_previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PatternBackdrop::Proc)));
-        InvalidateRect(Get(), nullptr, TRUE);
-        UpdateWindow(Get());
-    }
+    PatternBackdrop() : ScreenBackdrop(L"MagnifyPatternBackdrop", Proc, nullptr) {}
 
 private:
     static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -59,11 +52,9 @@ private:
                               pixels.data(), &info, DIB_RGB_COLORS);
             return 1;
         }
-        return CallWindowProcW(s_previous, hWnd, msg, wParam, lParam);
+        return DefWindowProcW(hWnd, msg, wParam, lParam);
     }
-    static WNDPROC s_previous;
 };
-WNDPROC PatternBackdrop::s_previous = nullptr;
 
 // The veil and the magnifier live on the test thread, which pumps their messages; the workers post
 // there as they post to the start-up thread in the program.

@@ -289,19 +289,12 @@ TEST_F(SearchlightTest, QueuedMovesDrawOnlyTheNewestPoint)
 {
     CPresenterSearchLight& spot = MakeSpot();
     const HWND hWnd = Hwnd();
-    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
     std::thread([&] {
         EXPECT_TRUE(spot.Show({960, 540}));
         for (int i = 0; i < 50; ++i) spot.Move({900 + i, 500 - i});
         spot.Move({-20, -30});
     }).join();
-    MSG msg;
-    int queued = 0;
-    while (PeekMessageW(&msg, hWnd, invoke, invoke, PM_REMOVE)) {
-        ++queued;
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(queued, 2) << "the show and one move";
+    EXPECT_EQ(RunPostedCalls(hWnd), 2) << "the show and one move";
     DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
     EXPECT_TRUE(SameRect({-220, -130, 180, 70}, hole->GetPos())) << Describe(hole->GetPos());
 }
@@ -320,28 +313,18 @@ TEST_F(SearchlightTest, MotionWithinAFrameWaitsForTheFramesPaintWithoutPosting)
     CPresenterSearchLight& spot = *m_spot;
     const HWND hWnd = Hwnd();
     DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
-    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
     auto moveFromAnotherThread = [&](std::vector<POINT> points) {
         std::thread([&] {
             for (const POINT p : points) spot.Move(p);
         }).join();
     };
-    auto takeQueued = [&] {
-        int taken = 0;
-        MSG msg;
-        while (PeekMessageW(&msg, hWnd, invoke, invoke, PM_REMOVE)) {
-            ++taken;
-            DispatchMessageW(&msg);
-        }
-        return taken;
-    };
     ASSERT_TRUE(spot.Show({960, 540}));
 
     moveFromAnotherThread({{900, 500}});
-    EXPECT_EQ(1, takeQueued());
+    EXPECT_EQ(1, RunPostedCalls(hWnd));
     EXPECT_TRUE(SameRect({700, 400, 1100, 600}, hole->GetPos())) << Describe(hole->GetPos());
     moveFromAnotherThread({{910, 510}, {920, 520}, {-20, -30}});
-    EXPECT_EQ(0, takeQueued()) << "moves while the paint waits post nothing";
+    EXPECT_EQ(0, RunPostedCalls(hWnd)) << "moves while the paint waits post nothing";
     EXPECT_TRUE(PumpUntil([&] {
         return SameRect({-220, -130, 180, 70}, hole->GetPos());
     })) << Describe(hole->GetPos());
@@ -349,10 +332,10 @@ TEST_F(SearchlightTest, MotionWithinAFrameWaitsForTheFramesPaintWithoutPosting)
     EXPECT_EQ(4u, covered.back());
 
     moveFromAnotherThread({{930, 530}});
-    EXPECT_EQ(1, takeQueued()) << "after the frame's paint a move posts again";
+    EXPECT_EQ(1, RunPostedCalls(hWnd)) << "after the frame's paint a move posts again";
     spot.Hide(true);
     moveFromAnotherThread({{940, 540}});
-    EXPECT_EQ(1, takeQueued()) << "a hide lets go of held motion";
+    EXPECT_EQ(1, RunPostedCalls(hWnd)) << "a hide lets go of held motion";
     EXPECT_TRUE(SameRect({740, 440, 1140, 640}, hole->GetPos())) << Describe(hole->GetPos());
     m_spot.reset();  // the observer holds this test's vector
 }

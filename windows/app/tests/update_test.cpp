@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -25,23 +24,11 @@ namespace {
 constexpr char kCheckPath[] = "/MPAPI/System/CheckUpdate";
 constexpr char kQuery[] = "?app_version=%s&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3";
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
 std::string MakeZip(const Entries& entries)
 {
     TempFolder scratch;
     const std::string path = scratch.string("package.zip");
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return std::string();
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0);
-        if (!data.empty()) zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    return ReadBytes(path);
+    return MakeArchive(path, entries) ? ReadBytes(path) : std::string();
 }
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& part)

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <set>
 #include <string>
@@ -10,25 +9,6 @@
 #include "windows/app/tests/TestFiles.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-bool MakeArchive(const std::string& path, const Entries& entries)
-{
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
-            return false;
-        if (!data.empty() &&
-            zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK)
-            return false;
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
 
 // Every file and folder under root, relative, folders with a final "/".
 void ListTree(const std::string& root, const std::string& prefix, std::set<std::string>& out)

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <thread>
+
+#include "testing/TestWait.h"
 
 namespace winebench {
 
@@ -79,7 +82,7 @@ RoadRun MeasureRoad(std::atomic<bool>& armed, const WinePids& pids, int reports,
     RoadRun run(reports, pids);
     run.meter.Start();
     run.emitterCpuMs = EmitPaced(ratePerSecond, run.emitted, emit);
-    WaitFor(arrived, waitMs);
+    WaitUntil(arrived, std::chrono::milliseconds(waitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.cpuText = run.meter.Report(run.emitterCpuMs);
     armed.store(false);

@@ -8,24 +8,11 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "windows/device/bench/WineBench.h"
 
 namespace winebench {
-
-// Polls pred every millisecond until it holds or ms have passed.
-template <typename Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Prints what went wrong; false, so that a run can return it.
 bool Fail(const char* what);

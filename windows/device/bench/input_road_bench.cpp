@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "testing/SimulatedReceiver.h"
+#include "testing/TestWait.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/ServiceManager.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
 
@@ -69,26 +71,13 @@ private:
     std::atomic<int> received_{0};
 };
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms);
-
 // Emits kReports motion reports at kRatePerSecond, each carrying its number; returns the emitter's CPU.
 double Emit(SimulatedReceiver& receiver, std::vector<Clock::time_point>& emitted)
 {
-    double emitterCpuMs = 0;
-    const auto runStart = Clock::now();
-    std::thread emitter([&] {
-        const double cpuStart = ThreadCpuMs(GetCurrentThread());
-        const auto period = std::chrono::microseconds(1000000 / kRatePerSecond);
-        for (int n = 0; n < kReports; ++n) {
-            std::this_thread::sleep_until(runStart + period * n);
-            emitted[static_cast<size_t>(n)] = Clock::now();
-            receiver.EmitMotion(static_cast<int8_t>(EncodeX(n)), static_cast<int8_t>(EncodeY(n)));
-        }
-        emitterCpuMs = ThreadCpuMs(GetCurrentThread()) - cpuStart;
+    return EmitPaced(kRatePerSecond, emitted, [&](size_t n) {
+        receiver.EmitMotion(static_cast<int8_t>(EncodeX(static_cast<int>(n))),
+                            static_cast<int8_t>(EncodeY(static_cast<int>(n))));
     });
-    emitter.join();
-    return emitterCpuMs;
 }
 
 void PrintLatency(const char* what, const std::vector<double>& us)
@@ -123,7 +112,7 @@ void MeasureHarness(const std::string& programPid, const std::string& serverPid)
     CpuMeter cpu(programPid, serverPid);
     cpu.Start();
     const double emitterCpuMs = Emit(receiver, emitted);
-    WaitFor([&] { return received.load() >= kReports; }, 1000);
+    WaitUntil([&] { return received.load() >= kReports; }, std::chrono::seconds(1));
     const std::string cpuText = cpu.Report(emitterCpuMs);
     seam.Cancel(handle);
     reader.join();
@@ -139,26 +128,14 @@ void MeasureHarness(const std::string& programPid, const std::string& serverPid)
     std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
 }
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 }  // namespace
 
 int main()
 {
-    const std::string serverPid = FindWineServer();
-    const std::string programPid = FindOwnProcess("input_road_bench.exe");
-    std::printf("wineserver: %s; program: %s\n",
-                serverPid.empty() ? "not found (not counted)" : serverPid.c_str(),
-                programPid.empty() ? "as Windows counts it" : programPid.c_str());
+    const WinePids pids = FindWinePids("input_road_bench.exe");
+    const std::string& serverPid = pids.server;
+    const std::string& programPid = pids.program;
+    std::printf("%s\n", PidsText(pids).c_str());
 
     PrintWakeFloor();
     MeasureHarness(programPid, serverPid);
@@ -183,13 +160,13 @@ int main()
 
     // Plugged in: the finder opens it within a second; two reports connect and synchronise.
     receiver.Plug();
-    if (!WaitFor([] { return static_cast<bool>(GetCommandHid()); }, 5000)) {
+    if (!WaitUntil([] { return static_cast<bool>(GetCommandHid()); }, std::chrono::seconds(5))) {
         std::printf("receiver was not opened\n");
         return 1;
     }
     DeviceMgr* devices = ServiceManager::GetInstance()->GetDeviceMgr();
     receiver.EmitState();
-    if (!WaitFor([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, 5000)) {
+    if (!WaitUntil([&] { return devices->GetState() == KMB_STATE_CONNECTED; }, std::chrono::seconds(5))) {
         std::printf("receiver did not connect\n");
         return 1;
     }
@@ -207,7 +184,7 @@ int main()
     CpuMeter road(programPid, serverPid);
     road.Start();
     const double emitterCpuMs = Emit(receiver, emitted);
-    WaitFor([&] { return service.Received() >= kReports; }, 1000);
+    WaitUntil([&] { return service.Received() >= kReports; }, std::chrono::seconds(1));
     const std::string roadCpu = road.Report(emitterCpuMs);
 
     std::vector<double> latencyUs;

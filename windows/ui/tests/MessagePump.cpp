@@ -1,5 +1,7 @@
 #include "windows/ui/tests/MessagePump.h"
 
+#include "windows/ui/UIlib.h"
+
 bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -19,4 +21,16 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
 void PumpFor(DWORD ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+int RunPostedCalls(HWND hWnd)
+{
+    const UINT invoke = DuiLib::CPaintManagerUI::GetInvokeMessage();
+    MSG msg;
+    int ran = 0;
+    while (PeekMessageW(&msg, hWnd, invoke, invoke, PM_REMOVE)) {
+        ++ran;
+        DispatchMessageW(&msg);
+    }
+    return ran;
 }

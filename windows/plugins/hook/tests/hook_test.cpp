@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/TempFolder.h"
+#include "windows/ui/tests/KeyInput.h"
 #include "windows/ui/tests/MessagePump.h"
 
 namespace {
@@ -57,26 +58,6 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-}
-
-struct Stroke {
-    WORD vk;
-    bool up;
-};
-
-void Send(const std::vector<Stroke>& strokes)
-{
-    std::vector<INPUT> inputs;
-    for (const Stroke& s : strokes) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = s.vk;
-        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(s.vk, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = s.up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    }
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
 }
 
 bool WindowGot(UINT msg, WPARAM vk)
@@ -145,9 +126,9 @@ protected:
     void* Proc(const char* name) { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }
 
     // Sends the strokes and runs messages until the window has the key-down of last.
-    void SendAndSettle(const std::vector<Stroke>& strokes, UINT lastMsg, WORD lastVk)
+    void SendAndSettle(const std::vector<KeyStroke>& strokes, UINT lastMsg, WORD lastVk)
     {
-        Send(strokes);
+        ASSERT_TRUE(SendKeyStrokes(strokes));
         ASSERT_TRUE(PumpUntil([&] { return WindowGot(lastMsg, lastVk); }, 5000));
         // The hook's post may trail the window's own message; give it its chance.
         PumpUntil([&] { return HookSaw(lastVk); }, 2000);
@@ -180,7 +161,7 @@ TEST_F(HookTest, EveryKeyDownReachesCallbackOnCallerThreadAndStillReachesWindow)
         SCOPED_TRACE(c.vk);
         g_seen.clear();
         g_windowKeys.clear();
-        std::vector<Stroke> strokes;
+        std::vector<KeyStroke> strokes;
         if (c.withAlt) {
             strokes.push_back({VK_MENU, false});
         }
