@@ -11,6 +11,9 @@
 class BaseWindow : public mk::Window {
 public:
     static constexpr int64_t kOverlayLevel = 1000;
+    // Where the functions and the HUD are raised: above everything the window server shows,
+    // full-screen slide shows included.
+    static constexpr int64_t kTopLevel = 2147483631;
     static constexpr uint64_t kOverlayCollectionBehavior = 769;  // all spaces, full-screen auxiliary, none
     static constexpr int64_t kAnimationBehaviorAlertPanel = 5;
     static constexpr int64_t kAnimationBehaviorNone = 2;

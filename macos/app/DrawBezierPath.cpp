@@ -107,11 +107,7 @@ std::optional<mk::Point> PointFromString(const std::string& text)
 
 std::vector<DrawBezierPath> bezierPathPiecesWithColor(const mk::BezierPath& path, const ColorBlock& color)
 {
-    std::vector<mk::Point> points;
-    for (const std::string& s : PathPointStrings(path)) {
-        if (auto p = PointFromString(s)) points.push_back(*p);
-    }
-    return Pieces(points, color, 2.0);
+    return Pieces(PathPoints(path), color, 2.0);
 }
 
 mk::BezierPath smoothedPathWithGranularity(const mk::BezierPath& path, int granularity)

@@ -163,8 +163,8 @@ void DrawView::extendStroke(mk::Point point)
     const mk::Point from = elements.empty() ? point : elements.back().points[0];
     tempPath_->lineTo(point);
     if (colorType_ == kColorTypePieces || !shapeLayer_) return;
-    if (auto converted = BezierPathSmoothing::quartzPathIsClosePath(*tempPath_, false))
-        shapeLayer_->setPath(*converted);
+    // Only moves and lines: the layer takes the stroke as it is, without a converted copy per point.
+    shapeLayer_->setPath(*tempPath_);
     markLine(from, point, shapeLayer_->lineWidth());
 }
 
@@ -270,7 +270,7 @@ mk::DispatchQueue DrawView::captureQueue()
 void DrawView::optimizeForColorsLayer()
 {
     const uint64_t generation = ++flattenGeneration_;
-    const mk::Rect s0 = mk::Screen::count() > 0 ? mk::Screen::frameOf(0) : mk::Rect();
+    const mk::Rect s0 = mk::Screen::frameOf(0);
     const mk::Rect rect(windowRect_.minX(), s0.maxY() - windowRect_.maxY(), windowRect_.width(),
                         windowRect_.height());
     // This kit's window pictures are read on the main thread, so the capture is taken here, with

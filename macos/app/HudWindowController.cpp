@@ -15,8 +15,6 @@ namespace {
 constexpr double kBadgeFontSize = 36.0;
 constexpr double kBubbleFontSize = 16.0;
 
-mk::Size FirstScreenSize() { return mk::Screen::count() > 0 ? mk::Screen::frameOf(0).size : mk::Size{}; }
-
 }  // namespace
 
 std::shared_ptr<HudWindowController> HudWindowController::initWithAlertViewPosition(uint64_t position)
@@ -27,7 +25,7 @@ std::shared_ptr<HudWindowController> HudWindowController::initWithAlertViewPosit
 mk::Rect HudWindowController::presenterScreenFrame()
 {
     if (DeviceManager::sharedInstance().deviceType() == 1 && mk::Screen::count() >= 2) return mk::Screen::frameOf(1);
-    return mk::Rect(mk::Point{}, FirstScreenSize());
+    return mk::Rect(mk::Point{}, mk::Screen::frameOf(0).size);
 }
 
 std::shared_ptr<BaseWindow> HudWindowController::window()
@@ -38,7 +36,7 @@ std::shared_ptr<BaseWindow> HudWindowController::window()
 
 void HudWindowController::initSubViews()
 {
-    auto fresh = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, FirstScreenSize()),
+    auto fresh = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, mk::Screen::frameOf(0).size),
                                               BaseWindow::kStyleNonactivatingPanel, 0, false);
     window_ = fresh;
     std::weak_ptr<HudWindowController> weakSelf = weak_from_this();

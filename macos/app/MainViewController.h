@@ -234,6 +234,9 @@ private:
     void searchlightShown(size_t index, size_t count, mk::Rect frame, const Completion& completion);
     void magnifyShown(size_t index, size_t count, mk::Point center, const Completion& completion);
     void postilShown(size_t index, size_t count, const Completion& completion);
+    // One pen point, global, onto the annotation window given, from the remote or the mouse (main thread).
+    void postilAtPoint(const std::shared_ptr<PostilWindowController>& controller, mk::Point point,
+                       bool isMouseAction);
 
     mk::DispatchSemaphore functionActionSemaphore_{1};
     mk::DispatchSemaphore combinationButtonThreadSemaphore_{1};

@@ -18,8 +18,6 @@ constexpr int64_t kRightArrowKeyCode = 124;
 constexpr int64_t kF19KeyCode = 80;
 constexpr int64_t kHelpKeyCode = 114;
 
-mk::Point Minus(mk::Point p, mk::Point origin) { return mk::Point{p.x - origin.x, p.y - origin.y}; }
-
 }  // namespace
 
 void MainViewController::initAuths()
@@ -169,18 +167,5 @@ void MainViewController::postilWithMouseAction(mk::Point point)
                            static_cast<unsigned long>(source.size()));
         return;
     }
-    const std::shared_ptr<PostilWindowController>& controller = source[static_cast<size_t>(index)];
-    const mk::Point origin = controller->window()->frame().origin;
-    std::shared_ptr<PostilWindowController> previous = tempPostilController();
-    if (previous && previous != controller) {
-        // The stroke crossed to another screen: it ends on the old window and goes on from its last
-        // point on the new one.
-        const mk::Point oldOrigin = previous->window()->frame().origin;
-        previous->postilEndAtPoint(Minus(point, oldOrigin), true);
-        const mk::Point last = previous->drawPoint();
-        controller->postilStartAtPoint(
-            mk::Point{last.x + oldOrigin.x - origin.x, last.y + oldOrigin.y - origin.y}, true);
-    }
-    controller->refreshPostilPoint(Minus(point, origin), true);
-    setTempPostilController(controller);
+    postilAtPoint(source[static_cast<size_t>(index)], point, true);
 }

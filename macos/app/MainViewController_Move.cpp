@@ -91,24 +91,30 @@ void MainViewController::actionViewPoint(mk::Point point, uint64_t funActionType
         case 4: {
             auto controller = ControllerOnScreen(postilSource(), index, "postilSource");
             if (!controller) return;
-            const mk::Point origin = controller->window()->frame().origin;
-            auto previous = tempPostilController();
-            if (previous && previous != controller) {
-                // The pen crossed to another screen: the stroke ends on the old window and goes on from
-                // its last point on the new one.
-                const mk::Point oldOrigin = previous->window()->frame().origin;
-                previous->postilEndAtPoint(Minus(point, oldOrigin), false);
-                const mk::Point last = previous->drawPoint();
-                controller->postilStartAtPoint(
-                    mk::Point{last.x + oldOrigin.x - origin.x, last.y + oldOrigin.y - origin.y}, false);
-            }
-            controller->refreshPostilPoint(Minus(point, origin), false);
-            setTempPostilController(controller);
+            postilAtPoint(controller, point, false);
             break;
         }
         default:
             break;
     }
+}
+
+void MainViewController::postilAtPoint(const std::shared_ptr<PostilWindowController>& controller,
+                                       mk::Point point, bool isMouseAction)
+{
+    const mk::Point origin = controller->window()->frame().origin;
+    auto previous = tempPostilController();
+    if (previous && previous != controller) {
+        // The pen crossed to another screen: the stroke ends on the old window and goes on from its
+        // last point on the new one.
+        const mk::Point oldOrigin = previous->window()->frame().origin;
+        previous->postilEndAtPoint(Minus(point, oldOrigin), isMouseAction);
+        const mk::Point last = previous->drawPoint();
+        controller->postilStartAtPoint(
+            mk::Point{last.x + oldOrigin.x - origin.x, last.y + oldOrigin.y - origin.y}, isMouseAction);
+    }
+    controller->refreshPostilPoint(Minus(point, origin), isMouseAction);
+    setTempPostilController(controller);
 }
 
 void MainViewController::mouseScrollWheelDirection(uint64_t direction)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "macos/app/BaseWindow.h"
 #include "macos/app/DeviceManager.h"
 #include "macos/app/EmptyWindowController.h"
 #include "macos/app/LaserWindowController.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// Above everything the window server shows, full-screen slide shows included.
-constexpr int64_t kFunctionWindowLevel = 2147483631;
 constexpr uint64_t kStatusHideDecided = 0;
 constexpr uint64_t kStatusHidden = 1;
 constexpr uint64_t kStatusShowDecided = 2;
@@ -33,7 +32,7 @@ mk::Color NearlyClear() { return mk::Color::black().withAlpha(0.01); }
 
 void RaiseNearlyClear(mk::Window& window)
 {
-    window.setLevel(kFunctionWindowLevel);
+    window.setLevel(BaseWindow::kTopLevel);
     window.setBackgroundColor(NearlyClear());
 }
 
@@ -174,7 +173,7 @@ void MainViewController::rebuildLaserSource()
             controller->setCurrentScreenIndex(static_cast<int64_t>(i));
             controller->setWindowRect(mk::Screen::frameOf(i));
             auto window = controller->window();
-            window->setLevel(kFunctionWindowLevel);
+            window->setLevel(BaseWindow::kTopLevel);
             // Fully clear until shown.
             window->setBackgroundColor(mk::Color::black().withAlpha(0.0));
             return controller;
@@ -216,7 +215,7 @@ void MainViewController::rebuildEmptySource()
         [](size_t i) {
             auto controller = std::make_shared<EmptyWindowController>();
             controller->setWindowRect(mk::Screen::frameOf(i));
-            controller->window()->setLevel(kFunctionWindowLevel);
+            controller->window()->setLevel(BaseWindow::kTopLevel);
             return controller;
         });
 }
@@ -233,7 +232,7 @@ std::shared_ptr<PostilLineWindowController> MainViewController::postilLineWindow
         return nullptr;
     }
     auto controller = std::make_shared<PostilLineWindowController>();
-    controller->window()->setLevel(kFunctionWindowLevel);
+    controller->window()->setLevel(BaseWindow::kTopLevel);
     std::lock_guard<std::mutex> lock(windowsMutex_);
     postilLineWindowController_ = std::move(controller);
     return postilLineWindowController_;

@@ -2,13 +2,6 @@
 
 #include "macos/platform/DispatchQueue.h"
 
-namespace {
-
-// The highest window level: the HUD shows over full-screen slide shows.
-constexpr int64_t kHudWindowLevel = 2147483631;
-
-}  // namespace
-
 std::shared_ptr<MyAlertView> MyAlertView::initWithAlertViewPosition(uint64_t position)
 {
     return std::make_shared<MyAlertView>(position);
@@ -37,7 +30,7 @@ void MyAlertView::present(const std::string& message)
     });
     if (!hudWindowController_) {
         hudWindowController_ = HudWindowController::initWithAlertViewPosition(position_);
-        hudWindowController_->window()->setLevel(kHudWindowLevel);
+        hudWindowController_->window()->setLevel(BaseWindow::kTopLevel);
     }
     hudWindowController_->setMessage(message);
     auto window = hudWindowController_->window();

@@ -6,12 +6,6 @@
 #include "macos/platform/Color.h"
 #include "macos/platform/Screen.h"
 
-namespace {
-
-mk::Size FirstScreenSize() { return mk::Screen::count() > 0 ? mk::Screen::frameOf(0).size : mk::Size{}; }
-
-}  // namespace
-
 std::shared_ptr<BaseWindow> PostilLineWindowController::window()
 {
     if (!window_) initSubViews();
@@ -20,7 +14,7 @@ std::shared_ptr<BaseWindow> PostilLineWindowController::window()
 
 void PostilLineWindowController::initSubViews()
 {
-    window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, FirstScreenSize()),
+    window_ = std::make_shared<BaseWindow>(mk::Rect(mk::Point{}, mk::Screen::frameOf(0).size),
                                            BaseWindow::kStyleNonactivatingPanel, 0, false);
     window_->contentView()->addSubview(lineView());
 }
@@ -51,7 +45,7 @@ void PostilLineWindowController::showWithLineWidth(double lineWidth, uint64_t co
     window();
     auto line = lineView();
     if (mk::Screen::count() > 0) {
-        const mk::Size s = FirstScreenSize();
+        const mk::Size s = mk::Screen::frameOf(0).size;
         line->setFrame(mk::Rect(std::floor((s.width - kLineLength) / 2), std::floor(s.height / 2), kLineLength,
                                 lineWidth));
     } else {
