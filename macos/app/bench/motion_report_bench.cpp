@@ -10,9 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "macos/platform/Screen.h"
 #include "macos/platform/UserDefaults.h"
 #include "testing/SimulatedReceiver.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -48,17 +47,31 @@ private:
 IMainViewController* g_target = nullptr;
 IMainViewController* Target() { return g_target; }
 
-// The library over one simulated presenter receiver, in a Library folder of its own.
+// A Library folder of its own, in place before anything reads or stores the user's settings.
+class Home {
+public:
+    Home()
+    {
+        mk::LibraryFolder::setPath(folder_.string());
+        mk::LibraryFolder::ensureDirectory(folder_.string("Presenter"));
+        mk::UserDefaults::resetStandard();
+        mk::Screen::setFrames({mk::Rect(0, 0, 1920, 1080)});
+    }
+    ~Home()
+    {
+        mk::UserDefaults::resetStandard();
+        mk::LibraryFolder::setPath("");
+    }
+
+private:
+    TempFolder folder_;
+};
+
+// The library over one simulated presenter receiver.
 class Road {
 public:
     Road()
     {
-        char pattern[] = "/tmp/nelva-bench-XXXXXX";
-        folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-        mk::LibraryFolder::setPath(folder_);
-        mk::LibraryFolder::ensureDirectory(folder_ + "/Presenter");
-        mk::UserDefaults::resetStandard();
-        mk::Screen::setFrames({mk::Rect(0, 0, 1920, 1080)});
         hid_.Add(receiver_);
         KMBSetHidApi(&hid_);
         KMBSetMainViewControllerProvider(&Target);
@@ -70,15 +83,10 @@ public:
         receiver_.Unplug();
         ExitKMBControler();
         KMBSetHidApi(nullptr);
-        mk::UserDefaults::resetStandard();
-        mk::LibraryFolder::setPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
     SimulatedReceiver& receiver() { return receiver_; }
 
 private:
-    std::string folder_;
     SimulatedReceiver receiver_;
     FakeHidApi hid_;
 };
@@ -128,6 +136,7 @@ void RunPaced(benchmark::State& state, SimulatedReceiver& receiver, const Moved&
 
 void BM_MotionToSink(benchmark::State& state)
 {
+    Home home;
     MotionSink sink;
     g_target = &sink;
     Road road;
@@ -139,6 +148,7 @@ void BM_MotionToSink(benchmark::State& state)
 
 void BM_MotionToFunctionCentre(benchmark::State& state)
 {
+    Home home;
     std::unique_ptr<MainViewController> controller = MainViewController::makeDetached();
     controller->functionSetService()->setIsVersionInfoRequestSuccess(true);
     g_target = controller.get();

@@ -36,8 +36,6 @@ namespace {
 
 using mk::Rect;
 
-constexpr int kPresenterLink = 0x03;
-constexpr int kMouseLink = 0x05;
 const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 
 struct Key {

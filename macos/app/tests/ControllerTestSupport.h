@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/KMBProtocol.h"
 #include "macos/app/MainViewController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
 #include "testing/TestWait.h"
+
+// The link bytes of a linked presenter and a linked mouse.
+constexpr int kPresenterLink = KMB_LINK_LINKED | KMB_LINK_PRESENTER;
+constexpr int kMouseLink = KMB_LINK_LINKED | KMB_LINK_MOUSE;
 
 // No version handshake: the configuration level stays as the test set it. The function is chosen
 // from another action, so it starts as a fresh choice does.

@@ -51,11 +51,12 @@ protected:
         }));
         const auto writes = receiver_->Writes();
         Reports reports;
-        for (size_t i = 0; i < versionAt(writes); ++i) {
-            const std::vector<uint8_t>& report = writes[i].report;
-            reports.emplace_back(report.begin(), report.begin() + std::min(head, report.size()));
-        }
+        for (size_t i = 0; i < versionAt(writes); ++i) reports.push_back(Head(writes[i].report, head));
         return reports;
+    }
+    static std::vector<uint8_t> Head(const std::vector<uint8_t>& report, size_t head)
+    {
+        return std::vector<uint8_t>(report.begin(), report.begin() + std::min(head, report.size()));
     }
 
     SimulatedReceiver* receiver_ = nullptr;

@@ -2,7 +2,6 @@
 // slide in and out on the manual clock, and the central controller showing and hiding it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -27,12 +26,6 @@ using mk::Pixel;
 using mk::Rect;
 
 namespace {
-
-Pixel Of(const mk::Color& c)
-{
-    auto byte = [](double v) { return uint8_t(std::lround(v * 255)); };
-    return Pixel{byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)};
-}
 
 class EmptyWindowTest : public WindowStage {
 protected:

@@ -32,7 +32,6 @@ using mk::Point;
 using mk::Rect;
 using Permission = mk::Privacy::Permission;
 
-constexpr int kPresenterLink = 0x03;
 const std::vector<Rect> kOneScreen = {Rect(0, 0, 1920, 1080)};
 const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 

@@ -2,7 +2,6 @@
 // and hide requests, moving and sizing, and a new screen count.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "macos/app/PostilWindowController.h"
 #include "macos/app/SearchlightWindowController.h"
 #include "macos/app/UserDefaultsManager.h"
+#include "macos/app/tests/WindowStage.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
@@ -27,8 +27,6 @@ namespace {
 
 using mk::Point;
 using mk::Rect;
-
-constexpr int64_t kTopLevel = 2147483631;
 
 const std::vector<Rect> kOneScreen = {Rect(0, 0, 1920, 1080)};
 const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
@@ -46,13 +44,6 @@ std::vector<size_t> VisibleOf(const MainViewController::SearchlightSource& sourc
 }
 
 bool AnyVisible(const MainViewController::SearchlightSource& source) { return !VisibleOf(source).empty(); }
-
-std::string PictureFolder()
-{
-    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 class FunctionWindowsTest : public ::testing::Test {
 protected:
@@ -615,9 +606,8 @@ TEST_F(FunctionWindowsTest, SpotlightOnTwoScreensDimsTheOtherScreenEvenly)
 
     const mk::Image main = mk::Screen::snapshot(0);
     const mk::Image second = mk::Screen::snapshot(1);
-    const std::string folder = PictureFolder();
-    EXPECT_TRUE(main.writePNG(folder + "/spotlight_two_screens_0.png"));
-    EXPECT_TRUE(second.writePNG(folder + "/spotlight_two_screens_1.png"));
+    Save(main, "spotlight_two_screens_0");
+    Save(second, "spotlight_two_screens_1");
     ASSERT_EQ(main.pixelWidth(), 1920);
     ASSERT_EQ(second.pixelWidth(), 1280);
 

@@ -61,10 +61,6 @@ protected:
         ResetDeviceState();
     }
 
-    static std::vector<uint8_t> Head(const std::vector<uint8_t>& report)
-    {
-        return std::vector<uint8_t>(report.begin(), report.begin() + std::min<size_t>(8, report.size()));
-    }
     Reports Sent(const std::function<void()>& action) { return QueuedReports(action, 8); }
 
     // The commands of these codes the receiver took, in order.
@@ -132,9 +128,9 @@ TEST_F(ControllerDeviceTest, LinkingSendsSpeedFirstThenVersionAndForPresentersSl
         const std::set<uint8_t> codes = {HID_CMD_SENSITIVITY, HID_CMD_VERSION, HID_CMD_STANDBY_TIME};
         ASSERT_TRUE(WaitForCommands(codes, tc.sleepTimes ? 3 : 2));
         const std::vector<SimulatedCommand> sent = Commands(codes);
-        EXPECT_EQ(Reports{Head(sent[0].report)}, tc.speed);
+        EXPECT_EQ(Reports{Head(sent[0].report, 8)}, tc.speed);
         Reports rest;
-        for (size_t i = 1; i < sent.size(); ++i) rest.push_back(Head(sent[i].report));
+        for (size_t i = 1; i < sent.size(); ++i) rest.push_back(Head(sent[i].report, 8));
         std::sort(rest.begin(), rest.end());
         Reports expectRest = kVersionRequest;
         if (tc.sleepTimes) expectRest.push_back({0x0A, 0xB2, 0x04, 0xD4, 0x60, 0xEA, 0xE8, 0x03});

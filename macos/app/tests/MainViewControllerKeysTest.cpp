@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kPresenterLink = 0x03;
-constexpr int kMouseLink = 0x05;
-
 class ControllerKeysTest : public ::testing::Test {
 protected:
     void SetUp() override

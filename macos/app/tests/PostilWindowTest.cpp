@@ -2,7 +2,6 @@
 // colour, the multicolour pieces and their flattening, down to the pixels of the screens.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,18 +26,8 @@ namespace {
 constexpr int kTolerance = 3;
 #define EXPECT_POSTIL_PIXEL(image, x, y, expected) EXPECT_PIXEL_WITHIN(image, x, y, expected, kTolerance)
 
-Pixel Of(const mk::Color& c)
-{
-    return Pixel{uint8_t(std::lround(c.red * 255)), uint8_t(std::lround(c.green * 255)),
-                 uint8_t(std::lround(c.blue * 255)), 255};
-}
-
 // Under the controller's nearly clear window (black at 1%).
-Pixel UnderVeil(Pixel p)
-{
-    auto d = [](uint8_t c) { return uint8_t(std::lround(c * 0.99)); };
-    return Pixel{d(p.r), d(p.g), d(p.b), 255};
-}
+Pixel UnderVeil(Pixel p) { return Dimmed(p, 0.01); }
 
 constexpr Pixel kNewDesktop{30, 200, 60, 255};
 

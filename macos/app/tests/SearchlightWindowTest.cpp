@@ -43,12 +43,6 @@ mk::Image WherePicture(int w, int h)
 
 Point Where(Pixel p) { return Point{double(((p.b >> 4) << 8) | p.r), double(((p.b & 15) << 8) | p.g)}; }
 
-Pixel Dimmed(Pixel p, double alpha)
-{
-    auto d = [alpha](uint8_t c) { return uint8_t(std::lround(c * (1.0 - alpha))); };
-    return Pixel{d(p.r), d(p.g), d(p.b), 255};
-}
-
 class SearchlightWindowTest : public WindowStage {
 protected:
     void TearDown() override

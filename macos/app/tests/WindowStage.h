@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@
 // Above everything the window server shows, as the central controller raises the function windows.
 constexpr int64_t kTopLevel = 2147483631;
 constexpr mk::Pixel kDesktop{200, 160, 120, 255};
+
+inline mk::Pixel Of(const mk::Color& c)
+{
+    auto byte = [](double v) { return uint8_t(std::lround(v * 255)); };
+    return mk::Pixel{byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)};
+}
+
+// An opaque pixel under black at the alpha.
+inline mk::Pixel Dimmed(mk::Pixel p, double alpha)
+{
+    auto d = [alpha](uint8_t c) { return uint8_t(std::lround(c * (1.0 - alpha))); };
+    return mk::Pixel{d(p.r), d(p.g), d(p.b), 255};
+}
 
 class WindowStage : public ::testing::Test {
 protected:
