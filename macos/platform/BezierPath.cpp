@@ -70,11 +70,8 @@ Rect BezierPath::controlPointBounds() const
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-bool BezierPath::containsPoint(Point p) const
+void BezierPath::appendTo(cairo_t* cr) const
 {
-    // A throw-away 1 x 1 context answers cairo's own fill test.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(surface);
     for (const Element& e : elements_) {
         switch (e.kind) {
             case Element::Move:
@@ -92,6 +89,14 @@ bool BezierPath::containsPoint(Point p) const
                 break;
         }
     }
+}
+
+bool BezierPath::containsPoint(Point p) const
+{
+    // A throw-away 1 x 1 context answers cairo's own fill test.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    appendTo(cr);
     cairo_set_fill_rule(
         cr, windingRule_ == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     const bool inside = cairo_in_fill(cr, p.x, p.y);

@@ -5,6 +5,8 @@
 
 #include "macos/platform/Geometry.h"
 
+typedef struct _cairo cairo_t;
+
 namespace mk {
 
 enum class WindingRule { NonZero, EvenOdd };
@@ -35,6 +37,8 @@ public:
     Rect controlPointBounds() const;
     // Inside by the winding rule.
     bool containsPoint(Point p) const;
+    // Appends the elements to cairo's current path: drawing and hit testing set a path the same way.
+    void appendTo(cairo_t* cr) const;
 
     WindingRule windingRule() const { return windingRule_; }
     void setWindingRule(WindingRule rule) { windingRule_ = rule; }

@@ -10,28 +10,6 @@ namespace {
 
 GraphicsContext* g_current = nullptr;
 
-void SetPath(cairo_t* cr, const BezierPath& path)
-{
-    cairo_new_path(cr);
-    for (const BezierPath::Element& e : path.elements()) {
-        switch (e.kind) {
-            case BezierPath::Element::Move:
-                cairo_move_to(cr, e.points[0].x, e.points[0].y);
-                break;
-            case BezierPath::Element::Line:
-                cairo_line_to(cr, e.points[0].x, e.points[0].y);
-                break;
-            case BezierPath::Element::Curve:
-                cairo_curve_to(cr, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y, e.points[0].x,
-                               e.points[0].y);
-                break;
-            case BezierPath::Element::Close:
-                cairo_close_path(cr);
-                break;
-        }
-    }
-}
-
 cairo_fill_rule_t Rule(WindingRule rule)
 {
     return rule == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
@@ -107,7 +85,11 @@ void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cr_, wid
 
 double GraphicsContext::lineWidth() const { return cairo_get_line_width(cr_); }
 
-void GraphicsContext::addPath(const BezierPath& path) { SetPath(cr_, path); }
+void GraphicsContext::addPath(const BezierPath& path)
+{
+    cairo_new_path(cr_);
+    path.appendTo(cr_);
+}
 
 void GraphicsContext::clip(WindingRule rule)
 {

@@ -47,6 +47,11 @@ Image Image::fromPNG(const std::string& path)
     return out;
 }
 
+int Image::pixelsFor(double points, double scale)
+{
+    return static_cast<int>(std::ceil(points * scale - 1e-9));
+}
+
 bool Image::writePNG(const std::string& path) const
 {
     if (!surface_) return false;

@@ -44,27 +44,7 @@ void ManualClock::setWallMs(int64_t wallMs)
 
 void ManualClock::SleepMs(uint32_t ms)
 {
-    auto& engine = DispatchEngine::instance();
-    if (engine.isMainThread()) {
-        moveTo(NowMs() + ms, false);
-        return;
-    }
-    const bool counted = DispatchEngine::currentThreadCounted();
-    uint64_t deadline;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        deadline = nowMs_ + ms;
-        sleepers_.insert(deadline);
-    }
-    if (counted) engine.markBlocked(deadline);
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return nowMs_ >= deadline; });
-        sleepers_.erase(sleepers_.find(deadline));
-        changed_.notify_all();
-    }
-    // The engine still sees the run-out deadline until this, so it cannot look idle meanwhile.
-    if (counted) engine.markUnblocked(deadline);
+    SleepMsUnless(ms, [] { return false; });
 }
 
 bool ManualClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
@@ -90,6 +70,7 @@ bool ManualClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
         sleepers_.erase(sleepers_.find(deadline));
         changed_.notify_all();
     }
+    // The engine still sees the run-out deadline until this, so it cannot look idle meanwhile.
     if (counted) engine.markUnblocked(deadline);
     return done();
 }

@@ -1,6 +1,5 @@
 #include "macos/platform/Screen.h"
 
-#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -91,8 +90,7 @@ Image Screen::snapshot(size_t index)
 Image Screen::compose(Rect area, double scale, int64_t onlyWindow)
 {
     MainThreadChecker::check("Screen::compose");
-    Image out(static_cast<int>(std::ceil(area.width() * scale - 1e-9)),
-              static_cast<int>(std::ceil(area.height() * scale - 1e-9)), scale);
+    Image out(Image::pixelsFor(area.width(), scale), Image::pixelsFor(area.height(), scale), scale);
     if (out.isEmpty()) return out;
     std::vector<Screen> list;
     std::map<size_t, Image> desktops;

@@ -5,6 +5,22 @@
 
 namespace mk {
 
+namespace {
+
+// The line hangs from the top of the bounds, placed across them by the alignment.
+Rect LineRect(Rect b, TextAlignment alignment, const TextMetrics& m)
+{
+    double x = b.minX();
+    if (alignment == TextAlignment::Center) {
+        x = b.midX() - m.width / 2;
+    } else if (alignment == TextAlignment::Right) {
+        x = b.maxX() - m.width;
+    }
+    return Rect(x, b.maxY() - m.lineHeight, m.width, m.lineHeight);
+}
+
+}  // namespace
+
 void TextField::changed()
 {
     MainThreadChecker::check("TextField::set");
@@ -62,15 +78,7 @@ void TextField::setBackgroundColor(const Color& color)
 
 Rect TextField::textRect() const
 {
-    const TextMetrics m = GraphicsContext::measureText(string_, font_);
-    const Rect b = bounds();
-    double x = b.minX();
-    if (alignment_ == TextAlignment::Center) {
-        x = b.midX() - m.width / 2;
-    } else if (alignment_ == TextAlignment::Right) {
-        x = b.maxX() - m.width;
-    }
-    return Rect(x, b.maxY() - m.lineHeight, m.width, m.lineHeight);
+    return LineRect(bounds(), alignment_, GraphicsContext::measureText(string_, font_));
 }
 
 void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
@@ -87,8 +95,8 @@ void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
         context.addPath(BezierPath::withRect(Rect(b.minX() + 0.5, b.minY() + 0.5, b.width() - 1, b.height() - 1)));
         context.strokePath();
     }
-    const Rect line = textRect();
     const TextMetrics m = GraphicsContext::measureText(string_, font_);
+    const Rect line = LineRect(b, alignment_, m);
     context.clipToRect(b);
     context.setFillColor(textColor_);
     context.drawText(string_, Point{line.minX(), line.maxY() - m.ascent}, font_);

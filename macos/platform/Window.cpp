@@ -239,8 +239,8 @@ void Window::markDirty(Rect rect)
 const Image& Window::display(double scale)
 {
     check("Window::display");
-    const int w = static_cast<int>(std::ceil(frame_.width() * scale - 1e-9));
-    const int h = static_cast<int>(std::ceil(frame_.height() * scale - 1e-9));
+    const int w = Image::pixelsFor(frame_.width(), scale);
+    const int h = Image::pixelsFor(frame_.height(), scale);
     if (!everDisplayed_ || backing_.pixelWidth() != w || backing_.pixelHeight() != h ||
         backing_.scale() != scale) {
         backing_ = Image(w, h, scale);
