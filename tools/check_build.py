@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Build checks of one tree: fails on an include cycle between files of different folders, and on a
+"""Build checks of one tree: fails on an include cycle between files of different folders, on an
+include from a lower room of a program folder to a higher one, and on a
 program or shared library that links both log writers (the daily writer of Clikora's device link
 and the rotating writer of core). Both writers define WriteLog and ThreadWriteLogFunc; which one a
 program would get depends on the link order, so a program must take exactly one.
@@ -16,6 +17,16 @@ import sys
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
 SKIPPED_FOLDERS = {".git", "corpus", "regressions"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+# The rooms of each program folder, bottom first: a file in a room includes only its own room and the
+# rooms below. The room is the first folder below the program folder; files elsewhere in it (tests,
+# benchmarks, the entry point) may include any room, and no room may include them, except the
+# resource folders (resource identifiers).
+ROOMS = {
+    "windows/app": ["util", "settings", "notices", "functions", "update", "pages", "program"],
+    "macos/app": ["services", "windows", "settings", "controller", "program"],
+}
+RESOURCE_FOLDERS = {"res", "resources"}
 
 # The writers, by the source file that holds each one's WriteLog.
 WRITERS = {
@@ -137,6 +148,39 @@ def include_cycles(root):
     return cycles
 
 
+def room_of(path):
+    """(program folder, room or None) of a file inside a program folder; None outside them."""
+    for program in ROOMS:
+        if path.startswith(program + "/"):
+            first = path[len(program) + 1:].split("/", 1)
+            room = first[0] if len(first) == 2 and first[0] in ROOMS[program] else None
+            return program, room
+    return None
+
+
+def room_breaches(root):
+    """Includes from a room to a higher room, or to a part of its program folder outside the rooms."""
+    graph = include_graph(root)
+    breaches = []
+    for f in sorted(graph):
+        place = room_of(f)
+        if place is None or place[1] is None:
+            continue
+        program, room = place
+        order = ROOMS[program]
+        for target in graph[f]:
+            other = room_of(target)
+            if other is None or other[0] != program:
+                continue
+            if other[1] is None:
+                if target[len(program) + 1:].split("/", 1)[0] in RESOURCE_FOLDERS:
+                    continue
+                breaches.append((f, target, "outside the rooms"))
+            elif order.index(other[1]) > order.index(room):
+                breaches.append((f, target, f"room {other[1]} is above {room}"))
+    return breaches
+
+
 def find_codemodel(node):
     if isinstance(node, dict):
         if node.get("kind") == "codemodel" and "jsonFile" in node:
@@ -221,6 +265,9 @@ def main(argv):
     failed = False
     for cycle in include_cycles(args.source):
         print("include cycle across folders: " + " -> ".join(cycle))
+        failed = True
+    for f, target, why in room_breaches(args.source):
+        print(f"include against the room order: {f} -> {target} ({why})")
         failed = True
     try:
         for name, kinds in targets_with_both_writers(args.build, args.source):

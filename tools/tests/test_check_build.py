@@ -54,6 +54,52 @@ class IncludeCycles(unittest.TestCase):
         }), [])
 
 
+class RoomOrder(unittest.TestCase):
+    def breaches(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, files)
+            return [(f, target) for f, target, _ in check_build.room_breaches(root)]
+
+    def test_downward_and_same_room_includes_pass(self):
+        self.assertEqual(self.breaches({
+            "windows/app/program/App.cpp": '#include "windows/app/functions/laser/Laser.h"\n'
+                                           '#include "windows/app/util/Text.h"\n',
+            "windows/app/functions/laser/Laser.h": '#include "windows/app/functions/Mgr.h"\n'
+                                                   '#include "windows/app/settings/Ini.h"\n'
+                                                   '#include "windows/device/Link.h"\n',
+            "windows/app/functions/Mgr.h": "",
+            "windows/app/settings/Ini.h": '#include "../util/Text.h"\n',
+            "windows/app/util/Text.h": "",
+            "windows/device/Link.h": "",
+            # Tests and the entry point may reach any room.
+            "windows/app/tests/laser_test.cpp": '#include "windows/app/program/App.h"\n',
+            "windows/app/ClikoraMain.cpp": '#include "windows/app/program/App.h"\n',
+            "windows/app/program/App.h": '#include "windows/app/res/resource.h"\n',
+            "windows/app/res/resource.h": "",
+        }), [])
+
+    def test_upward_includes_are_found_in_both_programs(self):
+        self.assertEqual(sorted(self.breaches({
+            "windows/app/util/Text.h": '#include "windows/app/settings/Ini.h"\n',
+            "windows/app/settings/Ini.h": "",
+            "windows/app/functions/Laser.cpp": '#include "../program/App.h"\n',
+            "windows/app/program/App.h": "",
+            "macos/app/services/MainService.cpp": '#include "macos/app/controller/MainViewController.h"\n',
+            "macos/app/controller/MainViewController.h": '#include "macos/app/services/MainService.h"\n',
+            "macos/app/services/MainService.h": "",
+        })), [
+            ("macos/app/services/MainService.cpp", "macos/app/controller/MainViewController.h"),
+            ("windows/app/functions/Laser.cpp", "windows/app/program/App.h"),
+            ("windows/app/util/Text.h", "windows/app/settings/Ini.h"),
+        ])
+
+    def test_a_room_may_not_include_tests_or_loose_files(self):
+        self.assertEqual(self.breaches({
+            "macos/app/windows/View.cpp": '#include "macos/app/tests/WindowStage.h"\n',
+            "macos/app/tests/WindowStage.h": "",
+        }), [("macos/app/windows/View.cpp", "macos/app/tests/WindowStage.h")])
+
+
 class BothLogWriters(unittest.TestCase):
     def found(self, programs):
         """programs: name -> archives its link takes; two writer libraries exist."""
