@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/LaserWindowController.h"
-#include "macos/app/MainViewController.h"
-#include "macos/app/MyAlertView.h"
-#include "macos/app/PostilLineWindowController.h"
-#include "macos/app/PostilWindowController.h"
-#include "macos/app/SearchlightWindowController.h"
-#include "macos/app/UserDefaultsManager.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/tests/WindowStage.h"
+#include "macos/app/windows/LaserWindowController.h"
+#include "macos/app/windows/MyAlertView.h"
+#include "macos/app/windows/PostilLineWindowController.h"
+#include "macos/app/windows/PostilWindowController.h"
+#include "macos/app/windows/SearchlightWindowController.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
