@@ -1,7 +1,7 @@
 // Clikora.exe: the control program over the system's HID devices.
 #include <windows.h>
 
-#include "windows/app/ClikoraApp.h"
+#include "windows/app/program/ClikoraApp.h"
 
 int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 {

@@ -8,7 +8,7 @@
 
 #include "core/KMBClock.h"
 #include "testing/SimulatedReceiver.h"
-#include "windows/app/ClikoraApp.h"
+#include "windows/app/program/ClikoraApp.h"
 #include "windows/app/sim/SimScript.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBLog.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/CPresenterService.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/PresentationControl.h"
+#include "windows/app/functions/CPresenterService.h"
+#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/FunctionTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 

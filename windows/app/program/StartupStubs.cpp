@@ -1,0 +1,9 @@
+#include "windows/app/program/StartupStubs.h"
+
+bool RunUpdatePrompt(HWND) { return false; }
+
+void CreatePages(DuiLib::CPaintManagerUI*) {}
+void ReleasePages() {}
+void ForwardToPage(int, DuiLib::TNotifyUI&) {}
+int GetFunctionSetSubPage() { return 0; }
+void ReloadTimerAndHelpPages() {}
