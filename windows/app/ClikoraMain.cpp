@@ -2,8 +2,9 @@
 #include <windows.h>
 
 #include "windows/app/program/ClikoraApp.h"
+#include "windows/app/res/ClikoraWindowIds.h"
 
 int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 {
-    return ClikoraWinMain(instance, commandLine);
+    return ClikoraWinMain(instance, commandLine, kClikoraWindowIds);
 }

@@ -2,18 +2,14 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "core/KMBClock.h"
 #include "core/KMBProtocol.h"
 #include "core/KMBSingleton.h"
 #include "windows/app/functions/AppActions.h"
 #include "windows/app/functions/FunctionMgr.h"
 #include "windows/app/functions/PresentationControl.h"
-#include "windows/app/notices/ToolTip_Fun.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/util/InputSeam.h"
-#include "windows/app/util/MonitorUtils.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBLog.h"
 
@@ -335,38 +331,4 @@ void CPresenterService::MoveSystemCursor(int dx, int dy)
     IKMBCursor* cursor = KMBGetCursor();
     POINT point{};
     if (cursor->GetPos(&point)) cursor->SetPos(point.x + dx, point.y + dy);
-}
-
-// Desktop
-
-void CPresenterService::GotoDesktop()
-{
-    WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop begin");
-    // Both null only once the program is ending.
-    if (ToolTip_Fun* tip = ToolTip_Fun::GetInstance()) tip->Hide();
-    if (CPresenterService* service = GetInstance()) service->ExitCurrentMode(1);
-
-    HWND foreground = GetForegroundWindow();
-    if (foreground != nullptr) {
-        RECT windowRect{};
-        GetWindowRect(foreground, &windowRect);
-        char className[256] = {};
-        GetClassNameA(foreground, className, sizeof(className));
-        POINT cursor{};
-        KMBGetCursor()->GetPos(&cursor);
-        MonitorRect monitor;
-        GetMonitorRect(GetMonitorIndexAt(cursor.x, cursor.y), &monitor);
-        if (windowRect.top == monitor.y && windowRect.bottom == monitor.y + monitor.height &&
-            strcmp(className, "Progman") != 0 && strcmp(className, "WorkerW") != 0) {
-            WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop strClassBuff:%s", className);
-            // Posted: the window belongs to another thread, perhaps our own main thread.
-            ShowWindowAsync(foreground, SW_MINIMIZE);
-        }
-    }
-
-    const KMBKeyEvent down[2] = {{VK_LWIN, false, true}, {'M', false, false}};
-    const KMBKeyEvent up[2] = {{VK_LWIN, true, true}, {'M', true, false}};
-    KMBGetKeySink()->Send(down, 2);
-    KMBGetKeySink()->Send(up, 2);
-    WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop end");
 }

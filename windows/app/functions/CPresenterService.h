@@ -35,9 +35,7 @@ public:
     void PushKeyCmd(int cmdId, int devType, int key, int kind, int conditional, int mouseMode, int flags,
                     int reserved, int setDoDirection, int stopCurrent);
     // Any thread; touches no state.
-    void ExitCurrentMode(int mode = 0);
-    // Minimises a full-height window in front and shows the desktop (Windows+M).
-    static void GotoDesktop();
+    void ExitCurrentMode(int mode = 0) override;
 
 private:
     int DevType();

@@ -4,7 +4,6 @@
 
 #include "core/KMBProtocol.h"
 #include "windows/app/functions/AppActions.h"
-#include "windows/app/functions/CPresenterService.h"
 #include "windows/app/functions/MirrorScreen.h"
 #include "windows/app/functions/PlayOrStopThread.h"
 #include "windows/app/functions/PresentationControl.h"
@@ -496,7 +495,7 @@ bool FunctionMgr::RunCmdProc()
                 if (m_commands.gotoDesktop) {
                     m_commands.gotoDesktop();
                 } else {
-                    CPresenterService::GotoDesktop();
+                    GotoDesktop();
                 }
                 break;
             default:

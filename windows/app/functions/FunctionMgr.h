@@ -35,7 +35,7 @@ struct PresenterFunctions {
 };
 
 // What the run-command thread does to other programs; empty members run the program's own actions
-// (MirrorScreen, OnPPT, CPresenterService::GotoDesktop).
+// (MirrorScreen, OnPPT, GotoDesktop).
 struct RunCommands {
     std::function<void()> mirrorScreen;
     std::function<void()> pptFullScreen;

@@ -5,15 +5,16 @@
 
 #include "core/KMBClock.h"
 #include "windows/app/functions/AppActions.h"
-#include "windows/app/functions/CPresenterService.h"
+#include "windows/app/notices/ToolTip_Fun.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/util/InputSeam.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/device/KMBLog.h"
+#include "windows/device/ServiceManager.h"
 
 namespace {
 
-std::atomic<HWND> g_mainWindow{nullptr};
 std::atomic<uint64_t> g_lastActionTime{0};
 std::atomic<HWND> g_hPPTWnd{nullptr};
 std::atomic<bool> g_fullScreen{false};
@@ -91,10 +92,16 @@ void StartShow()
     PressShiftF5();
 }
 
+// Through the installed key state machine; none once the program is ending.
+void ExitCurrentMode(int mode)
+{
+    if (IPresenterService* service = ServiceManager::GetInstance()->GetPresenterService()) {
+        service->ExitCurrentMode(mode);
+    }
+}
+
 }  // namespace
 
-HWND GetMainWindowHandle() { return g_mainWindow.load(); }
-void SetMainWindowHandle(HWND window) { g_mainWindow.store(window); }
 uint64_t GetLastActionTime() { return g_lastActionTime.load(); }
 void SetLastActionTime(uint64_t ms) { g_lastActionTime.store(ms); }
 HWND GetPPTWindow() { return g_hPPTWnd.load(); }
@@ -175,12 +182,10 @@ uint64_t DisplayOnTop()
     const uint64_t now = KMBNowMs();
     if (now - GetLastActionTime() < kDisplayOnTopGapMs) return now;
     WriteLog(KMB_LOG_INFO, "DisplayOnTop()");
-    // Null only once the program is ending.
-    CPresenterService* service = CPresenterService::GetInstance();
-    if (service) service->ExitCurrentMode(1);
+    ExitCurrentMode(1);
     HWND main = GetMainWindowHandle();
     if (main != nullptr && !IsWindowVisible(main)) {
-        if (service) service->ExitCurrentMode(1);
+        ExitCurrentMode(1);
         // Posted to the main window's thread: the key threads never wait on it.
         ShowWindowAsync(main, SW_SHOW);
         const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS;
@@ -214,4 +219,36 @@ void ActivateForegroundWindow()
     SetActiveWindow(foreground);
     SetFocus(foreground);
     if (attach) AttachThreadInput(self, owner, FALSE);
+}
+
+void GotoDesktop()
+{
+    WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop begin");
+    // Null only once the program is ending.
+    if (ToolTip_Fun* tip = ToolTip_Fun::GetInstance()) tip->Hide();
+    ExitCurrentMode(1);
+
+    HWND foreground = GetForegroundWindow();
+    if (foreground != nullptr) {
+        RECT windowRect{};
+        GetWindowRect(foreground, &windowRect);
+        char className[256] = {};
+        GetClassNameA(foreground, className, sizeof(className));
+        POINT cursor{};
+        KMBGetCursor()->GetPos(&cursor);
+        MonitorRect monitor;
+        GetMonitorRect(GetMonitorIndexAt(cursor.x, cursor.y), &monitor);
+        if (windowRect.top == monitor.y && windowRect.bottom == monitor.y + monitor.height &&
+            strcmp(className, "Progman") != 0 && strcmp(className, "WorkerW") != 0) {
+            WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop strClassBuff:%s", className);
+            // Posted: the window belongs to another thread, perhaps our own main thread.
+            ShowWindowAsync(foreground, SW_MINIMIZE);
+        }
+    }
+
+    const KMBKeyEvent down[2] = {{VK_LWIN, false, true}, {'M', false, false}};
+    const KMBKeyEvent up[2] = {{VK_LWIN, true, true}, {'M', true, false}};
+    KMBGetKeySink()->Send(down, 2);
+    KMBGetKeySink()->Send(up, 2);
+    WriteLog(KMB_LOG_INFO, "CPresenterService::GotoDesktop end");
 }

@@ -1,14 +1,11 @@
 // Starting and ending the slide show of the presentation program in front, bringing the settings
-// window to the front or out of the way, and giving the focus back to the foreground window.
+// window to the front or out of the way, giving the focus back to the foreground window, and going to
+// the desktop.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-
-// The main window; null until start-up has made it.
-HWND GetMainWindowHandle();
-void SetMainWindowHandle(HWND window);
 
 // When a timed key action last ran (shared by the custom key actions).
 uint64_t GetLastActionTime();
@@ -33,3 +30,5 @@ uint8_t GetDisplayOnTopFlag();
 void SetDisplayOnTopFlag(uint8_t flag);
 // Gives the input focus back to the foreground window.
 void ActivateForegroundWindow();
+// Minimises a full-height window in front and shows the desktop (Windows+M).
+void GotoDesktop();

@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/WindowUtils.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "windows/app/functions/PresentationControl.h"
 #include "windows/app/notices/CMessageBoxUI.h"
 #include "windows/app/settings/CLanguageConfig.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 
 void CMainDeviceNotifier::PostDeviceConnected()

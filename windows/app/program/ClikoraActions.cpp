@@ -3,7 +3,7 @@
 #include "windows/app/functions/CBlankScreenUI.h"
 #include "windows/app/functions/CustomKeyActions.h"
 #include "windows/app/functions/KeyboardHook.h"
-#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 
 int ClikoraActions::OnPressPageDownKey(int variant) { return ::OnPressPageDownKey(variant); }

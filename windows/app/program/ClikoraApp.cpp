@@ -7,7 +7,6 @@
 #include "windows/app/functions/PresenterFunctionFactory.h"
 #include "windows/app/program/CMainControl.h"
 #include "windows/app/program/ClikoraServices.h"
-#include "windows/app/res/resource.h"
 #include "windows/app/util/HiddenWindow.h"
 #include "windows/app/util/ProcessUtils.h"
 #include "windows/app/util/TextUtils.h"
@@ -31,10 +30,8 @@ bool IsStartHiddenCommandLine(const wchar_t* commandLine)
 
 bool IsStartHidden() { return g_startHidden.load(); }
 
-int ClikoraWinMain(HINSTANCE instance, const wchar_t* commandLine)
+int ClikoraWinMain(HINSTANCE instance, const wchar_t* commandLine, const HiddenWindowIds& ids)
 {
-    const HiddenWindowIds ids{IDS_APP_TITLE, IDC_CLIKORA,  IDI_CLIKORA, IDI_SMALL,
-                              IDC_CLIKORA,   IDD_ABOUTBOX, IDM_ABOUT,   IDM_EXIT};
     if (CreateHiddenMainWindow(instance, ids) == nullptr) return 0;
 
     if (CreateSingleInstanceMutex()) return 0;

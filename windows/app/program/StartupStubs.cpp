@@ -1,7 +1,5 @@
 #include "windows/app/program/StartupStubs.h"
 
-bool RunUpdatePrompt(HWND) { return false; }
-
 void CreatePages(DuiLib::CPaintManagerUI*) {}
 void ReleasePages() {}
 void ForwardToPage(int, DuiLib::TNotifyUI&) {}

@@ -1,14 +1,9 @@
 // Call sites of what start-up, the key actions and shutdown start or stop but what is built elsewhere:
-// the update prompt and the settings pages. Each does nothing until its
-// piece lands; the piece then takes the name over and the stub here goes.
+// the settings pages. Each does nothing until its piece lands; the piece then takes the name over and
+// the stub here goes.
 #pragma once
 
-#include <windows.h>
-
 #include "windows/ui/UIlib.h"
-
-// Update prompt: runs it modally over parent; true when closed with "later".
-bool RunUpdatePrompt(HWND parent);
 
 // Settings pages, five of them in the main window's page containers (index 0-4).
 void CreatePages(DuiLib::CPaintManagerUI* pm);

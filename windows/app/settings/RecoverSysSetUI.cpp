@@ -4,10 +4,10 @@
 
 #include "core/KMBClock.h"
 #include "core/KMBProtocol.h"
-#include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBLog.h"

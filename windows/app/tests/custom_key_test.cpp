@@ -25,6 +25,7 @@
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/PlainWindow.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBLog.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/functions/CPresenterService.h"
 #include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/FunctionTestSupport.h"
@@ -202,7 +201,7 @@ TEST(GotoDesktop, SendsWindowsAndMDownThenUp)
 {
     InstalledSeams seams;
     SetDisplayMonitors({{0, 0, 1920, 1080}});
-    CPresenterService::GotoDesktop();
+    GotoDesktop();
     ResetDisplayMonitors();
     const std::vector<KMBKeyEvent> keys = seams.keys.Take();
     ASSERT_EQ(4u, keys.size());

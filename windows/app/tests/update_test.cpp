@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/LoopbackHttpServer.h"
@@ -16,6 +15,7 @@
 #include "windows/app/tests/TestFiles.h"
 #include "windows/app/update/DownloadFile.h"
 #include "windows/app/update/UpdateReminder.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
 

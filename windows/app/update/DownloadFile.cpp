@@ -13,8 +13,8 @@
 #include <mutex>
 
 #include "core/KMBClock.h"
-#include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/ProcessUtils.h"
 #include "windows/app/util/TextUtils.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/KMBThread.h"
-#include "windows/app/functions/PresentationControl.h"
-#include "windows/app/program/StartupStubs.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/update/DownloadFile.h"
+#include "windows/app/update/UpdatePrompt.h"
 #include "windows/app/util/DateUtils.h"
+#include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBLog.h"
