@@ -215,11 +215,16 @@ TEST_F(ControllerDeviceTest, WithoutAnAnswerSixVersionRequestsGoOneSecondApart)
         seenAt.push_back(clock_->NowMs());
     }
     for (size_t n = 1; n < seenAt.size(); ++n) EXPECT_GE(seenAt[n] - seenAt[n - 1], 900u) << n;
-    // A seventh request would follow at once when the last pause ran out.
-    for (int step = 0; step < 30; ++step) {
+    // A seventh request would follow at once when the last pause ran out: run the loop to its end,
+    // then a mouse-mode command queued behind anything it sent marks the end of what it sent.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (controller_->threadsRunning() == 0) return true;
         clock_->Advance(100);
-        EXPECT_FALSE(WaitUntil([&] { return Commands({HID_CMD_VERSION}).size() > 6; }, 20));
-    }
+        return false;
+    }));
+    const size_t modes = Commands({HID_CMD_MOUSE_MODE}).size();
+    ASSERT_EQ(MouseModelSendCmdFunc(), 1);
+    ASSERT_TRUE(WaitForCommands({HID_CMD_MOUSE_MODE}, modes + 1));
     EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 6u);
     EXPECT_TRUE(DeviceManager::sharedInstance().isConfigurationHigh());
     EXPECT_TRUE(Commands({HID_CMD_MOTOR}).empty());
