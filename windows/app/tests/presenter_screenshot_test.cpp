@@ -99,6 +99,11 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
                        CaptureWindowCount() > 0;
             },
             5000));
+        // The library may change the process's current folder while it captures (its save dialog
+        // does): the program keeps its own.
+        TempFolder elsewhere;
+        ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.wstring().c_str()));
+
         // A third show while the capture is up only brings it forward: the capture thread it would
         // otherwise start is made within the call, before the hide whose cancel ends the capture.
         EXPECT_TRUE(shot->Show(POINT{}));
