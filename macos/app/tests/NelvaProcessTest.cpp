@@ -46,11 +46,13 @@ protected:
     {
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0 && std::strncmp(*e, "NELVA_BUNDLE_DIR=", 17) != 0)
+            if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0 &&
+                std::strncmp(*e, "NELVA_BUNDLE_DIR=", 17) != 0)
                 variables.push_back(*e);
         }
         variables.push_back("NELVA_LIBRARY_DIR=" + library);
-        variables.push_back("NELVA_BUNDLE_DIR=" + std::filesystem::path(NELVA_EXECUTABLE).parent_path().string());
+        variables.push_back("NELVA_BUNDLE_DIR=" +
+                            std::filesystem::path(NELVA_EXECUTABLE).parent_path().string());
         std::vector<char*> envp;
         for (std::string& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);

@@ -35,8 +35,9 @@ struct PipeHooks {
     std::atomic<int> closedWithPendingIo{0};
 } g_pipeHooks;
 
-HANDLE WINAPI HookedCreateNamedPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances, DWORD outSize,
-                                    DWORD inSize, DWORD timeout, LPSECURITY_ATTRIBUTES security)
+HANDLE WINAPI HookedCreateNamedPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances,
+                                    DWORD outSize, DWORD inSize, DWORD timeout,
+                                    LPSECURITY_ATTRIBUTES security)
 {
     const bool command = name && _wcsicmp(name, kPipeName) == 0;
     if (command && g_pipeHooks.nameHeld && (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE)) {
@@ -59,7 +60,8 @@ BOOL WINAPI HookedConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped)
 BOOL WINAPI HookedCloseHandle(HANDLE handle)
 {
     HANDLE pipe = g_pipeHooks.commandPipe.load();
-    if (handle != nullptr && handle == pipe && g_pipeHooks.commandPipe.compare_exchange_strong(pipe, nullptr)) {
+    if (handle != nullptr && handle == pipe &&
+        g_pipeHooks.commandPipe.compare_exchange_strong(pipe, nullptr)) {
         ++g_pipeHooks.closedPipes;
         OVERLAPPED* connect = g_pipeHooks.connecting.exchange(nullptr);
         if (connect && !HasOverlappedIoCompleted(connect)) {
@@ -249,10 +251,7 @@ TEST(MirrorScreen, AListeningProgramIsToldWithoutLookingForIt)
     EXPECT_EQ(std::string("1\0", 2), client.Received());
 }
 
-BOOL WINAPI NoSpecialFolder(HWND, LPWSTR, int, BOOL)
-{
-    return FALSE;
-}
+BOOL WINAPI NoSpecialFolder(HWND, LPWSTR, int, BOOL) { return FALSE; }
 
 // Without the application-data folder there is no program file to check or start, even while a
 // program of that name runs: the user is told it is not found.
@@ -268,12 +267,13 @@ TEST(MirrorScreen, WithoutTheApplicationDataFolderTheProgramIsNotFound)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     std::wstring command = L"\"" + copy + L"\"";
-    ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                               nullptr, &startup, &process));
+    ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &process));
 
     std::vector<std::string> lines;
     {
-        ImportHook noFolder("SHELL32.dll", "SHGetSpecialFolderPathW", reinterpret_cast<void*>(&NoSpecialFolder));
+        ImportHook noFolder("SHELL32.dll", "SHGetSpecialFolderPathW",
+                            reinterpret_cast<void*>(&NoSpecialFolder));
         EXPECT_TRUE(noFolder.Installed());
         LogLines log;
         MirrorScreen();

@@ -113,8 +113,10 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
         std::vector<std::string> hide = log.Take();
         std::vector<std::string> hideLines;
         for (const std::string& line : hide) {
-            if (line.rfind("CPresenterScreenShot::", 0) == 0) hideLines.push_back(line);
-            else lines.push_back(line);
+            if (line.rfind("CPresenterScreenShot::", 0) == 0)
+                hideLines.push_back(line);
+            else
+                lines.push_back(line);
         }
         EXPECT_EQ(hideLines,
                   (std::vector<std::string>{"CPresenterScreenShot::Hide Begin",

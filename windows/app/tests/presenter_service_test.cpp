@@ -118,8 +118,8 @@ TEST_F(PresenterServiceTest, KeysAskingForItHideTheBlankScreen)
     ASSERT_TRUE(rig->Drain(1));
     EXPECT_EQ(1, seams.actions.blankHides.load()) << "a record without the flag";
 
-    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED, KMB_KEY_HIDE_BLANK_SCREEN, 0,
-                        0, 0);
+    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED,
+                        KMB_KEY_HIDE_BLANK_SCREEN, 0, 0, 0);
     ASSERT_TRUE(rig->Drain(1));
     EXPECT_EQ(2, seams.actions.blankHides.load()) << "the flag alone";
 }
