@@ -37,6 +37,8 @@ public:
     void CentreOn(POINT point);
 
     bool IsOut() const { return m_out; }
+    // A move waits for the frame's end.
+    bool MoveWaits() const { return m_movePending || m_movePacer.TimerSet(); }
     const std::wstring& GetImage() const { return m_image; }
 
     void InitWindow() override;

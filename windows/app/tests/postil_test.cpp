@@ -299,7 +299,12 @@ class PatternBackdrop : public ScreenBackdrop {
 public:
     static constexpr int kCell = 40;
 
-    PatternBackdrop() : ScreenBackdrop(L"PostilPatternBackdrop", Proc, nullptr) {}
+    // The generation is the class's: an earlier run of the test left its own.
+    PatternBackdrop() : ScreenBackdrop(L"PostilPatternBackdrop", Proc, nullptr)
+    {
+        s_generation = 0;
+        if (Get()) RedrawWindow(Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
 
     void SetGeneration(int generation)
     {

@@ -99,29 +99,41 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
                        CaptureWindowCount() > 0;
             },
             5000));
-        // A third show while the capture is up only brings it forward.
+        // The library may change the process's current folder while it captures (its save dialog
+        // does): the program keeps its own.
+        TempFolder elsewhere;
+        ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.wstring().c_str()));
+
+        // A third show while the capture is up only brings it forward: the capture thread it would
+        // otherwise start is made within the call, before the hide whose cancel ends the capture.
         EXPECT_TRUE(shot->Show(POINT{}));
-        PumpFor(300);
-        auto more = log.Take();
-        lines.insert(lines.end(), more.begin(), more.end());
-        EXPECT_EQ(CountLines(lines, "OnCreateScreenShotThread Begin"), 1);
-        EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_INI"), 1);
-        EXPECT_EQ(CaptureWindowCount(), 1);
 
         EXPECT_FALSE(shot->Hide(false));
         EXPECT_FALSE(shot->IsShow());
-        EXPECT_EQ(log.Take(),
+        std::vector<std::string> hide = log.Take();
+        std::vector<std::string> hideLines;
+        for (const std::string& line : hide) {
+            if (line.rfind("CPresenterScreenShot::", 0) == 0)
+                hideLines.push_back(line);
+            else
+                lines.push_back(line);
+        }
+        EXPECT_EQ(hideLines,
                   (std::vector<std::string>{"CPresenterScreenShot::Hide Begin",
                                             "CPresenterScreenShot::Release SnapshotCancelInterFace",
                                             "CPresenterScreenShot::Hide End"}));
-        lines.clear();
+        // Every capture thread that began has ended.
         ASSERT_TRUE(PumpUntil(
             [&] {
                 auto later = log.Take();
                 lines.insert(lines.end(), later.begin(), later.end());
-                return CountLines(lines, "OnCreateScreenShotThread End") == 1;
+                return CountLines(lines, "OnCreateScreenShotThread End") >= 1 &&
+                       CountLines(lines, "OnCreateScreenShotThread End") ==
+                           CountLines(lines, "OnCreateScreenShotThread Begin");
             },
             5000));
+        EXPECT_EQ(CountLines(lines, "OnCreateScreenShotThread Begin"), 1);
+        EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_INI"), 1);
         EXPECT_EQ(CaptureWindowCount(), 0);
         EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_COMPLETE"), 0);
         EXPECT_FALSE(shot->IsScreenShotSaving());

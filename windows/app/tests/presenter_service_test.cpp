@@ -104,6 +104,26 @@ TEST_F(PresenterServiceTest, PageUpHeldStartsTheShowFrom1001Ms)
     ASSERT_TRUE(rig->Drain(1)) << "one key record for the press, none for its release";
 }
 
+// A key whose record asks for it takes the blank screen away before its command runs; a record that
+// does not ask leaves the blank screen up.
+TEST_F(PresenterServiceTest, KeysAskingForItHideTheBlankScreen)
+{
+    Presenter(1);
+    Presenter(0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(1, seams.actions.blankHides.load()) << "page up";
+
+    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED,
+                        KMB_KEY_HIDE_MAIN_WINDOW | KMB_KEY_SHOW_TOOL_TIP, 0, 0, 0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(1, seams.actions.blankHides.load()) << "a record without the flag";
+
+    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED,
+                        KMB_KEY_HIDE_BLANK_SCREEN, 0, 0, 0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(2, seams.actions.blankHides.load()) << "the flag alone";
+}
+
 TEST_F(PresenterServiceTest, PageDownHeldRunsTheCustomActionAfter1000Ms)
 {
     struct Case {

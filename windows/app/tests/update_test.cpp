@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,8 +360,17 @@ protected:
         DeleteFileA(ConfigPath().c_str());
         UpdateTest::TearDown();
     }
-    // 2024-03-07 20:00 UTC plus whole days.
-    void SetDay(int days) { clock.SetWallMs((1709841600LL + days * 86400LL) * 1000); }
+    // 2024-03-07 plus whole days, in any time zone: the reminder reads today on the local clock and
+    // writes its dates on the clock at UTC+8, so the instant is halfway between the two clocks' noons,
+    // where both show the same date.
+    void SetDay(int days)
+    {
+        const time_t noonUtc = 1709812800LL + days * 86400LL;
+        struct tm local {};
+        localtime_s(&local, &noonUtc);
+        const long long eastOfUtc = static_cast<long long>(_mkgmtime(&local) - noonUtc);
+        clock.SetWallMs((noonUtc - (eastOfUtc + 8 * 3600) / 2) * 1000);
+    }
     void StoreDate(const char* date)
     {
         WriteUpdateDate(date);
@@ -426,9 +436,9 @@ TEST_F(ReminderTest, NoStoredDateIsDueAndTheLatestVersionNeverPrompts)
 
 TEST_F(ReminderTest, LaterStoresTheDateSevenDaysAheadAndTheNextPromptComesSevenDaysAfterIt)
 {
-    SetDay(0);
+    // 2024-03-07 20:00 UTC: the stored date is the one at UTC+8 seven days on, in any local zone.
+    clock.SetWallMs(1709841600LL * 1000);
     EXPECT_EQ(ReminderOutcome::Postponed, Check(true));
-    // 2024-03-07 20:00 UTC + 7 days + 8 hours.
     EXPECT_EQ("2024-03-15", ReadConfigText(ConfigKey::UpdateDate));
     EXPECT_TRUE(HasLine(logs.Take(), "ThreadCheckUpdateVersion Day1:7 Day2:2024-03-15"));
 

@@ -298,10 +298,13 @@ TEST_F(LinkTest, AMonitorChangeStopsTheFunctionAndIgnoresReportsForOnePass)
 TEST_F(LinkTest, AnUnpluggedReceiverIsOpenedAgainByTheFinder)
 {
     receiver_.Unplug();
+    // A write under way when the receiver went keeps trying after each pause: time moves until it has
+    // given up too.
     ASSERT_TRUE(WaitUntil([&] {
+        if (!GetCommandHid() && KMBLinkIdle()) return true;
         clock_.Advance(100);
-        return !GetCommandHid();
-    }));
+        return false;
+    })) << KMBLinkActivityText();
     receiver_.Plug();
     receiver_.SetIdentity(SimulatedReceiverIdentity{KMB_VENDOR_ID, KMB_PID_WIRELESS_MOUSE});
     FinderPass();
