@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -88,6 +89,10 @@ public:
     // Next queued report into buffer: bytes copied (truncated to the buffer), 0 when nothing came in
     // timeoutMs of real time, -1 while unplugged. A negative time-out waits until a report or an unplug.
     int Read(std::span<uint8_t> buffer, int timeoutMs);
+    // The same without a time-out, and 0 once stop() holds; stop() is looked at again on WakeReaders.
+    int Read(std::span<uint8_t> buffer, const std::function<bool()>& stop);
+    // Blocked reads look at their stop test again.
+    void WakeReaders();
 
     // Reads and writes fail until Plug; queued reports are lost, blocked reads return at once, and
     // nothing is queued until then.
