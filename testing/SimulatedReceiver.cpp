@@ -178,22 +178,18 @@ int SimulatedReceiver::Read(std::span<uint8_t> buffer, int timeoutMs)
     } else if (!inputChanged_.wait_for(lock, static_cast<uint32_t>(timeoutMs), ready)) {
         return 0;
     }
-    if (!plugged_) {
-        return -1;
-    }
-    std::vector<uint8_t> report = std::move(pending_.front());
-    pending_.pop_front();
-    // Wakes WaitUntilRead.
-    inputChanged_.notify_all();
-    const size_t n = std::min(report.size(), buffer.size());
-    std::copy_n(report.begin(), n, buffer.begin());
-    return static_cast<int>(n);
+    return TakeReport(buffer);
 }
 
 int SimulatedReceiver::Read(std::span<uint8_t> buffer, const std::function<bool()>& stop)
 {
     std::unique_lock lock(mutex_);
     inputChanged_.wait(lock, [&] { return !plugged_ || !pending_.empty() || stop(); });
+    return TakeReport(buffer);
+}
+
+int SimulatedReceiver::TakeReport(std::span<uint8_t> buffer)
+{
     if (!plugged_) {
         return -1;
     }

@@ -101,6 +101,8 @@ public:
     bool IsPlugged();
 
 private:
+    // Under the lock: the next queued report into buffer, 0 when none, -1 while unplugged.
+    int TakeReport(std::span<uint8_t> buffer);
     std::vector<uint8_t> BuildReport(int8_t dx, int8_t dy);
     void Queue(std::vector<uint8_t> report);
     std::vector<uint8_t> VersionAnswerReport(int version);

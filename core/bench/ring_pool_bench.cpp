@@ -43,13 +43,17 @@ void BM_RingQueueHandOff(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItems);
     DestroyRingQ(queue);
 }
-BENCHMARK(BM_RingQueueHandOff)
-    ->ArgNames({"batch", "capacity"})
-    ->Args({1, 128})
-    ->Args({256, 128})
-    ->Args({1, 1024})
-    ->Args({256, 1024})
-    ->UseRealTime();
+// Both hand-offs run with the same batches and capacities.
+void HandOffArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"batch", "capacity"})
+        ->Args({1, 128})
+        ->Args({256, 128})
+        ->Args({1, 1024})
+        ->Args({256, 1024})
+        ->UseRealTime();
+}
+BENCHMARK(BM_RingQueueHandOff)->Apply(HandOffArgs);
 
 // The baseline the ring is judged against, in the same run: a bounded deque under one mutex with two
 // condition variables, the queue anyone would write first.
@@ -105,13 +109,7 @@ void BM_PlainQueueHandOff(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItems);
 }
-BENCHMARK(BM_PlainQueueHandOff)
-    ->ArgNames({"batch", "capacity"})
-    ->Args({1, 128})
-    ->Args({256, 128})
-    ->Args({1, 1024})
-    ->Args({256, 1024})
-    ->UseRealTime();
+BENCHMARK(BM_PlainQueueHandOff)->Apply(HandOffArgs);
 
 // The pool lives for the whole run: benchmark threads start together, so none may set it up or take
 // it down under the others.

@@ -293,7 +293,6 @@ void ThreadSendCommandFunc(KMBQueueHandle* sendQueue)
     }
 }
 
-
 void ThreadRecvCommandFunc(KMBQueueHandle* recvQueue)
 {
     while (g_bIsRunning.load()) {

@@ -55,7 +55,11 @@ struct Scene {
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+    b->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
 }
 
 double ProcessCpuUs()
@@ -76,7 +80,8 @@ void MeasureEach(benchmark::State& state, const Step& step)
         const double cpuStart = ProcessCpuUs();
         step();
         cpu.push_back(ProcessCpuUs() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        wall.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     if (wall.empty()) return;
     auto at = [](std::vector<double>& v, size_t percent) {

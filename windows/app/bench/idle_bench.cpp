@@ -99,10 +99,11 @@ void PrintServerFloor(const std::string& server)
         std::printf("server floor: n/a (not under Wine?)\n");
         return;
     }
-    std::printf("server floor, Wine's own processes before the program starts (%lu s): %.2f%% of a core, "
-                "%.1f wake-ups/s\n",
-                kFloorMs / 1000, (after.cpuMs - before.cpuMs) * 100.0 / kFloorMs,
-                (after.switches - before.switches) * 1000.0 / kFloorMs);
+    std::printf(
+        "server floor, Wine's own processes before the program starts (%lu s): %.2f%% of a core, "
+        "%.1f wake-ups/s\n",
+        kFloorMs / 1000, (after.cpuMs - before.cpuMs) * 100.0 / kFloorMs,
+        (after.switches - before.switches) * 1000.0 / kFloorMs);
 }
 
 int Run(const std::string& exeName)
@@ -167,7 +168,8 @@ int Run(const std::string& exeName)
                         row.name.c_str(), row.wakes, row.percent);
         }
         const double program = (programAfter.cpuMs - programBefore.cpuMs) * 100.0 / wallMs;
-        std::printf("  program: %zu threads, %.1f wake-ups/s, %.2f%% of a core\n", rows.size(), allWakes, program);
+        std::printf("  program: %zu threads, %.1f wake-ups/s, %.2f%% of a core\n", rows.size(), allWakes,
+                    program);
         if (serverBefore.cpuMs >= 0 && serverAfter.cpuMs >= 0) {
             const double serverPercent = (serverAfter.cpuMs - serverBefore.cpuMs) * 100.0 / wallMs;
             std::printf("  server:  %.1f wake-ups/s, %.2f%% of a core\n",

@@ -26,8 +26,8 @@
 #include "windows/app/functions/CPresenterSearchLight.h"
 #include "windows/app/functions/FunctionMgr.h"
 #include "windows/app/functions/Searchlight_UI.h"
-#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/program/ClikoraServices.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
@@ -259,8 +259,7 @@ bool Run()
             const bool spotPaint = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
             RECT update;
             if (spotPaint && GetUpdateRect(msg.hwnd, &update, FALSE)) {
-                const double pixels =
-                    double(update.right - update.left) * double(update.bottom - update.top);
+                const double pixels = double(update.right - update.left) * double(update.bottom - update.top);
                 g_paintedPixels += pixels;
                 g_paintedPixelsMax = std::max(g_paintedPixelsMax, pixels);
             }
@@ -312,11 +311,12 @@ bool Run()
                 "thread)\n",
                 paints, paints ? g_paintWallUs / paints : 0.0, paints ? g_paintCpuMs * 1000.0 / paints : 0.0);
             const double moves = static_cast<double>(std::max<size_t>(g_moves.load(), 1));
-            std::printf("  pixels painted: %.0f a paint on average, %.0f at most, %.0f a move; the hole is %.0f "
-                        "pixels (a paint covers %.2f holes), the monitor %d\n",
-                        paints ? g_paintedPixels / paints : 0.0, g_paintedPixelsMax, g_paintedPixels / moves,
-                        HoleArea(), paints && HoleArea() > 0 ? g_paintedPixels / paints / HoleArea() : 0.0,
-                        GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN));
+            std::printf(
+                "  pixels painted: %.0f a paint on average, %.0f at most, %.0f a move; the hole is %.0f "
+                "pixels (a paint covers %.2f holes), the monitor %d\n",
+                paints ? g_paintedPixels / paints : 0.0, g_paintedPixelsMax, g_paintedPixels / moves,
+                HoleArea(), paints && HoleArea() > 0 ? g_paintedPixels / paints / HoleArea() : 0.0,
+                GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN));
         }
         PrintRoadCpu(run.cpuText, run.emitterCpuMs, percent, wallMs, kReports);
     };
