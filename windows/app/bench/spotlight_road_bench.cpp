@@ -6,7 +6,8 @@
 // spotlight window) over the simulated receiver. Every figure counts Wine's server beside the program.
 // The same run measures the floors: one wake between two threads, Wine's cost of painting a bare
 // full-monitor layered window once a frame with and without the colour key, and the cost of pacing
-// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped.
+// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped. The
+// painted run also counts the pixels each paint of the window covers, beside the hole's area.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/spotlight_road_bench.exe (from the build folder;
 // it needs the virtual display).
