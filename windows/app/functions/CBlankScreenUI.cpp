@@ -132,6 +132,12 @@ void CBlankScreenUI::RestoreCursor()
 
 void CBlankScreenUI::OnSlideTimer()
 {
+    {
+        // Hidden and slid away, a tick has nothing to do: asking for the monitors every 30 ms would be
+        // most of what the idle program costs.
+        CLockGuard guard(BlankScreenLock());
+        if (!m_bShown && (!m_bSlideUp || m_rcWindow.height <= 0)) return;
+    }
     MonitorRect display;
     int displayWidth = 0;
     int displayHeight = 0;
