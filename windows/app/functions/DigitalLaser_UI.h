@@ -39,7 +39,7 @@ public:
 
     bool IsOut() const { return m_out; }
     // A move waits for the frame's end.
-    bool MoveWaits() const { return m_movePending || m_movePacer.TimerSet(); }
+    bool MoveWaits() const { return m_moves.Waits(); }
     const std::wstring& GetImage() const { return m_image; }
 
     void InitWindow() override;

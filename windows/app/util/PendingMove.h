@@ -70,6 +70,8 @@ public:
         if (m_held) *point = Release(*std::exchange(m_held, nullptr));
         return true;
     }
+    // A point waits for the frame's end, or the frame is still running.
+    bool Waits() const { return m_held != nullptr || m_pacer.TimerSet(); }
     // A move (or a draw that counts as one) went out now: the frame starts.
     void Went() { m_pacer.Went(); }
     // Whatever waits is forgotten: the next point stored posts a take again.
