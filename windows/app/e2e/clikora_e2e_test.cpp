@@ -162,6 +162,27 @@ TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
     ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 
+// Alt+F4 and the system menu's close hide the main window as its close button does: the program runs
+// on in the tray, with its window, until the tray's close entry ends it in order.
+TEST_F(ClikoraProgram, SystemCloseHidesToTheTray)
+{
+    Program program = Start(L"Clikora.exe");
+    HWND mainWindow = WaitForMainWindow(program);
+    ASSERT_NE(mainWindow, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(mainWindow); }, std::chrono::seconds(5), kPoll));
+        // Still there a while later, window and all.
+        Sleep(500);
+        EXPECT_FALSE(Exited(program.process));
+        EXPECT_TRUE(IsWindow(mainWindow));
+        PostMessageW(mainWindow, kTrayNotify, 0, WM_LBUTTONDOWN);
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, std::chrono::seconds(5), kPoll));
+    }
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
+}
+
 TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
 {
     Program sim = StartSim("press.txt", std::string("# link, one Do press with motion, release\n") +
