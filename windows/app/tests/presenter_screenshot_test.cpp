@@ -130,4 +130,37 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
     SetCurrentDirectoryW(previous.wstring().c_str());
 }
 
+// A play and a stop queued back to back: the hide comes before the capture has begun, and still ends it
+// as soon as it begins.
+TEST(PresenterScreenShot, AHideBeforeTheCaptureBeginsEndsIt)
+{
+    LogLines log;
+    TempFolder folder;
+    const std::filesystem::path previous = CurrentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+    {
+        PresenterFunctions functions = CreatePresenterFunctions();
+        IPresenterFunction* shot = functions.screenshot.get();
+        shot->Create();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            log.Take();
+            EXPECT_TRUE(shot->Show(POINT{}));
+            shot->Hide(true);
+            EXPECT_FALSE(shot->IsShow());
+            std::vector<std::string> lines;
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    auto more = log.Take();
+                    lines.insert(lines.end(), more.begin(), more.end());
+                    return CountLines(lines, "OnCreateScreenShotThread End") == 1;
+                },
+                5000))
+                << "the capture stayed";
+            EXPECT_EQ(CaptureWindowCount(), 0);
+        }
+    }
+    SetCurrentDirectoryW(previous.wstring().c_str());
+}
+
 }  // namespace
