@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -331,14 +332,22 @@ TEST_F(UpdateTest, ATrustedInstallerStartsOnItsThreadAndTheProgramAsksForItsOwnS
         checked = path;
         return true;
     });
-    DownloadFile* file = new DownloadFile(Folder());
+    // The caller owns the object throughout: the prompt may still cancel it, and the installer's handle
+    // stays with it.
+    auto file = std::make_unique<DownloadFile>(Folder());
     ASSERT_FALSE(file->IsLatestVersion());
-    ASSERT_TRUE(file->StartDownload());  // the thread owns the object from here
+    ASSERT_TRUE(file->StartDownload());
     ASSERT_TRUE(PumpUntil([] { return ShutdownWindow::CloseRequests() > 0; }, 20000)) << Joined(logs.Take());
     EXPECT_EQ(1, ShutdownWindow::CloseRequests());
     EXPECT_NE(std::wstring::npos, checked.find(Folder() + L"Update\\"));
     EXPECT_TRUE(PumpUntil([&] { return HasLine(logs.Take(), "DownloadFile::Setup() 更新成功"); }, 5000));
     EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    ASSERT_TRUE(PumpUntil([&] { return file->IsStopped(); }, 5000));
+    EXPECT_TRUE(file->Cancel());
+    HANDLE installer = file->GetInstallerProcess();
+    ASSERT_NE(nullptr, installer);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(installer, 10000));
+    file.reset();
 }
 
 // A signed installer would load an unsigned DLL shipped beside it: every program file of the package

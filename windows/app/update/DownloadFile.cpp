@@ -35,6 +35,7 @@ constexpr size_t kAnswerMax = 64 * 1024;
 // How much of the answer the log keeps.
 constexpr size_t kAnswerLogMax = 512;
 constexpr uint32_t kSettleMs = 100;
+constexpr uint32_t kThreadJoinStepMs = 1000;
 
 std::atomic<int> g_progress{0};
 
@@ -156,6 +157,11 @@ void DownloadFile::Init(const std::wstring& programFolder)
 DownloadFile::~DownloadFile()
 {
     m_stop = 1;
+    // The transfer cannot be cut short, but a stopped one installs nothing: its thread ends soon after.
+    if (!m_thread.IsCurrentThread()) {
+        while (!m_thread.Join(kThreadJoinStepMs)) {
+        }
+    }
     if (m_installerProcess) CloseHandle(m_installerProcess);
 }
 
@@ -251,12 +257,9 @@ void DownloadFile::BeginDownload()
 bool DownloadFile::StartDownload()
 {
     BeginDownload();
-    std::lock_guard<std::mutex> started(m_startLock);
     return m_thread.Start("DownloadThread", [this](KMBThread&) {
-        { std::lock_guard<std::mutex> wait(m_startLock); }
         RunDownload();
         m_stop = 1;
-        delete this;
     });
 }
 
