@@ -69,12 +69,25 @@ TEST(PresenterScreenShot, CallbackEventsDriveTheSavingFlag)
 
 // Through the function the program hands its manager: two quick shows start one capture, the hide
 // cancels it, and the process's current folder is the same afterwards.
-TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
-{
+// A fresh current folder, put back afterwards: the library may change it.
+class ScreenShotInFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = CurrentFolder();
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+    }
+    void TearDown() override { SetCurrentDirectoryW(m_previous.wstring().c_str()); }
+
     LogLines log;
     TempFolder folder;
-    const std::filesystem::path previous = CurrentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(ScreenShotInFolder, OneCaptureForTwoShowsAndHideCancelsIt)
+{
     {
         PresenterFunctions functions = CreatePresenterFunctions();
         IPresenterFunction* shot = functions.screenshot.get();
@@ -127,17 +140,12 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
         EXPECT_FALSE(shot->IsScreenShotSaving());
         EXPECT_EQ(CurrentFolder(), folder.path());
     }
-    SetCurrentDirectoryW(previous.wstring().c_str());
 }
 
 // A play and a stop queued back to back: the hide comes before the capture has begun, and still ends it
 // as soon as it begins.
-TEST(PresenterScreenShot, AHideBeforeTheCaptureBeginsEndsIt)
+TEST_F(ScreenShotInFolder, AHideBeforeTheCaptureBeginsEndsIt)
 {
-    LogLines log;
-    TempFolder folder;
-    const std::filesystem::path previous = CurrentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
     {
         PresenterFunctions functions = CreatePresenterFunctions();
         IPresenterFunction* shot = functions.screenshot.get();
@@ -160,7 +168,6 @@ TEST(PresenterScreenShot, AHideBeforeTheCaptureBeginsEndsIt)
             EXPECT_EQ(CaptureWindowCount(), 0);
         }
     }
-    SetCurrentDirectoryW(previous.wstring().c_str());
 }
 
 }  // namespace
