@@ -233,7 +233,8 @@ bool ProgramTest::WaitForExit(const Program& program)
             return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order:\n" << log;
         }
     }
-    if (log.find("CMainPageUI::CreateModelThread Exit", log.rfind("ExitKMBControler() Statr")) == std::string::npos)
+    if (log.find("CMainPageUI::CreateModelThread Exit", log.rfind("ExitKMBControler() Statr")) ==
+        std::string::npos)
         return ::testing::AssertionFailure() << "the message-box thread's end missing:\n" << log;
     return ::testing::AssertionSuccess();
 }

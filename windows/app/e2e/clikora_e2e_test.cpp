@@ -409,23 +409,26 @@ TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
 TEST_F(ClikoraProgram, AFaultLeavesAReportWithTheDumpAndTheDaysLog)
 {
     // A version of its own: the reports go to a folder of their own.
-    const std::string version = "e2e." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
+    const std::string version =
+        "e2e." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
     std::ofstream(folder_.child("SetupVersion.txt"), std::ios::binary) << version << "\r\n";
     wchar_t localAppData[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
-    const fs::path reports = fs::path(localAppData) / "CrashRpt" / "UnsentCrashReports" /
-                             ("Presenter_" + version);
+    ASSERT_TRUE(
+        SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
+    const fs::path reports =
+        fs::path(localAppData) / "CrashRpt" / "UnsentCrashReports" / ("Presenter_" + version);
 
     Program program = Start(L"Clikora.exe");
     HWND mainWindow = WaitForMainWindow(program);
     ASSERT_NE(mainWindow, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return LogText(folder_.path()).find("CMainPageUI::InitLog") != std::string::npos; },
-                          std::chrono::seconds(10), kPoll));
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogText(folder_.path()).find("CMainPageUI::InitLog") != std::string::npos; },
+                  std::chrono::seconds(10), kPoll));
 
     void* nowhere = VirtualAllocEx(program.process, nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
     ASSERT_NE(nowhere, nullptr);
-    HANDLE thread = CreateRemoteThread(program.process, nullptr, 0,
-                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(nowhere), nullptr, 0, nullptr);
+    HANDLE thread = CreateRemoteThread(
+        program.process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(nowhere), nullptr, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     CloseHandle(thread);
     // The report takes a while under Wine: the dump and the picture of the screen.

@@ -189,8 +189,8 @@ public:
     {
         RECT touched{0, 0, 0, 0};
         if (last.x != 0 || last.y != 0) {
-            UpdatePostilColor(colorMode, &previousMode, std::abs(client.x - last.x), std::abs(client.y - last.y),
-                              &color);
+            UpdatePostilColor(colorMode, &previousMode, std::abs(client.x - last.x),
+                              std::abs(client.y - last.y), &color);
             if (HasPicture()) touched = DrawSegment(last, client, penWidth, color);
         }
         last = client;

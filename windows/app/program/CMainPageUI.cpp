@@ -186,7 +186,8 @@ void CMainPageUI::Show(bool show)
     ApplyStyle(m_pLineSelect, "main_style", "main_Line_Select");
     ApplyStyle(m_pStatusLine, "main_style", "main_ElectricQuantity_TipText");
     ApplyStyle(m_pDemonstration, "funset_searchlight_style", "funset_searchlight_style_demonstration");
-    ApplyStyle(m_pMouseCenter, "funset_searchlight_style", "funset_searchlight_style_demonstration_mouse_center");
+    ApplyStyle(m_pMouseCenter, "funset_searchlight_style",
+               "funset_searchlight_style_demonstration_mouse_center");
     if (m_pCaptionIcon) m_pCaptionIcon->SetBkImage(L"");
     if (m_pCaptionName) m_pCaptionName->SetText(L"");
 

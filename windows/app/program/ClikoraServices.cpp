@@ -124,10 +124,7 @@ bool StopClikoraInput()
     return KMBLibraryThreadCount() == 0;
 }
 
-void StopClikoraLog()
-{
-    ExitKMBLog();
-}
+void StopClikoraLog() { ExitKMBLog(); }
 
 bool DeleteClikoraServices(bool inputStopped)
 {

@@ -375,7 +375,8 @@ TEST_F(UpdateTest, AnUnsignedLibraryBesideASignedInstallerRefusesThePackage)
     PumpFor(100);
     EXPECT_EQ(0, ShutdownWindow::CloseRequests());
     const std::vector<std::string> lines = logs.Take();
-    EXPECT_TRUE(HasLine(lines, "tools\\Helper.DLL of the package does not verify, not started")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "tools\\Helper.DLL of the package does not verify, not started"))
+        << Joined(lines);
 }
 
 // An answer longer than any version answer is dropped.
@@ -383,8 +384,8 @@ TEST_F(UpdateTest, AnOverlongAnswerIsNoUpdate)
 {
     Installed("1.0.9");
     const std::string pad(100 * 1024, 'x');
-    Answer("{\"app_version\":\"1.0.10\",\"app_download_url\":\"" + server.Url("/Presenter.zip") + "\",\"pad\":\"" +
-           pad + "\"}");
+    Answer("{\"app_version\":\"1.0.10\",\"app_download_url\":\"" + server.Url("/Presenter.zip") +
+           "\",\"pad\":\"" + pad + "\"}");
     DownloadFile file(Folder());
     EXPECT_TRUE(file.IsLatestVersion());
     EXPECT_TRUE(file.GetNewestVersion().empty());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-
 #include <windows.h>
+// after windows.h
 #include <shellapi.h>
 
 #include <climits>

@@ -350,7 +350,9 @@ DownloadFile::Outcome DownloadFile::Setup()
         std::lock_guard<std::mutex> guard(g_trustLock);
         check = g_trustCheck;
     }
-    auto trusted = [&check](const std::wstring& path) { return check ? check(path) : VerifyAuthenticode(path); };
+    auto trusted = [&check](const std::wstring& path) {
+        return check ? check(path) : VerifyAuthenticode(path);
+    };
     if (!trusted(installer)) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the installer's signature does not verify, not started");
         RemoveFolder(folder);

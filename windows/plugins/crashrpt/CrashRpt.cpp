@@ -143,7 +143,8 @@ void PruneReports(const std::wstring& root)
     for (size_t i = 0; i + kReportsKept < folders.size(); ++i) std::filesystem::remove_all(folders[i], error);
 }
 
-void WriteMinidump(const std::wstring& folder, EXCEPTION_POINTERS* pointers, DWORD threadId, MINIDUMP_TYPE type)
+void WriteMinidump(const std::wstring& folder, EXCEPTION_POINTERS* pointers, DWORD threadId,
+                   MINIDUMP_TYPE type)
 {
     const std::wstring path = folder + L"\\crashdump.dmp";
     HANDLE file =

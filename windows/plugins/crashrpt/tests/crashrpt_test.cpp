@@ -250,8 +250,9 @@ TEST(CrashRpt, FaultingProgramLeavesAReportWithTheDaysLogAndEnds)
         std::ofstream((work + L"\\log.txt").c_str(), std::ios::binary) << "stray";
 
         std::string output;
-        EXPECT_EQ(RunProbe(std::wstring(c.mode) + L" \"" + reports + L"\" \"" + work + L"\"", &output, program),
-                  c.exitCode)
+        EXPECT_EQ(
+            RunProbe(std::wstring(c.mode) + L" \"" + reports + L"\" \"" + work + L"\"", &output, program),
+            c.exitCode)
             << output;
 
         const std::vector<std::wstring> folders = SubFolders(reports);
