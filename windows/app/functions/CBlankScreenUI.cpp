@@ -188,6 +188,15 @@ LRESULT CBlankScreenUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BO
     return 0;
 }
 
+LRESULT CBlankScreenUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // Alt+F4 on the cover: it goes as a key would take it, but the window and its thread stay for the
+    // next press. Only DeleteBlankScreen ends them.
+    bHandled = TRUE;
+    HideBlankScreen();
+    return 0;
+}
+
 void CBlankScreenUI::SetShared(CBlankScreenUI* window)
 {
     SharedBlankScreen& shared = Shared();
@@ -287,6 +296,6 @@ void DeleteBlankScreen()
     WriteLog(KMB_LOG_INFO, "DeleteBlankScreen");
     SharedBlankScreen& shared = Shared();
     CLockGuard guard(shared.lock);
-    // Close posts, so the window's thread is never waited for here.
-    shared.link.Post([window = shared.window] { window->Close(); });
+    // Posted, so the window's thread is never waited for here; destroyed, as a close only hides it.
+    shared.link.Post([window = shared.window] { DestroyWindow(window->GetHWND()); });
 }

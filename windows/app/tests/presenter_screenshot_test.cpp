@@ -69,12 +69,25 @@ TEST(PresenterScreenShot, CallbackEventsDriveTheSavingFlag)
 
 // Through the function the program hands its manager: two quick shows start one capture, the hide
 // cancels it, and the process's current folder is the same afterwards.
-TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
-{
+// A fresh current folder, put back afterwards: the library may change it.
+class ScreenShotInFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = CurrentFolder();
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+    }
+    void TearDown() override { SetCurrentDirectoryW(m_previous.wstring().c_str()); }
+
     LogLines log;
     TempFolder folder;
-    const std::filesystem::path previous = CurrentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(ScreenShotInFolder, OneCaptureForTwoShowsAndHideCancelsIt)
+{
     {
         PresenterFunctions functions = CreatePresenterFunctions();
         IPresenterFunction* shot = functions.screenshot.get();
@@ -139,7 +152,34 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
         EXPECT_FALSE(shot->IsScreenShotSaving());
         EXPECT_EQ(CurrentFolder(), folder.path());
     }
-    SetCurrentDirectoryW(previous.wstring().c_str());
+}
+
+// A play and a stop queued back to back: the hide comes before the capture has begun, and still ends it
+// as soon as it begins.
+TEST_F(ScreenShotInFolder, AHideBeforeTheCaptureBeginsEndsIt)
+{
+    {
+        PresenterFunctions functions = CreatePresenterFunctions();
+        IPresenterFunction* shot = functions.screenshot.get();
+        shot->Create();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            log.Take();
+            EXPECT_TRUE(shot->Show(POINT{}));
+            shot->Hide(true);
+            EXPECT_FALSE(shot->IsShow());
+            std::vector<std::string> lines;
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    auto more = log.Take();
+                    lines.insert(lines.end(), more.begin(), more.end());
+                    return CountLines(lines, "OnCreateScreenShotThread End") == 1;
+                },
+                5000))
+                << "the capture stayed";
+            EXPECT_EQ(CaptureWindowCount(), 0);
+        }
+    }
 }
 
 }  // namespace

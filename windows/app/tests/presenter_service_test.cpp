@@ -315,6 +315,30 @@ TEST_F(MouseServiceTest, CustomKeysActOncePerPress)
     EXPECT_EQ(0, seams.actions.presenterActions.load());
 }
 
+// Bound to the blank screen, the custom key's own record leaves the cover alone: the action has just
+// shown it. Bound to anything else, the record hides a cover as every key does.
+TEST_F(MouseServiceTest, TheBlankScreenActionIsNotUndoneByItsOwnRecord)
+{
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    const int saved = config->GetCustomKey(1);
+    struct Case {
+        int action;
+        int hides;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.action);
+        config->SetCustomKey(c.action, false, 1);
+        seams.actions.blankHides = 0;
+        seams.actions.mouseActions = 0;
+        Mouse(0, 16);
+        Mouse(0, 0);
+        ASSERT_TRUE(rig->Drain(1));
+        EXPECT_EQ(1, seams.actions.mouseActions.load());
+        EXPECT_EQ(c.hides, seams.actions.blankHides.load());
+    }
+    config->SetCustomKey(saved, false, 1);
+}
+
 TEST_F(MouseServiceTest, PageDownWithTheWheelIsIgnoredWithItsMotion)
 {
     rig->mgr->SetSwitchFunction(KMB_FUNCTION_SEARCHLIGHT);
