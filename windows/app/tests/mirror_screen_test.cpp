@@ -10,7 +10,7 @@
 
 #include "testing/TempFolder.h"
 #include "windows/app/functions/MirrorScreen.h"
-#include "windows/app/tests/ImportHook.h"
+#include "testing/ImportHook.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/KMBProtocol.h"
+#include "testing/TestWait.h"
 #include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/KMBHidThreadManager.h"
 #include "windows/device/Win32HidSeam.h"
@@ -23,6 +24,16 @@ TEST(Win32HidSeamTest, TheSystemPathFindsNoReceiver)
 {
     KMBResetHooks();
     std::vector<KMBHidCollection> collections = KMBSystemHidSeam()->Enumerate();
+    if (RunningUnderWine()) {
+        // Wine's bus service publishes its own interfaces a while after the session starts; on a busy
+        // machine the first test may come before them.
+        WaitUntil(
+            [&] {
+                collections = KMBSystemHidSeam()->Enumerate();
+                return !collections.empty();
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(100));
+    }
     for (const KMBHidCollection& collection : collections) {
         EXPECT_NE(collection.vendorId, KMB_VENDOR_ID);
         EXPECT_FALSE(collection.path.empty());

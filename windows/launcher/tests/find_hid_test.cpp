@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "testing/TestWait.h"
 #include "windows/device/KMBHidSeam.h"
 #include "windows/launcher/LauncherCore.h"
 
@@ -63,8 +64,10 @@ TEST(FindHIDDevice, AnyCollectionOfTheReceiverCounts)
 
 TEST(FindHIDDevice, WineShowsNoReceiver)
 {
-    // Wine's own HID interfaces are there, with another vendor id.
-    EXPECT_FALSE(KMBSystemHidSeam()->Enumerate().empty());
+    // Wine's own HID interfaces are there, with another vendor id (its bus service may publish them a
+    // while after the session starts).
+    EXPECT_TRUE(WaitUntil([] { return !KMBSystemHidSeam()->Enumerate().empty(); }, std::chrono::seconds(30),
+                          std::chrono::milliseconds(100)));
     EXPECT_FALSE(FindHIDDevice());
 }
 

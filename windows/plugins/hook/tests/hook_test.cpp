@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "testing/ImportHook.h"
 #include "testing/TempFolder.h"
 #include "windows/ui/tests/KeyInput.h"
 #include "windows/ui/tests/MessagePump.h"
@@ -226,6 +228,40 @@ TEST_F(HookTest, CallsInAnyOrderAreSafeAndDeliverEachKeyOnce)
     release_();
     release_();
     ASSERT_EQ(setHook_(nullptr), 0);
+}
+
+// Stands in for the system's PostMessageW in the library: refuses as many posts as asked, then passes
+// them on.
+using PostMessageWProc = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+std::atomic<int> g_postsToRefuse{0};
+PostMessageWProc g_systemPost = nullptr;
+
+BOOL WINAPI RefusingPost(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (g_postsToRefuse.load() > 0) {
+        --g_postsToRefuse;
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    return g_systemPost(window, msg, wParam, lParam);
+}
+
+TEST_F(HookTest, AKeyWhosePostFailsLeavesNoRecordForTheNextKey)
+{
+    ImportHook post(module_, "user32.dll", "PostMessageW", reinterpret_cast<void*>(&RefusingPost));
+    ASSERT_TRUE(post.Installed());
+    g_systemPost = post.Original<PostMessageWProc>();
+    ASSERT_EQ(setHook_(Record), 1);
+
+    // The system refuses the post of I's key-down (a full queue): J's message must carry J.
+    g_postsToRefuse = 1;
+    ASSERT_TRUE(SendKeyStrokes({{'I', false}, {'I', true}}));
+    ASSERT_TRUE(PumpUntil([] { return WindowGot(WM_KEYDOWN, 'I'); }, 5000));
+    ASSERT_EQ(g_postsToRefuse.load(), 0);
+    SendAndSettle({{'J', false}, {'J', true}}, WM_KEYDOWN, 'J');
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].vk, static_cast<DWORD>('J'));
+    release_();
 }
 
 std::set<std::wstring> FilesIn(const std::filesystem::path& dir)

@@ -1,6 +1,6 @@
-// Puts a test's own function in place of one system function this program imports, for as long as
-// the hook lives: every call our code makes through the import table reaches the replacement. For the
-// few outcomes a test cannot bring about on the system itself (a folder lookup that fails, a system
+// Windows tests only. Puts a test's own function in place of one system function this program (or a
+// library it loaded) imports, for as long as the hook lives: every call our code makes through the
+// import table reaches the replacement. For the few outcomes a test cannot bring about on the system itself (a folder lookup that fails, a system
 // that ignores a flag, the moment between two calls).
 #pragma once
 
@@ -11,8 +11,13 @@
 class ImportHook {
 public:
     ImportHook(const char* dll, const char* function, void* replacement)
+        : ImportHook(GetModuleHandleW(nullptr), dll, function, replacement)
     {
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    }
+    // The same in the import table of another module of the process (a library it loaded).
+    ImportHook(HMODULE module, const char* dll, const char* function, void* replacement)
+    {
+        auto* base = reinterpret_cast<BYTE*>(module);
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
