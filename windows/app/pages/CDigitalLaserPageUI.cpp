@@ -15,10 +15,7 @@ constexpr const wchar_t* kDots[3] = {L"file='button\\FunctionSet\\DigitalLaser_R
                                      L"file='button\\FunctionSet\\DigitalLaser_Green.png'",
                                      L"file='button\\FunctionSet\\DigitalLaser_Blue.png'"};
 
-std::string Key(const std::wstring& control)
-{
-    return std::string(kStyle) + "_" + std::string(control.begin(), control.end());
-}
+std::string Key(const std::wstring& control) { return StyleKey(kStyle, control); }
 
 }  // namespace
 

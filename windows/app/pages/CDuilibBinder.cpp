@@ -94,10 +94,16 @@ bool CDuilibBinder::Bind(LPCWSTR name, const char* section, const char* key, boo
     return true;
 }
 
-const std::wstring& CDuilibBinder::Caption(const char* section, const char* key, bool reload)
+void CDuilibBinder::SetCaption(const char* section, const char* key, bool reload)
 {
+    if (m_pControl == nullptr) return;
     if (reload || m_caption.empty()) m_caption = CLanguageConfig::GetString(section, key);
-    return m_caption;
+    m_pControl->SetText(m_caption.c_str());
+}
+
+void CDuilibBinder::SetTextDirect(const std::wstring& text)
+{
+    if (m_pControl) m_pControl->SetText(text.c_str());
 }
 
 void CDuilibBinder::SetVisible(bool visible)

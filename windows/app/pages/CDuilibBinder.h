@@ -39,13 +39,14 @@ public:
 
     void SetVisible(bool visible);
     void SetToolTip(const std::wstring& text);
+    void SetTextDirect(const std::wstring& text);
 
 protected:
     // Finds the control (once), styles it from (section, key) when visible, and shows or hides it.
     // False when nothing is bound.
     bool Bind(LPCWSTR name, const char* section, const char* key, bool visible, bool reset);
-    // The caption of (section, key), fetched once (again when reload is set).
-    const std::wstring& Caption(const char* section, const char* key, bool reload);
+    // Shows the caption of (section, key), fetched once (again when reload is set).
+    void SetCaption(const char* section, const char* key, bool reload);
     template <typename T>
     T* As(LPCWSTR interfaceName) const
     {

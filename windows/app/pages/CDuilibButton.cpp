@@ -5,15 +5,7 @@ void CDuilibButton::Init(LPCWSTR name, const char* section, const char* key, boo
     Bind(name, section, key, visible, reset);
 }
 
-void CDuilibButton::SetText(const char* section, const char* key)
-{
-    if (m_pControl) m_pControl->SetText(Caption(section, key, false).c_str());
-}
-
-void CDuilibButton::SetTextDirect(const std::wstring& text)
-{
-    if (m_pControl) m_pControl->SetText(text.c_str());
-}
+void CDuilibButton::SetText(const char* section, const char* key) { SetCaption(section, key, false); }
 
 void CDuilibButton::SetNormalImage(LPCWSTR image)
 {

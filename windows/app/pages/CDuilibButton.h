@@ -8,7 +8,6 @@ public:
     // A null name binds nothing. reset reads the attribute list from the language file again.
     void Init(LPCWSTR name, const char* section, const char* key, bool visible, bool reset = false);
     void SetText(const char* section, const char* key);
-    void SetTextDirect(const std::wstring& text);
     void SetNormalImage(LPCWSTR image);
     void SetTextColor(DWORD color);
     void SetHotTextColor(DWORD color);

@@ -7,12 +7,7 @@ void CDuilibLabel::Init(LPCWSTR name, const char* section, const char* key, bool
 
 void CDuilibLabel::SetText(const char* section, const char* key, bool reload)
 {
-    if (m_pControl) m_pControl->SetText(Caption(section, key, reload).c_str());
-}
-
-void CDuilibLabel::SetTextDirect(const std::wstring& text)
-{
-    if (m_pControl) m_pControl->SetText(text.c_str());
+    SetCaption(section, key, reload);
 }
 
 void CDuilibLabel::SetTextColor(DWORD color)

@@ -8,7 +8,6 @@ public:
     void Init(LPCWSTR name, const char* section, const char* key, bool visible, bool reset = false);
     // The caption is read once; reload reads it again.
     void SetText(const char* section, const char* key, bool reload = false);
-    void SetTextDirect(const std::wstring& text);
     void SetTextColor(DWORD color);
     void SetBkImage(LPCWSTR image);
     // All zero when unbound.

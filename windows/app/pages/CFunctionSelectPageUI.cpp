@@ -118,7 +118,9 @@ void CFunctionSelectPageUI::RefreshRows()
             m_down[row].SetEnabled(true);
             m_bk[row].SetBkImage(L"file='Setting\\bk2.png'");
         } else {
-            m_tip[row].SetTextDirect(CLanguageConfig::GetString("funsel", "function_status_unable"));
+            if (m_disabledText.empty())
+                m_disabledText = CLanguageConfig::GetString("funsel", "function_status_unable");
+            m_tip[row].SetTextDirect(m_disabledText);
             m_select[row].SetNormalImage(L"file='button\\FunctionSet\\off.png'");
             m_text[row].SetTextColor(kDisabledName);
             m_up[row].SetNormalImage(L"file='button\\FunctionSet\\Up1.png'");

@@ -44,6 +44,7 @@ private:
 
     std::wstring m_names[5];
     std::wstring m_empty;
+    std::wstring m_disabledText;
     bool m_bShown = false;
     int m_pageValue = 0;
 };

@@ -21,10 +21,7 @@ constexpr int kLineLeft = 320;
 constexpr int kLineTop = 250;
 constexpr int kLineRight = 769;
 
-std::string Key(const std::wstring& control)
-{
-    return std::string(kStyle) + "_" + std::string(control.begin(), control.end());
-}
+std::string Key(const std::wstring& control) { return StyleKey(kStyle, control); }
 
 }  // namespace
 
@@ -47,6 +44,7 @@ void CPostilPageUI::Show(bool show)
     if (!show) return;
 
     CPresenterConfig* config = CPresenterConfig::GetInstance();
+    m_tipFormat = ToolTipFormat("postil_line_size_tooltip");
     m_width.SetMinValue(kMinWidth);
     m_width.SetMaxValue(kMaxWidth);
     // A hand-edited width outside the slider would draw a line of any thickness.
@@ -65,7 +63,7 @@ void CPostilPageUI::SetColourTexts()
 void CPostilPageUI::ShowWidth(int width)
 {
     m_line.SetPos(kLineLeft, kLineTop, kLineRight, kLineTop + width);
-    m_width.SetToolTip(ToolTipText("postil_line_size_tooltip", std::to_wstring(width)));
+    m_width.SetToolTip(FillToolTip(m_tipFormat, std::to_wstring(width)));
 }
 
 void CPostilPageUI::MarkColour(int colour)

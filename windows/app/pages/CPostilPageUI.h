@@ -1,6 +1,8 @@
 // Sub-page 3 of the function settings: the annotation pen's width and colour, with a preview line.
 #pragma once
 
+#include <string>
+
 #include "windows/app/pages/CDuilibButton.h"
 #include "windows/app/pages/CDuilibLabel.h"
 #include "windows/app/pages/CDuilibSlider.h"
@@ -28,4 +30,5 @@ private:
     // Changing colours, red, green, blue: the order of the buttons on the page.
     CDuilibButton m_colours[4];
     CDuilibLabel m_colourTexts[4];
+    std::wstring m_tipFormat;
 };

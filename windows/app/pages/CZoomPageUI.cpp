@@ -5,37 +5,36 @@
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/util/ImageUtils.h"
-#include "windows/app/util/MainWindow.h"
-#include "windows/app/util/MainWindowMessages.h"
 
 namespace {
 
-constexpr const char* kStyle = "funset_zoom_style";
-constexpr int kCornerMin = 0, kCornerMax = 100;
-constexpr int kRatioMin = 30, kRatioMax = 100;
-constexpr int kAlphaMin = 0, kAlphaMax = 100;
-constexpr double kRatioFloor = 0.3;
-constexpr double kRatioCeiling = 1.0;
 constexpr float kFactors[3] = {1.5f, 2.0f, 2.5f};
 constexpr const wchar_t* kFactorButtons[3] = {L"FunSet_ZoomMom1_Bnt", L"FunSet_ZoomMom2_Bnt",
                                               L"FunSet_ZoomMom3_Bnt"};
 constexpr const wchar_t* kFactorTexts[3] = {L"FunSet_SZoomMom1_Text", L"FunSet_SZoomMom2_Text",
                                             L"FunSet_SZoomMom3_Text"};
 
-std::string Key(const std::wstring& control)
-{
-    return std::string(kStyle) + "_" + std::string(control.begin(), control.end());
-}
-
-// A hand-edited ratio outside the slider would give a preview taller than anything the window holds.
-double ClampRatio(double ratio)
-{
-    return ratio < kRatioFloor ? kRatioFloor : ratio > kRatioCeiling ? kRatioCeiling : ratio;
-}
+const FunctionShapeSettings kMagnifier = {
+    L"FunSet_Zoom_",
+    "funset_zoom_style",
+    0,
+    0,
+    {"zoom_border_round_tooltip", "zoom_aspectratio_tooltip", "zoom_alpha_tooltip"},
+    &CPresenterConfig::GetZoomBorderRound,
+    &CPresenterConfig::SetZoomBorderRound,
+    &CPresenterConfig::GetZoomAspectRatio,
+    &CPresenterConfig::SetZoomAspectRatio,
+    &CPresenterConfig::GetZoomAlpha,
+    &CPresenterConfig::SetZoomAlpha,
+    &CPresenterConfig::GetZoomShowMouse,
+    &CPresenterConfig::SetZoomShowMouse,
+    &CPresenterConfig::GetZoomSaveStatu,
+    &CPresenterConfig::SetZoomSaveStatu,
+};
 
 }  // namespace
 
-CZoomPageUI::CZoomPageUI()
+CZoomPageUI::CZoomPageUI() : CFunctionShapePageUI(kMagnifier)
 {
     // The picture unpacked from ImgRes.zip, beside the skins.
     const std::wstring path = DuiLib::CPaintManagerUI::GetResourceFolder() + L"bkimage\\Zoom.bmp";
@@ -59,82 +58,25 @@ std::wstring CZoomPageUI::PreviewFile(int height, float factor)
     return name;
 }
 
-void CZoomPageUI::Show(bool show)
+void CZoomPageUI::ShowOwnControls(bool show)
 {
-    m_demonstration.Init(L"FunSet_demonstration", kStyle, Key(L"demonstration").c_str(), show);
-    m_zoomWnd.Init(L"FunSet_ZoomWnd", kStyle, Key(L"FunSet_ZoomWnd").c_str(), show);
-    m_mouseCenter.Init(L"FunSet_Mouse_Center", kStyle, Key(L"demonstration_mouse_center").c_str(), show);
-    const struct {
-        CDuilibSlider& slider;
-        const wchar_t* part;
-    } sliders[] = {{m_corner, L"W"}, {m_ratio, L"H"}, {m_alpha, L"alpha"}};
-    for (const auto& s : sliders) {
-        const std::wstring base = std::wstring(L"FunSet_Zoom_") + s.part;
-        s.slider.Init((base + L"_ProgressBar1").c_str(), kStyle, Key(base + L"_ProgressBar1").c_str(), show);
-        s.slider.InitFill((base + L"_ProgressBar2").c_str(), kStyle, Key(base + L"_ProgressBar2").c_str(),
-                          show);
-        s.slider.InitSlider((base + L"_Slider").c_str(), kStyle, Key(base + L"_Slider").c_str(), show);
+    m_zoomWnd.Init(L"FunSet_ZoomWnd", "funset_zoom_style", Key(L"FunSet_ZoomWnd").c_str(), show);
+    m_factorLogo.Init(L"FunSet_ZoomMom_Logo", "funset_zoom_style", Key(L"FunSet_ZoomMom_Logo").c_str(), show);
+    for (int i = 0; i < 3; ++i) {
+        m_factors[i].Init(kFactorButtons[i], "funset_zoom_style", Key(kFactorButtons[i]).c_str(), show);
+        m_factorTexts[i].Init(kFactorTexts[i], "funset_zoom_style", Key(kFactorTexts[i]).c_str(), show);
     }
-    const struct {
-        CDuilibLabel& label;
-        const wchar_t* name;
-    } labels[] = {{m_cornerLogo, L"FunSet_Zoom_W_Logo"},
-                  {m_cornerRatioLogo, L"FunSet_Zoom_W_H_Logo"},
-                  {m_ratioLogo, L"FunSet_Zoom_H_Logo"},
-                  {m_alphaLogo, L"FunSet_Zoom_alpha_Logo"},
-                  {m_factorLogo, L"FunSet_ZoomMom_Logo"},
-                  {m_factorTexts[0], kFactorTexts[0]},
-                  {m_factorTexts[1], kFactorTexts[1]},
-                  {m_factorTexts[2], kFactorTexts[2]},
-                  {m_showMouseLogo, L"FunSet_Zoom_ShowMouse_Logo"},
-                  {m_showMouseText, L"FunSet_Zoom_ShowMouse_Text"},
-                  {m_saveStatuLogo, L"FunSet_Zoom_SaveStatu_Logo"},
-                  {m_saveStatuText, L"FunSet_Zoom_SaveStatu_Text"}};
-    for (const auto& l : labels) l.label.Init(l.name, kStyle, Key(l.name).c_str(), show);
-    for (int i = 0; i < 3; ++i)
-        m_factors[i].Init(kFactorButtons[i], kStyle, Key(kFactorButtons[i]).c_str(), show);
-    m_showMouse.Init(L"FunSet_Zoom_ShowMouse_Bnt", kStyle, Key(L"FunSet_Zoom_ShowMouse_Bnt").c_str(), show);
-    m_saveStatu.Init(L"FunSet_Zoom_SaveStatu_Bnt", kStyle, Key(L"FunSet_Zoom_SaveStatu_Bnt").c_str(), show);
     m_zoomWnd.SetPos(kZoomWndPos.left, kZoomWndPos.top, kZoomWndPos.right, kZoomWndPos.bottom);
-    if (!show) return;
-
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    m_corner.SetMinValue(kCornerMin);
-    m_corner.SetMaxValue(kCornerMax);
-    m_ratio.SetMinValue(kRatioMin);
-    m_ratio.SetMaxValue(kRatioMax);
-    m_alpha.SetMinValue(kAlphaMin);
-    m_alpha.SetMaxValue(kAlphaMax);
-    m_corner.SetValue(
-        ClampInt(static_cast<int>(config->GetZoomBorderRound() * 2.0 * 100.0), kCornerMin, kCornerMax));
-    m_ratio.SetValue(ClampInt(static_cast<int>(config->GetZoomAspectRatio() * 100.0), kRatioMin, kRatioMax));
-    m_alpha.SetValue(
-        ClampInt(static_cast<int>(config->GetZoomAlpha() / 255.0 * 100.0), kAlphaMin, kAlphaMax));
-    ShapeZoomWnd();
-    SetToolTips();
-    MarkFactor(config->GetZoomMom());
-    BuildPreview(config->GetZoomMom());
-    const bool showMouse = config->GetZoomShowMouse();
-    m_mouseCenter.SetVisible(showMouse);
-    m_showMouse.SetNormalImage(SwitchImage(showMouse));
-    m_saveStatu.SetNormalImage(SwitchImage(config->GetZoomSaveStatu()));
-    m_showMouseText.SetText("funset", "fun_set_circle");
-    m_saveStatuText.SetText("funset", "fun_set_status");
 }
 
-void CZoomPageUI::SetToolTips()
+void CZoomPageUI::FillOwnControls()
 {
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    m_corner.SetToolTip(
-        ToolTipText("zoom_border_round_tooltip", NumberText(L"%.2f", config->GetZoomBorderRound())));
-    m_ratio.SetToolTip(ToolTipText("zoom_aspectratio_tooltip",
-                                   NumberText(L"1 : %.2f", ClampRatio(config->GetZoomAspectRatio()))));
-    double p = config->GetZoomAlpha() / 255.0;
-    if (p <= 0) p = 0.01;
-    m_alpha.SetToolTip(ToolTipText("zoom_alpha_tooltip", PercentText(static_cast<int>(p * 100))));
+    const float factor = CPresenterConfig::GetInstance()->GetZoomMom();
+    MarkFactor(factor);
+    BuildPreview(factor);
 }
 
-void CZoomPageUI::ShapeZoomWnd()
+void CZoomPageUI::OnShapeChanged()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     const double ratio = ClampRatio(static_cast<int>(config->GetZoomAspectRatio() * 100.0) / 100.0);
@@ -144,6 +86,18 @@ void CZoomPageUI::ShapeZoomWnd()
     const double round = config->GetZoomBorderRound();
     m_zoomWnd.SetBorderRound(static_cast<int>((rc.right - rc.left) * round),
                              static_cast<int>((rc.bottom - rc.top) * round));
+}
+
+void CZoomPageUI::OnOwnClick(const std::wstring& name)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (name == kFactorButtons[i]) {
+            CPresenterConfig::GetInstance()->SetZoomMom(kFactors[i], true);
+            MarkFactor(kFactors[i]);
+            BuildPreview(kFactors[i]);
+            return;
+        }
+    }
 }
 
 void CZoomPageUI::MarkFactor(float factor)
@@ -197,50 +151,4 @@ void CZoomPageUI::BuildPreview(float factor)
     const std::wstring file = PreviewFile(h, factor);
     ConvertImageToPng(temp.c_str(), (resources + file).c_str());
     m_zoomWnd.SetBkImage((L"file='" + file + L"'").c_str());
-}
-
-void CZoomPageUI::OnClick(DuiLib::TNotifyUI& msg)
-{
-    const bool click = msg.sType == L"click";
-    const bool value = msg.sType == L"valuechanged" || msg.sType == L"movevaluechanged";
-    if (!click && !value) return;
-    CPresenterConfig* config = CPresenterConfig::GetInstance();
-    const std::wstring name = msg.pSender ? msg.pSender->GetName().c_str() : L"";
-    if (click && name == L"FunSet_Zoom_ShowMouse_Bnt") {
-        const bool on = !config->GetZoomShowMouse();
-        m_mouseCenter.SetVisible(on);
-        m_showMouse.SetNormalImage(SwitchImage(on));
-        config->SetZoomShowMouse(on, true);
-    } else if (click && name == L"FunSet_Zoom_SaveStatu_Bnt") {
-        const bool on = !config->GetZoomSaveStatu();
-        m_saveStatu.SetNormalImage(SwitchImage(on));
-        config->SetZoomSaveStatu(on, true);
-    } else if (value && name == L"FunSet_Zoom_W_Slider") {
-        const int v = m_corner.GetValue();
-        m_corner.SetValue(v);
-        config->SetZoomBorderRound(static_cast<float>(v / 200.0), true);
-        SetToolTips();
-        ShapeZoomWnd();
-    } else if (value && name == L"FunSet_Zoom_H_Slider") {
-        const int v = m_ratio.GetValue();
-        config->SetZoomAspectRatio(static_cast<float>(ClampRatio(v / 100.0)), true);
-        m_ratio.SetValue(v);
-        ShapeZoomWnd();
-        SetToolTips();
-    } else if (value && name == L"FunSet_Zoom_alpha_Slider") {
-        const int v = m_alpha.GetValue();
-        config->SetZoomAlpha(v * 255 / 100, true);
-        m_alpha.SetValue(v);
-        SetToolTips();
-    } else if (click) {
-        for (int i = 0; i < 3; ++i) {
-            if (name == kFactorButtons[i]) {
-                config->SetZoomMom(kFactors[i], true);
-                MarkFactor(kFactors[i]);
-                BuildPreview(kFactors[i]);
-                break;
-            }
-        }
-    }
-    PostMessageW(GetMainWindowHandle(), WM_ON_UPDATE_FLOATING_LAYER, 0, 0);
 }

@@ -10,16 +10,12 @@
 
 #include "windows/app/pages/CDuilibButton.h"
 #include "windows/app/pages/CDuilibLabel.h"
-#include "windows/app/pages/CDuilibSlider.h"
-#include "windows/app/pages/IPageUI.h"
+#include "windows/app/pages/CFunctionShapePageUI.h"
 
-class CZoomPageUI : public IPageUI {
+class CZoomPageUI : public CFunctionShapePageUI {
 public:
     CZoomPageUI();
     ~CZoomPageUI() override;
-
-    void Show(bool show) override;
-    void OnClick(DuiLib::TNotifyUI& msg) override;
 
     // Where the preview control starts at every showing.
     static constexpr RECT kZoomWndPos = {457, 160, 637, 276};
@@ -28,31 +24,20 @@ public:
     // How many previews were built (a factor already shown builds none).
     int GetPreviewBuilds() const { return m_previewBuilds; }
 
+protected:
+    void ShowOwnControls(bool show) override;
+    void FillOwnControls() override;
+    void OnOwnClick(const std::wstring& name) override;
+    void OnShapeChanged() override;
+
 private:
-    void SetToolTips();
-    void ShapeZoomWnd();
     void MarkFactor(float factor);
     void BuildPreview(float factor);
 
-    CDuilibLabel m_demonstration;
     CDuilibLabel m_zoomWnd;
-    CDuilibLabel m_mouseCenter;
-    CDuilibSlider m_corner;
-    CDuilibSlider m_ratio;
-    CDuilibSlider m_alpha;
-    CDuilibLabel m_cornerLogo;
-    CDuilibLabel m_cornerRatioLogo;
-    CDuilibLabel m_ratioLogo;
-    CDuilibLabel m_alphaLogo;
     CDuilibLabel m_factorLogo;
     CDuilibButton m_factors[3];
     CDuilibLabel m_factorTexts[3];
-    CDuilibLabel m_showMouseLogo;
-    CDuilibLabel m_showMouseText;
-    CDuilibButton m_showMouse;
-    CDuilibLabel m_saveStatuLogo;
-    CDuilibLabel m_saveStatuText;
-    CDuilibButton m_saveStatu;
 
     // The demonstration picture, kept selected into its own memory context for the page's life.
     HDC m_pictureDC = nullptr;

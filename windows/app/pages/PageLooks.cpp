@@ -9,9 +9,11 @@ const wchar_t kSwitchOff[] = L"file='button\\FunctionSet\\off.png'";
 const wchar_t kChoiceMark[] = L"file='button\\Select.png'";
 const wchar_t kChoiceNoMark[] = L"file='button\\SelectNot.png'";
 
-std::wstring ToolTipText(const char* key, const std::wstring& value)
+std::wstring ToolTipFormat(const char* key) { return CLanguageConfig::GetString("tooltip", key); }
+
+std::wstring FillToolTip(const std::wstring& format, const std::wstring& value)
 {
-    std::wstring text = CLanguageConfig::GetString("tooltip", key);
+    std::wstring text = format;
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos) text.replace(at, 2, value);
     return text;
@@ -25,6 +27,11 @@ std::wstring NumberText(const wchar_t* format, double value)
 }
 
 std::wstring PercentText(int percent) { return std::to_wstring(percent) + L"%"; }
+
+std::string StyleKey(const char* section, const std::wstring& control)
+{
+    return std::string(section) + "_" + std::string(control.begin(), control.end());
+}
 
 int ClampInt(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
 

@@ -20,6 +20,7 @@
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
+#include "windows/app/settings/ConfigWriter.h"
 #include "windows/app/update/UpdateReminder.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/ProcessUtils.h"
@@ -463,6 +464,7 @@ void CMainPageUI::ExitApp()
     m_hModelThread = nullptr;
     if (m_hBlankScreenThread != nullptr) CloseHandle(m_hBlankScreenThread);
     m_hBlankScreenThread = nullptr;
+    FlushConfigWrites();
     KMBSleepMs(kExitWaitMs);
     ExitProcess(0);
 }

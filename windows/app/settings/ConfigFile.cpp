@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "windows/app/settings/ConfigWriter.h"
 #include "windows/app/settings/IniFile.h"
 #include "windows/app/util/DateUtils.h"
 #include "windows/app/util/TextUtils.h"
@@ -67,6 +68,13 @@ namespace {
 char g_configPath[MAX_PATH] = "";
 std::atomic<int> g_startMouseDPI{80};
 
+// Reads see every write queued before them.
+const char* ConfigPathForRead()
+{
+    FlushConfigWrites();
+    return g_configPath;
+}
+
 // Text values: web pages and picture paths up to 1023 bytes, the rest shorter.
 constexpr size_t kTextBuffer = 1024;
 
@@ -101,7 +109,7 @@ int WriteAnsiText(ConfigKey key, const wchar_t* value, int imageNumber)
 
 const ConfigKeyInfo& ConfigKeyOf(ConfigKey key) { return kConfigKeys[static_cast<size_t>(key)]; }
 
-const char* GetConfigPath() { return g_configPath; }
+const char* GetConfigPath() { return ConfigPathForRead(); }
 
 int FormatPath(char* buffer, const char* format, ...)
 {
@@ -137,21 +145,21 @@ int ReadConfigInt(ConfigKey key)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
     if (info.type == ConfigType::IntFromFloat)
-        return static_cast<int>(IniGetFloat(info.section, info.key, g_configPath, info.floatDefault));
-    return IniGetInt(info.section, info.key, g_configPath, info.intDefault);
+        return static_cast<int>(IniGetFloat(info.section, info.key, ConfigPathForRead(), info.floatDefault));
+    return IniGetInt(info.section, info.key, ConfigPathForRead(), info.intDefault);
 }
 
 float ReadConfigFloat(ConfigKey key)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
-    return IniGetFloat(info.section, info.key, g_configPath, info.floatDefault);
+    return IniGetFloat(info.section, info.key, ConfigPathForRead(), info.floatDefault);
 }
 
 std::string ReadConfigText(ConfigKey key, int imageNumber)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
     char value[kTextBuffer];
-    IniGetString(info.section, KeyName(info, imageNumber).c_str(), g_configPath, value, sizeof(value),
+    IniGetString(info.section, KeyName(info, imageNumber).c_str(), ConfigPathForRead(), value, sizeof(value),
                  info.textDefault ? info.textDefault : "");
     return value;
 }
@@ -159,19 +167,24 @@ std::string ReadConfigText(ConfigKey key, int imageNumber)
 int WriteConfigInt(ConfigKey key, int value)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
-    return IniSetInt(info.section, info.key, value, g_configPath);
+    char text[32];
+    snprintf(text, sizeof(text), "%d", value);
+    return QueueConfigWrite(g_configPath, info.section, info.key, text);
 }
 
 int WriteConfigFloat(ConfigKey key, float value)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
-    return IniSetFloat(info.section, info.key, value, g_configPath);
+    char text[64];
+    snprintf(text, sizeof(text), "%f", static_cast<double>(value));
+    return QueueConfigWrite(g_configPath, info.section, info.key, text);
 }
 
 int WriteConfigText(ConfigKey key, const char* value, int imageNumber)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
-    return IniSetString(info.section, KeyName(info, imageNumber).c_str(), value ? value : "", g_configPath);
+    return QueueConfigWrite(g_configPath, info.section, KeyName(info, imageNumber).c_str(),
+                            value ? value : "");
 }
 
 // FunSelect
@@ -206,7 +219,7 @@ namespace {
 void ReadDigitText(ConfigKey key, bool (*valid)(const char*), char* buffer, size_t size)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
-    IniGetString(info.section, info.key, g_configPath, buffer, size, info.textDefault);
+    IniGetString(info.section, info.key, ConfigPathForRead(), buffer, size, info.textDefault);
     if (size == 0 || valid(buffer)) return;
     WriteLog(KMB_LOG_WARN, "config.ini %s=%s is damaged, %s used", info.key, buffer, info.textDefault);
     std::snprintf(buffer, size, "%s", info.textDefault);
@@ -318,7 +331,7 @@ std::wstring ReadUpdateDate()
 {
     const ConfigKeyInfo& info = ConfigKeyOf(ConfigKey::UpdateDate);
     char value[64];
-    IniGetString(info.section, info.key, g_configPath, value, sizeof(value), "");
+    IniGetString(info.section, info.key, ConfigPathForRead(), value, sizeof(value), "");
     if (value[0] == '\0') return AnsiToWide(TodayText());
     return AnsiToWide(value);
 }

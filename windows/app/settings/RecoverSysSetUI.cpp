@@ -7,6 +7,7 @@
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
+#include "windows/app/settings/ConfigWriter.h"
 #include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
@@ -67,6 +68,8 @@ int RecoverSysSetUI::ResetConfig()
     const std::wstring factory = folder + L"InitConfig.ini";
     const std::wstring config = folder + L"Config.ini";
     if (GetFileAttributesW(factory.c_str()) == INVALID_FILE_ATTRIBUTES) return 1;
+    // A queued write landing after the copy would undo part of the restore.
+    FlushConfigWrites();
     DeleteFileW(config.c_str());
     KMBSleepMs(kDeleteSettleMs);
     if (!CopyFileW(factory.c_str(), config.c_str(), TRUE)) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "windows/app/settings/ConfigWriter.h"
 #include "windows/app/settings/IniFile.h"
 #include "windows/app/util/TextUtils.h"
 
@@ -65,7 +66,12 @@ std::string HostPath(const std::string& unixPath)
     return path;
 }
 
-std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
+std::string ConfigPath()
+{
+    // Whatever the test does with the file next, the writes queued before it are in.
+    FlushConfigWrites();
+    return WideToAnsi(GetModuleDir()) + "\\config.ini";
+}
 
 std::string RawConfigValue(const char* section, const char* key)
 {
