@@ -8,13 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "windows/app/functions/CFunctionSet_FloatingLayer_UI.h"
+#include "windows/app/functions/FloatingLayer.h"
 #include "windows/app/pages/CFunctionSetPageUI.h"
 #include "windows/app/pages/CMainPages.h"
 #include "windows/app/pages/CZoomPageUI.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/ui/CRenderEngine.h"
 #include "windows/ui/UIGdiplus.h"
+#include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
 
@@ -64,6 +68,34 @@ TEST_F(SubPages, SpotlightSlidersStoreTheirSettingsAndShowThemInTheToolTips)
     // The fill ends where the value says: the whole track at 100.
     const RECT track = PosOf(L"FunSet_alpha_ProgressBar1");
     EXPECT_EQ(track.right, PosOf(L"FunSet_alpha_ProgressBar2").right);
+}
+
+// The demonstration layer over the page shows what the sliders set: its darkness, and the page's
+// picture through a hole of the chosen shape.
+TEST_F(SubPages, SpotlightPreviewFollowsTheSliders)
+{
+    CreateFloatingLayer(window);
+    Open(L"FunSet_Searchlight_Bnt");
+    ASSERT_TRUE(HasFloatingLayer());
+    const HWND layer = GetFloatingLayer()->GetHWND();
+    SlideTo(L"FunSet_alpha_Slider", 20);
+    EXPECT_EQ(51, LayeredOf(layer).alpha);
+    SlideTo(L"FunSet_alpha_Slider", 100);
+    EXPECT_EQ(255, LayeredOf(layer).alpha);
+    SlideTo(L"FunSet_H_Slider", 100);
+    SlideTo(L"FunSet_W_Slider", 0);
+    const RECT hole = GetFloatingLayer()->m_pm.FindControl(L"tanzhaodeng")->GetPos();
+    EXPECT_EQ(180, hole.bottom - hole.top) << "ratio 1";
+
+    Paint();
+    RECT rc{};
+    GetWindowRect(layer, &rc);
+    ScreenCapture screen;
+    ASSERT_TRUE(screen.FromRect(rc));
+    // Outside the hole the layer's black; inside, the page's demonstration picture under it.
+    EXPECT_EQ(0u, screen.At(20, 20));
+    EXPECT_EQ(0xF4F6F9u, screen.At((hole.left + hole.right) / 2 - 3, (hole.top + hole.bottom) / 2));
+    CloseFloatingLayer();
 }
 
 TEST_F(SubPages, SpotlightSwitchesToggleTheCentreMarkAndTheKeepSetting)

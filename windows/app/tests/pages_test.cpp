@@ -251,6 +251,47 @@ TEST_F(FunctionList, TheDisabledScreenshotRowIsHidden)
     EXPECT_FALSE(Control(L"HotKey_Combox")->IsVisible());
 }
 
+// Message 2035 (device connected) adapts the list: the hot-key row for a mouse, the reset for a presenter.
+TEST_F(FunctionList, AConnectedMouseGetsTheHotKeyRow)
+{
+    // The settings model's load (the device kind) opens on the function settings again.
+    CPresenterConfig::SetServiceHook([] { return [] { return 1; }; });
+    CPresenterConfig::GetInstance()->Load();
+    Click(L"Bnt_SelectFunction");
+    SendMessageW(window, WM_ON_DEVICE_CONNECTED, 0, 0);
+    Settle();
+    EXPECT_TRUE(Control(L"HotKey_Combox")->IsVisible());
+    EXPECT_TRUE(Control(L"HotKey_Setting")->IsVisible());
+    EXPECT_FALSE(Control(L"SelFun_Reset")->IsVisible());
+
+    // The third entry of the drop-down list: the magnifier, hot key 4.
+    auto* combo = static_cast<DuiLib::CComboUI*>(Control(L"HotKey_Combox"));
+    const RECT box = combo->GetPos();
+    const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    const HWND list = combo->GetDropWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(IsWindow(list));
+    const LPARAM third = MAKELPARAM(20, 2 * combo->GetItemHeight(2) + combo->GetItemHeight(2) / 2);
+    SendMessageW(list, WM_MOUSEMOVE, 0, third);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, third);
+    SendMessageW(list, WM_LBUTTONUP, 0, third);
+    Settle();
+    EXPECT_EQ("4", FileValue("FunSelect", "HotKey"));
+    EXPECT_EQ(4, CPresenterConfig::GetInstance()->GetHotKey());
+
+    CPresenterConfig::SetServiceHook([] { return [] { return 0; }; });
+    CPresenterConfig::GetInstance()->Load();
+    Click(L"Bnt_SelectFunction");
+    SendMessageW(window, WM_ON_DEVICE_CONNECTED, 0, 0);
+    Settle();
+    EXPECT_FALSE(Control(L"HotKey_Combox")->IsVisible());
+    EXPECT_TRUE(Control(L"SelFun_Reset")->IsVisible());
+    CPresenterConfig::SetServiceHook(nullptr);
+}
+
 TEST(FunctionListTexts, DamagedTextsReadAsTheDefaultsWithALogLine)
 {
     struct Case {
