@@ -40,9 +40,14 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
     HWND mainWindow = nullptr;
     HWND laser = nullptr;
     ASSERT_TRUE(WaitForWindows(sim, {{&mainWindow, L"CMainControl"}, {&laser, L"DigitalLaser_UI"}}));
+    // The window takes its skin's size when it is made and is shrunk right after, on its own thread.
     RECT rc{};
-    ASSERT_TRUE(GetWindowRect(laser, &rc));
-    EXPECT_TRUE(SameRect({0, 0, 0, 0}, rc)) << "made shrunk to nothing";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return GetWindowRect(laser, &rc) && SameRect({0, 0, 0, 0}, rc);
+        },
+        std::chrono::seconds(5), kPoll))
+        << "made shrunk to nothing";
 
     // Before any key: the main window opens on the function settings (the spotlight's sub-page): the
     // demonstration layer previews the spotlight over it, the page's demonstration picture showing through
