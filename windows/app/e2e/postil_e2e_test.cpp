@@ -99,14 +99,14 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
         }
         return s.At(start.x - 40, start.y) == kWhite && s.At(corner.x - 40, end.y - 10) == kWhite;
     };
-    EXPECT_TRUE(WaitUntil(
+    const bool strokesDrawn = WaitUntil(
         [&] {
             WhiteBackdrop::Pump();
             return shot.FromRect(screen) && drawn(shot);
         },
-        std::chrono::seconds(10), kPoll))
-        << LogText(folder_.path());
+        std::chrono::seconds(10), kPoll);
     shot.SavePng((kBinaryDir / "clikora_e2e_postil.png").wstring());
+    EXPECT_TRUE(strokesDrawn) << LogText(folder_.path());
     // The pencil sits on the last point.
     HWND pencil = FindWindowOf(sim.id, L"CPostilPencilUI");
     ASSERT_NE(pencil, nullptr);
