@@ -85,6 +85,8 @@ void CControlUI::SetPos(RECT rc, bool bNeedInvalidate)
         m_cXY = {rc.left - parent.left, rc.top - parent.top};
         m_cxyFixed = {rc.right - rc.left, rc.bottom - rc.top};
     }
+    // What was drawn where the control was goes too (a fill that shrinks, a control that moves).
+    if (bNeedInvalidate && !EqualRect(&m_rcItem, &rc)) Invalidate();
     m_rcItem = rc;
     if (bNeedInvalidate) Invalidate();
 }

@@ -235,14 +235,19 @@ CDuiString CPaintManagerUI::GetResourcePath()
     return shared.resourcePath;
 }
 
+CDuiString CPaintManagerUI::GetResourceFolder()
+{
+    std::wstring folder = GetResourcePath();
+    if (!IsAbsolutePath(folder)) folder = WithBackslash(GetCurrentPath()) + folder;
+    return folder;
+}
+
 CDuiString CPaintManagerUI::GetResourceFile(LPCWSTR file)
 {
     std::wstring name(file ? file : L"");
     if (name.empty() || IsAbsolutePath(name)) return name;
     const std::wstring current = WithBackslash(GetCurrentPath());
-    std::wstring folder = GetResourcePath();
-    if (!IsAbsolutePath(folder)) folder = current + folder;
-    const std::wstring inResources = folder + name;
+    const std::wstring inResources = GetResourceFolder() + name;
     if (FileExists(inResources)) return inResources;
     // Some pictures are named from the program folder ("ImgRes\...").
     const std::wstring inCurrent = current + name;

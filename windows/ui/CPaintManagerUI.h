@@ -94,6 +94,8 @@ public:
     static CDuiString GetCurrentPath();
     static void SetResourcePath(LPCWSTR path);
     static CDuiString GetResourcePath();  // as set, ends with a backslash; relative to the current path
+    // The resource folder as an absolute path, ending with a backslash.
+    static CDuiString GetResourceFolder();
     // The full path of a skin or picture: absolute paths as given; others in the resource folder, or
     // (when not there) relative to the current path.
     static CDuiString GetResourceFile(LPCWSTR file);

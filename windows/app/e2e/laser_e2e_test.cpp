@@ -14,6 +14,8 @@
 namespace {
 
 constexpr DWORD kGreen = 0x00FF00;
+// The demonstration picture of the settings page, where the spotlight preview's hole is.
+constexpr DWORD kSlideBackground = 0xF4F6F9;
 
 RECT Dot(POINT centre, int size)
 {
@@ -38,8 +40,8 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
     HWND mainWindow = nullptr;
     HWND laser = nullptr;
     ASSERT_TRUE(WaitForWindows(sim, {{&mainWindow, L"CMainControl"}, {&laser, L"DigitalLaser_UI"}}));
+    // The window takes its skin's size when it is made and is shrunk right after, on its own thread.
     RECT rc{};
-    // Found as soon as it exists: the program shrinks it right after.
     EXPECT_TRUE(WaitUntil(
         [&] {
             return GetWindowRect(laser, &rc) && SameRect({0, 0, 0, 0}, rc);
@@ -48,7 +50,8 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
         << "made shrunk to nothing";
 
     // Before any key: the main window opens on the function settings (the spotlight's sub-page): the
-    // demonstration layer previews the spotlight over it, the main window showing through the hole.
+    // demonstration layer previews the spotlight over it, the page's demonstration picture showing through
+    // the hole.
     HWND layer = nullptr;
     RECT main{};
     ASSERT_TRUE(WaitUntil(
@@ -65,7 +68,7 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
     const bool previewed = WaitUntil(
         [&] {
             return preview.FromRect(screenRect) &&
-                   preview.At(rc.left + 297, rc.top + 65) == kMainBackground &&
+                   preview.At(rc.left + 297, rc.top + 65) == kSlideBackground &&
                    preview.At(rc.left + 20, rc.top + 20) == 0;
         },
         std::chrono::seconds(3), kPoll);

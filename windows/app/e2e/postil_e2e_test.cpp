@@ -43,6 +43,20 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
+    // The settings window goes to the tray first: its demonstration layer, placed once the pages are
+    // up, would otherwise bring it over the white backdrop at any moment.
+    HWND layer = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            layer = FindWindowOf(sim.id, L"FunctionSet_Searchlight_UI");
+            return layer != nullptr && WindowRect(layer).right > WindowRect(layer).left;
+        },
+        std::chrono::seconds(15), kPoll));
+    const LPARAM closeButton = MAKELPARAM(821, 27);
+    PostMessageW(mainWindow, WM_MOUSEMOVE, 0, closeButton);
+    PostMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, closeButton);
+    PostMessageW(mainWindow, WM_LBUTTONUP, 0, closeButton);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(mainWindow); }, std::chrono::seconds(5), kPoll));
     HWND overlay = WaitForWindow(sim, L"CPostilWnd", false);
     ASSERT_NE(overlay, nullptr);
     // Found as soon as it exists: the program shrinks it right after.
@@ -105,14 +119,14 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
         }
         return s.At(start.x - 40, start.y) == kWhite && s.At(corner.x - 40, end.y - 10) == kWhite;
     };
-    EXPECT_TRUE(WaitUntil(
+    const bool strokesDrawn = WaitUntil(
         [&] {
             WhiteBackdrop::Pump();
             return shot.FromRect(screen) && drawn(shot);
         },
-        std::chrono::seconds(10), kPoll))
-        << LogText(folder_.path());
+        std::chrono::seconds(10), kPoll);
     shot.SavePng((kBinaryDir / "clikora_e2e_postil.png").wstring());
+    EXPECT_TRUE(strokesDrawn) << LogText(folder_.path());
     // The pencil sits on the last point.
     EXPECT_TRUE(pencilAt(end));
 

@@ -17,10 +17,12 @@ void CMainControl::InitWindow()
     CenterWindowOnFirstMonitor(m_hWnd);
     SetMainWindowHandle(m_hWnd);
     m_pMainPage = std::make_unique<CMainPageUI>(m_pm, m_hWnd);
-    m_pMainPage->Init();
+    StartServices();
     m_pMainPage->Show(true);
     ToggleToolWindowStyle(m_hWnd);
 }
+
+void CMainControl::StartServices() { m_pMainPage->Init(); }
 
 void CMainControl::Notify(DuiLib::TNotifyUI& msg)
 {

@@ -20,6 +20,8 @@ public:
     CMainPageUI* GetMainPage() { return m_pMainPage.get(); }
 
 protected:
+    // Everything the main page starts besides the window (settings, language, device link, threads).
+    virtual void StartServices();
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
     DuiLib::CDuiString GetSkinFile() override { return m_strSkinFile; }
     LPCWSTR GetWindowClassName() const override { return L"CMainControl"; }

@@ -13,10 +13,10 @@
 #include "windows/app/notices/CMessageBoxUI.h"
 #include "windows/app/notices/CPresenterHelp.h"
 #include "windows/app/notices/ToolTip_Fun.h"
+#include "windows/app/pages/CMainPages.h"
 #include "windows/app/program/ClikoraApp.h"
 #include "windows/app/program/ClikoraServices.h"
 #include "windows/app/program/CrashReport.h"
-#include "windows/app/program/StartupStubs.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
@@ -84,7 +84,7 @@ bool StartHiddenTickActs(int currentPage, bool startHiddenDone, bool windowVisib
 CMainPageUI::CMainPageUI(DuiLib::CPaintManagerUI& pm, HWND mainWindow) : m_pm(pm), m_hMain(mainWindow)
 {
     FindControls();
-    CreatePages(&m_pm);
+    m_pages = std::make_unique<CMainPages>(&m_pm);
 }
 
 CMainPageUI::~CMainPageUI() = default;
@@ -164,7 +164,10 @@ void CMainPageUI::StartThreads()
     m_hModelThread = CreateThread(nullptr, 0, CreateModelThread, nullptr, 0, nullptr);
 }
 
-void CMainPageUI::Release() { ReleasePages(); }
+void CMainPageUI::Release()
+{
+    if (m_pages) m_pages->Release();
+}
 
 void CMainPageUI::Show(bool show)
 {
@@ -221,6 +224,7 @@ void CMainPageUI::SelectPage(int index)
             m_pTabs[i]->SetHotTextColor(kTabColor);
         }
         if (m_pPages[i]) m_pPages[i]->SetVisible(false);
+        m_pages->Show(i, false);
     }
     CPresenterConfig::GetInstance()->SetCurrentPage(index);
     if (index >= 0 && index < kPageCount) {
@@ -229,6 +233,7 @@ void CMainPageUI::SelectPage(int index)
             m_pTabs[index]->SetHotTextColor(kSelectedTabColor);
         }
         if (m_pPages[index]) m_pPages[index]->SetVisible(true);
+        m_pages->Show(index, true);
     }
     if (m_pLineSelect) {
         const TabUnderline line = UnderlineForPage(index);
@@ -244,7 +249,7 @@ void CMainPageUI::Notify(DuiLib::TNotifyUI& msg)
     if (msg.sType == L"click") OnClick(msg);
     const int page = CPresenterConfig::GetInstance()->GetCurrentPage();
     if (page != 1) CollapseFloatingLayer(m_hMain);
-    ForwardToPage(page, msg);
+    m_pages->OnClick(page, msg);
 }
 
 void CMainPageUI::OnClick(DuiLib::TNotifyUI& msg)
@@ -320,7 +325,7 @@ void CMainPageUI::UpdateCaption()
 void CMainPageUI::UpdateFloatingLayer()
 {
     if (!HasFloatingLayer()) return;
-    const int subPage = GetFunctionSetSubPage();
+    const int subPage = m_pages->GetFunctionSetSubPage();
     if (CPresenterConfig::GetInstance()->GetCurrentPage() != 1 || (subPage != 0 && subPage != 2) ||
         !IsWindowVisible(m_hMain)) {
         CollapseFloatingLayer(m_hMain);
@@ -401,16 +406,20 @@ LRESULT CMainPageUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
             OnTrayNotify(lParam);
             return 0;
         case WM_ON_SETTINGS_RESTORED:
-            ReloadTimerAndHelpPages();
+            m_pages->ReloadSettings();
             return 0;
         case WM_ON_SHOW_FIRST_PAGE:
             SelectPage(1);
             CPresenterHelp::GetInstance()->Clear();
             CPresenterHelp::GetInstance()->SetFlag(false);
             return 0;
-        case WM_ON_DEVICE_CONNECTED:
+        case WM_ON_DEVICE_CONNECTED: {
             UpdateCaption();
+            // The function list adapts to the device kind (hot-key row for a mouse, reset for a presenter).
+            BOOL pageHandled = FALSE;
+            m_pages->HandleCustomMessage(CMainPages::kFunctionSelect, uMsg, wParam, lParam, pageHandled);
             return 0;
+        }
         case WM_ON_PLACE_FLOATING_LAYER:
             CollapseFloatingLayer(m_hMain);
             return 0;

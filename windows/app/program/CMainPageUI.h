@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "windows/ui/UIlib.h"
+
+class CMainPages;
 
 // Underline of the tab of a page: left and right edge (0, 0 for an unknown page).
 struct TabUnderline {
@@ -49,6 +52,7 @@ public:
     void ExitApp();
 
     std::wstring GetStatusText() const;
+    CMainPages* GetPages() const { return m_pages.get(); }
 
 private:
     void FindControls();
@@ -84,6 +88,7 @@ private:
     std::wstring m_strOffline;
     std::wstring m_strCaption;
 
+    std::unique_ptr<CMainPages> m_pages;
     HANDLE m_hBlankScreenThread = nullptr;
     HANDLE m_hModelThread = nullptr;
     bool m_bStartHiddenDone = false;

@@ -87,10 +87,17 @@ char CLanguageConfig::m_szLanguagePath[MAX_PATH] = "ImgRes\\language\\english.in
 void CLanguageConfig::Init()
 {
     LCID locale = GetUserDefaultLCID();
-    m_nSelLanguage = LanguageForLocale(locale);
+    SetLanguage(LanguageForLocale(locale));
     WriteLog(KMB_LOG_INFO, "CLanguageConfig::Init language:%d m_nSelLanguage:%d", static_cast<int>(locale),
              m_nSelLanguage);
-    strcpy(m_szLanguagePath, LanguageFilePath(m_nSelLanguage));
+}
+
+void CLanguageConfig::SetLanguage(int language)
+{
+    const char* path = LanguageFilePath(language);
+    if (path == nullptr) return;
+    m_nSelLanguage = language;
+    strcpy(m_szLanguagePath, path);
 }
 
 std::wstring CLanguageConfig::GetString(const char* section, const char* key)

@@ -17,6 +17,8 @@ public:
     // Picks the language of the user's default locale. Runs once at start, before any
     // other thread looks a text up.
     static void Init();
+    // One language by its number (1..17); others are ignored.
+    static void SetLanguage(int language);
     // The UTF-8 value of (section, key) as wide text; empty when the file, section or key
     // is missing.
     static std::wstring GetString(const char* section, const char* key);

@@ -179,18 +179,51 @@ int WriteConfigText(ConfigKey key, const char* value, int imageNumber)
 int ReadNewVersion() { return ReadConfigInt(ConfigKey::NewVersion); }
 int WriteNewVersion(int value) { return WriteConfigInt(ConfigKey::NewVersion, value); }
 
+bool IsOrderText(const char* text)
+{
+    if (text == nullptr || std::strlen(text) != 6 || text[0] != '1') return false;
+    bool seen[7] = {};
+    for (int i = 0; i < 6; ++i) {
+        const int id = text[i] - '0';
+        if (id < 1 || id > 6 || seen[id]) return false;
+        seen[id] = true;
+    }
+    return true;
+}
+
+bool IsEnableText(const char* text)
+{
+    if (text == nullptr || std::strlen(text) != 6) return false;
+    for (int i = 0; i < 6; ++i)
+        if (text[i] != '0' && text[i] != '1') return false;
+    return true;
+}
+
+namespace {
+
+// A hand-edited or cut text would give the pages and the key state machine ids outside 1-6, a
+// function twice or a row past the sixth: such a text reads as the default.
+void ReadDigitText(ConfigKey key, bool (*valid)(const char*), char* buffer, size_t size)
+{
+    const ConfigKeyInfo& info = ConfigKeyOf(key);
+    IniGetString(info.section, info.key, g_configPath, buffer, size, info.textDefault);
+    if (size == 0 || valid(buffer)) return;
+    WriteLog(KMB_LOG_WARN, "config.ini %s=%s is damaged, %s used", info.key, buffer, info.textDefault);
+    std::snprintf(buffer, size, "%s", info.textDefault);
+}
+
+}  // namespace
+
 void ReadSelValue(char* buffer, size_t size, int /*devType*/)
 {
-    const ConfigKeyInfo& info = ConfigKeyOf(ConfigKey::SelValue);
-    IniGetString(info.section, info.key, g_configPath, buffer, size, info.textDefault);
+    ReadDigitText(ConfigKey::SelValue, IsOrderText, buffer, size);
 }
 
 int WriteSelValue(const char* value, int /*devType*/) { return WriteConfigText(ConfigKey::SelValue, value); }
 
 void ReadIsUsed(char* buffer, size_t size, int /*devType*/)
 {
-    const ConfigKeyInfo& info = ConfigKeyOf(ConfigKey::IsUsed);
-    IniGetString(info.section, info.key, g_configPath, buffer, size, info.textDefault);
+    ReadDigitText(ConfigKey::IsUsed, IsEnableText, buffer, size);
 }
 
 int WriteIsUsed(const char* value, int /*devType*/) { return WriteConfigText(ConfigKey::IsUsed, value); }

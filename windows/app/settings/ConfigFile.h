@@ -97,6 +97,11 @@ bool FitsConfigText(const wchar_t* value);
 // FunSelect. The device-kind arguments are kept for the callers and ignored.
 int ReadNewVersion();
 int WriteNewVersion(int value);
+// Six digits holding 1-6 once each, 1 first.
+bool IsOrderText(const char* text);
+// Six digits 0 or 1.
+bool IsEnableText(const char* text);
+// A damaged text reads as the default, with a log line.
 void ReadSelValue(char* buffer, size_t size, int devType = 0);
 int WriteSelValue(const char* value, int devType = 0);
 void ReadIsUsed(char* buffer, size_t size, int devType = 0);

@@ -65,7 +65,10 @@ std::string HostPath(const std::string& unixPath)
     return path;
 }
 
-std::string ConfigPath() { return WideToAnsi(GetModuleDir()) + "\\config.ini"; }
+std::string ConfigPath()
+{
+    return WideToAnsi(GetModuleDir()) + "\\config.ini";
+}
 
 std::string RawConfigValue(const char* section, const char* key)
 {

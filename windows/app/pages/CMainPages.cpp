@@ -1,0 +1,64 @@
+#include "windows/app/pages/CMainPages.h"
+
+#include "windows/app/pages/CDuilibBinder.h"
+
+CMainPages::CMainPages(DuiLib::CPaintManagerUI* pm)
+{
+    SetMainPaintManager(pm);
+    m_functionSelect = std::make_unique<CFunctionSelectPageUI>();
+    m_functionSet = std::make_unique<CFunctionSetPageUI>();
+}
+
+CMainPages::~CMainPages()
+{
+    Release();
+    SetMainPaintManager(nullptr);
+}
+
+void CMainPages::Release()
+{
+    if (m_functionSet) m_functionSet->Release();
+    m_functionSelect.reset();
+    m_functionSet.reset();
+    for (auto& page : m_others) page.reset();
+}
+
+IPageUI* CMainPages::Page(int page) const
+{
+    if (page == kFunctionSelect) return m_functionSelect.get();
+    return page >= 0 && page < kPageCount ? m_others[page].get() : nullptr;
+}
+
+void CMainPages::Show(int page, bool show)
+{
+    if (page == kFunctionSet) {
+        if (m_functionSet) m_functionSet->Show(show);
+    } else if (IPageUI* p = Page(page)) {
+        p->Show(show);
+    }
+}
+
+void CMainPages::OnClick(int page, DuiLib::TNotifyUI& msg)
+{
+    if (page == kFunctionSet) {
+        if (m_functionSet) m_functionSet->OnClick(msg);
+    } else if (IPageUI* p = Page(page)) {
+        p->OnClick(msg);
+    }
+}
+
+LRESULT CMainPages::HandleCustomMessage(int page, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    if (page == kFunctionSet)
+        return m_functionSet ? m_functionSet->HandleCustomMessage(uMsg, wParam, lParam, bHandled) : 0;
+    IPageUI* p = Page(page);
+    return p ? p->HandleCustomMessage(uMsg, wParam, lParam, bHandled) : 0;
+}
+
+void CMainPages::ReloadSettings()
+{
+    for (int page : {kTimer, kHelp})
+        if (IPageUI* p = Page(page)) p->ReloadSettings();
+}
+
+int CMainPages::GetFunctionSetSubPage() const { return m_functionSet ? m_functionSet->GetCurrentPage() : 0; }
