@@ -1,9 +1,13 @@
 #include "macos/platform/Image.h"
 
 #include <cairo.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 
 namespace mk {
 
@@ -17,6 +21,111 @@ std::shared_ptr<cairo_surface_t> Own(cairo_surface_t* surface)
         return nullptr;
     }
     return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
+// decoder, whose frame holds nothing with a destructor past its setjmp.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes into out, which the caller made at the size jpegSize reported. False on a damaged file.
+bool DecodeJpegRows(std::FILE* file, cairo_surface_t* out)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    error.manager.emit_message = JpegQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // Cairo's ARGB32 is B, G, R, A in memory on a little-endian machine, which libjpeg-turbo writes
+    // directly; CMYK comes as it is and is turned into that below.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (static_cast<int>(info.output_width) != cairo_image_surface_get_width(out) ||
+        static_cast<int>(info.output_height) != cairo_image_surface_get_height(out)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    unsigned char* data = cairo_image_surface_get_data(out);
+    const int stride = cairo_image_surface_get_stride(out);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = data + static_cast<size_t>(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!cmyk) continue;
+        // In place, left to right: each pixel keeps its four bytes. Adobe's files, nearly all there
+        // are, store the inks inverted, so a byte is already the light that is left.
+        const bool inverted = info.saw_Adobe_marker;
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            unsigned char* p = row + 4 * x;
+            auto light = [inverted](unsigned v) { return inverted ? v : 255 - v; };
+            const unsigned k = light(p[3]);
+            const unsigned r = light(p[0]) * k / 255, g = light(p[1]) * k / 255, b = light(p[2]) * k / 255;
+            p[0] = static_cast<unsigned char>(b);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(r);
+            p[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The picture's size from its header; false when the file is no readable JPEG.
+bool JpegSize(std::FILE* file, int& width, int& height)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    error.manager.emit_message = JpegQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    jpeg_calc_output_dimensions(&info);
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+Image FromJpeg(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Image();
+    int width = 0, height = 0;
+    Image out;
+    if (JpegSize(file, width, height) && width > 0 && height > 0) {
+        out = Image(width, height);
+        std::rewind(file);
+        if (!out.isEmpty() && DecodeJpegRows(file, out.surface())) {
+            cairo_surface_mark_dirty(out.surface());
+        } else {
+            out = Image();
+        }
+    }
+    std::fclose(file);
+    return out;
 }
 
 }  // namespace
@@ -45,6 +154,18 @@ Image Image::fromPNG(const std::string& path)
     cairo_destroy(cr);
     cairo_surface_flush(out.surface());
     return out;
+}
+
+Image Image::fromFile(const std::string& path)
+{
+    unsigned char lead[3] = {0, 0, 0};
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        const size_t got = std::fread(lead, 1, sizeof lead, file);
+        std::fclose(file);
+        if (got == sizeof lead && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF)
+            return FromJpeg(path);
+    }
+    return fromPNG(path);
 }
 
 int Image::pixelsFor(double points, double scale)
