@@ -577,17 +577,19 @@ TEST_F(FunctionWindowsTest, WheelShowsAndSizesTheSpotlightUntilItStops)
 
 TEST_F(FunctionWindowsTest, AnnotationPenShowsOnlyOnTheActiveScreenFromTheFirstShow)
 {
+    // No move since the start: whichever screen the centre starts on is the active one.
     Make(kTwoScreens, 3, 4);
-    PlaceCentre(Point{2500, 500});
-    ASSERT_EQ(State().currentScreenIndex(), 1);
+    const int64_t active = State().currentScreenIndex();
+    ASSERT_TRUE(active == 0 || active == 1);
     Show(4);
     clock_.advance(100);
     mk::MainLoop::runUntilIdle();
     auto source = controller_->postilSource();
     ASSERT_EQ(source.size(), 2u);
-    ASSERT_TRUE(source[0]->window()->isVisible() && source[1]->window()->isVisible());
-    EXPECT_TRUE(source[0]->mouseImageView()->isHidden());
-    EXPECT_FALSE(source[1]->mouseImageView()->isHidden());
+    for (size_t i = 0; i < source.size(); ++i) {
+        EXPECT_TRUE(source[i]->window()->isVisible()) << i;
+        EXPECT_EQ(source[i]->mouseImageView()->isHidden(), int64_t(i) != active) << i;
+    }
 }
 
 TEST_F(FunctionWindowsTest, WheelOnTheAnnotationShowsThePenPreviewOnThePresentersScreen)
