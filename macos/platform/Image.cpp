@@ -37,8 +37,9 @@ struct JpegError {
 
 void JpegQuiet(j_common_ptr, int) {}
 
-// Decodes into out, which the caller made at the size jpegSize reported. False on a damaged file.
-bool DecodeJpegRows(std::FILE* file, cairo_surface_t* out)
+// Decodes the file into out, made here at the picture's size; false on a file that is no readable
+// JPEG. out belongs to the caller's frame, so the jump back over this one skips no destructor.
+bool DecodeJpeg(std::FILE* file, Image& out)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -57,13 +58,13 @@ bool DecodeJpegRows(std::FILE* file, cairo_surface_t* out)
     // directly; CMYK comes as it is and is turned into that below.
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    if (static_cast<int>(info.output_width) != cairo_image_surface_get_width(out) ||
-        static_cast<int>(info.output_height) != cairo_image_surface_get_height(out)) {
+    out = Image(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if (out.isEmpty()) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    unsigned char* data = cairo_image_surface_get_data(out);
-    const int stride = cairo_image_surface_get_stride(out);
+    unsigned char* data = cairo_image_surface_get_data(out.surface());
+    const int stride = cairo_image_surface_get_stride(out.surface());
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = data + static_cast<size_t>(info.output_scanline) * stride;
         jpeg_read_scanlines(&info, &row, 1);
@@ -84,28 +85,7 @@ bool DecodeJpegRows(std::FILE* file, cairo_surface_t* out)
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
-}
-
-// The picture's size from its header; false when the file is no readable JPEG.
-bool JpegSize(std::FILE* file, int& width, int& height)
-{
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = JpegErrorExit;
-    error.manager.emit_message = JpegQuiet;
-    if (setjmp(error.back)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    jpeg_calc_output_dimensions(&info);
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(out.surface());
     return true;
 }
 
@@ -113,17 +93,8 @@ Image FromJpeg(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return Image();
-    int width = 0, height = 0;
     Image out;
-    if (JpegSize(file, width, height) && width > 0 && height > 0) {
-        out = Image(width, height);
-        std::rewind(file);
-        if (!out.isEmpty() && DecodeJpegRows(file, out.surface())) {
-            cairo_surface_mark_dirty(out.surface());
-        } else {
-            out = Image();
-        }
-    }
+    if (!DecodeJpeg(file, out)) out = Image();
     std::fclose(file);
     return out;
 }
