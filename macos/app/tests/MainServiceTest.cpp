@@ -794,7 +794,7 @@ TEST_F(MainServiceTest, WebPageRowOpensWhileTheSettingsRewriteItsText)
         for (int i = 0; i < 200; ++i) s.functionDownLongPressOnceTime(true, true, row, nullptr);
         done = true;
     });
-    for (uint64_t i = 0; !done.load(); ++i) settings.setHardwareDeviceType(i % 2 ? 1 : 3);
+    for (uint64_t i = 0; i < 200 || !done.load(); ++i) settings.setHardwareDeviceType(i % 2 ? 1 : 3);
     reports.join();
     const auto opened = mk::Workspace::shared().openedURLs();
     ASSERT_EQ(opened.size(), 200u);
