@@ -33,23 +33,34 @@ public:
     // Ends the client loop and closes the connection (the program never does; tests do).
     void stop();
 
-    bool isConnect() const { return isConnect_.load(); }
+    bool isConnect() const { return link_->isConnect.load(); }
     // Connections made so far.
-    int socketConnectCount() const { return socketConnectCount_.load(); }
-    int sockfd() const { return sockfd_.load(); }
-    int port() const { return port_; }
+    int socketConnectCount() const { return link_->socketConnectCount.load(); }
+    int sockfd() const { return link_->sockfd.load(); }
+    int port() const { return link_->port; }
+
+    // How long the client loop waits before it tries again after a failed attempt.
+    static constexpr uint32_t kRetryMs = 200;
 
 private:
-    void socketMain(KMBThread& self, int wakeFd);
-    void disconnect();
-    // Exactly length bytes; false when the peer closed, a read failed or stop was asked.
-    bool readFully(KMBThread& self, int wakeFd, uint8_t* buffer, size_t length);
+    // The connection state, shared with the client thread: a thread let go by a stop that timed out
+    // (its handler still running) keeps it alive after the client itself is gone.
+    struct Link {
+        explicit Link(int p) : port(p) {}
+        const int port;
+        std::atomic<bool> isConnect{false};
+        std::atomic<bool> connecting{false};
+        std::atomic<int> socketConnectCount{0};
+        std::atomic<int> sockfd{-1};
 
-    const int port_;
-    std::atomic<bool> isConnect_{false};
-    std::atomic<bool> connecting_{false};
-    std::atomic<int> socketConnectCount_{0};
-    std::atomic<int> sockfd_{-1};
+        void disconnect();
+        // Exactly length bytes; false when the peer closed, a read failed or stop was asked.
+        bool readFully(KMBThread& self, int wakeFd, uint8_t* buffer, size_t length);
+    };
+    // Reaches nothing of the client but what it is handed.
+    static void socketMain(Link& link, const Handler& handler, KMBThread& self, int wakeFd);
+
+    const std::shared_ptr<Link> link_;
     std::mutex mutex_;
     Handler handler_;
     std::unique_ptr<KMBThread> thread_;

@@ -86,6 +86,8 @@ DeviceLock g_deviceLock;
 KMBHidDevice* g_device = nullptr;
 std::atomic<bool> g_open{false};
 std::atomic<int> g_hidDeviceType{KMB_HID_TYPE_NONE};
+// The type the last "hid device type" line told; -1 before the first attempt.
+std::atomic<int> g_loggedHidType{-1};
 std::atomic<bool> g_lastRead{false};
 // Set while a receiver is open or the library stops: the reader waits on it while it has no receiver.
 // Set and reset under g_deviceLock with g_device.
@@ -191,8 +193,12 @@ void ThreadRecvCommandFunc()
 // Command sender: the heart-beat while a receiver is open, another try to open one while not.
 void ThreadSendCmdFunc()
 {
+    // A missing receiver is logged when it goes, not at every attempt to find it again: the log would
+    // otherwise turn over for nothing.
+    bool lossLogged = false;
     while (!g_stopProducers.load()) {
         if (g_open.load()) {
+            lossLogged = false;
             int rc =
                 QueueCommandPacket(KMBBuildMouseMode(KMBPacketForm::Mac, GetMouseModel(), GetMouseMute()));
             if (rc != 0) {
@@ -205,7 +211,13 @@ void ThreadSendCmdFunc()
                 if (IMainViewController* controller = KMBSharedMainViewController()) {
                     controller->hidOffLine();
                 }
-                WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = %d!", rc);
+                if (!lossLogged) {
+                    WriteLog(KMB_LOG_ERROR, "ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = %d!",
+                             rc);
+                }
+                lossLogged = true;
+            } else {
+                lossLogged = false;
             }
         }
         KMBSleepMs(1000);
@@ -347,6 +359,7 @@ int ExitKMBControler()
 
     ResetDeviceState();
     g_hidDeviceType.store(KMB_HID_TYPE_NONE);
+    g_loggedHidType.store(-1);
     g_lastRead.store(false);
     {
         std::unique_lock<DeviceLock> lock(g_deviceLock);
@@ -404,7 +417,8 @@ int InitHidManager()
         }
     }
     g_hidDeviceType.store(type);
-    WriteLog(KMB_LOG_INFO, "hid device type:%d", type);
+    // Each change only: the first attempt, a receiver found, and the first attempt after it went.
+    if (g_loggedHidType.exchange(type) != type) WriteLog(KMB_LOG_INFO, "hid device type:%d", type);
     if (device == nullptr) {
         api->Exit();
         return -1;

@@ -1,9 +1,13 @@
 #include "macos/platform/Image.h"
 
 #include <cairo.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 
 namespace mk {
 
@@ -17,6 +21,82 @@ std::shared_ptr<cairo_surface_t> Own(cairo_surface_t* surface)
         return nullptr;
     }
     return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
+// decoder, whose frame holds nothing with a destructor past its setjmp.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes the file into out, made here at the picture's size; false on a file that is no readable
+// JPEG. out belongs to the caller's frame, so the jump back over this one skips no destructor.
+bool DecodeJpeg(std::FILE* file, Image& out)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    error.manager.emit_message = JpegQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // Cairo's ARGB32 is B, G, R, A in memory on a little-endian machine, which libjpeg-turbo writes
+    // directly; CMYK comes as it is and is turned into that below.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    out = Image(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if (out.isEmpty()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    unsigned char* data = cairo_image_surface_get_data(out.surface());
+    const int stride = cairo_image_surface_get_stride(out.surface());
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = data + static_cast<size_t>(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!cmyk) continue;
+        // In place, left to right: each pixel keeps its four bytes. Adobe's files, nearly all there
+        // are, store the inks inverted, so a byte is already the light that is left.
+        const bool inverted = info.saw_Adobe_marker;
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            unsigned char* p = row + 4 * x;
+            auto light = [inverted](unsigned v) { return inverted ? v : 255 - v; };
+            const unsigned k = light(p[3]);
+            const unsigned r = light(p[0]) * k / 255, g = light(p[1]) * k / 255, b = light(p[2]) * k / 255;
+            p[0] = static_cast<unsigned char>(b);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(r);
+            p[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(out.surface());
+    return true;
+}
+
+Image FromJpeg(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Image();
+    Image out;
+    if (!DecodeJpeg(file, out)) out = Image();
+    std::fclose(file);
+    return out;
 }
 
 }  // namespace
@@ -45,6 +125,18 @@ Image Image::fromPNG(const std::string& path)
     cairo_destroy(cr);
     cairo_surface_flush(out.surface());
     return out;
+}
+
+Image Image::fromFile(const std::string& path)
+{
+    unsigned char lead[3] = {0, 0, 0};
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        const size_t got = std::fread(lead, 1, sizeof lead, file);
+        std::fclose(file);
+        if (got == sizeof lead && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF)
+            return FromJpeg(path);
+    }
+    return fromPNG(path);
 }
 
 int Image::pixelsFor(double points, double scale)

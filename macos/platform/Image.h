@@ -30,6 +30,9 @@ public:
     Image(int pixelWidth, int pixelHeight, double scale = 1.0);
     // The empty picture when the file is missing or not a PNG.
     static Image fromPNG(const std::string& path);
+    // A PNG or JPEG file, told apart by its first bytes whatever its name; the empty picture when it
+    // is missing or neither.
+    static Image fromFile(const std::string& path);
     // The pixels a length in points takes at a scale: a part of a pixel counts whole, rounding noise
     // does not.
     static int pixelsFor(double points, double scale);

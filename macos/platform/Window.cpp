@@ -29,6 +29,9 @@ Window::Window(Rect contentRect, uint64_t styleMask)
 
 Window::~Window()
 {
+    // The last reference to a window may only go on the main thread: the window server's side of a
+    // window is torn down there.
+    check("Window::dealloc");
     WindowList::unregisterWindow(this);
     // The view may have become another window's content since.
     if (contentView_ && contentView_->window_ == this) contentView_->window_ = nullptr;

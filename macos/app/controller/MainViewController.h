@@ -292,6 +292,8 @@ public:
 
 private:
     void emptyWindowsShow(bool show);
+    // A hidden annotation never hears the left button's release: a mouse stroke ends with the hide.
+    void endPostilMouseStroke(const PostilSource& postils);
     void installEventTap();
     void eventTapEvent(uint32_t type, const mk::TapEvent& event);
 

@@ -1,6 +1,8 @@
 // The advanced actions that need the controller's windows, the blank screen on every screen, the
 // request to the mirroring program and the volume HUD.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
@@ -12,6 +14,7 @@
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Screen.h"
+#include "macos/platform/SystemLog.h"
 #include "macos/platform/Workspace.h"
 
 namespace {
@@ -63,6 +66,8 @@ void MainViewController::actionWithAdvancedType(uint64_t advancedType, bool incr
             }
             break;
         case 11: {
+            // Modifiers alone are no combination to send: key code 0 would type an A.
+            if (!settings.customFunctionKeysHaveNormalKey()) break;
             const uint16_t key = settings.normalKeyCodeFromCustomFunctionKeys();
             MainService::postKeyboardEventWithKeyCode(key, true, settings.eventFlagsFromCustomFunctionKeys());
             MainService::postKeyboardEventWithKeyCode(key, false, kKeyUpFlags);
@@ -128,8 +133,18 @@ void MainViewController::mvekmiraScreen()
         mainService_->mvekmiraScreen();
         return;
     }
-    // A launched program is only started: the next press mirrors.
+    // A launched program is only started: the next press mirrors. Some candidate folders (Desktop,
+    // Downloads) take anything a download drops there: only the mirroring program itself is launched.
     for (const std::string& path : mainService_->lumavexionAppPath()) {
+        const std::string identifier = mk::Workspace::bundleIdentifierOfBundle(path);
+        if (identifier != kLumavexionBundleIdentifier) {
+            std::error_code ignored;
+            if (std::filesystem::exists(path, ignored)) {
+                mk::SystemLog::log("mirroring program skipped, bundle identifier \"%s\": %s",
+                                   identifier.c_str(), path.c_str());
+            }
+            continue;
+        }
         if (workspace.launchApplication(path)) return;
     }
     auto tell = [] {

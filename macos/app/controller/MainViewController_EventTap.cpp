@@ -158,6 +158,13 @@ void MainViewController::isPostilMouseAction(bool mouseAction)
     mainService_->setIsPostilActionForMouse(mouseAction);
 }
 
+void MainViewController::endPostilMouseStroke(const PostilSource& postils)
+{
+    if (!mainService_->isPostilActionForMouse()) return;
+    for (const auto& controller : postils) controller->postilStart(false);
+    isPostilMouseAction(false);
+}
+
 void MainViewController::postilWithMouseAction(mk::Point point)
 {
     const int64_t index = mainService_->currentScreenIndex();

@@ -404,6 +404,7 @@ void MainViewController::hideWindowsOf(uint64_t actionType)
             PostilSource source = postilSource_;
             lock.unlock();
             HideAll(source);
+            endPostilMouseStroke(source);
             break;
         }
         default:
@@ -545,9 +546,11 @@ void MainViewController::postilShown(size_t index, size_t count, const Completio
 {
     PostilSource source = postilSource();
     if (index >= source.size()) return;
-    auto window = source[index]->window();
+    const auto& controller = source[index];
+    auto window = controller->window();
     RaiseNearlyClear(*window);
     window->setFrame(mk::Screen::frameOf(index));
+    controller->functionActive(controller->currentScreenIndex() == mainService_->currentScreenIndex());
     window->toggleFullScreen();
     window->orderFront();
     if (index == count - 1 && completion) completion();
@@ -559,10 +562,12 @@ void MainViewController::hidenActionWindowWithoutActionType(uint64_t actionType)
     if (actionType != 3) HideMagnifiers(magnifySource());
     if (actionType != 2) HideAll(laserSource());
     if (actionType != 4) {
-        for (const auto& controller : postilSource()) {
+        const PostilSource postils = postilSource();
+        for (const auto& controller : postils) {
             controller->postilHiden();
             controller->window()->setIsVisible(false);
         }
+        endPostilMouseStroke(postils);
     }
 }
 
@@ -634,29 +639,31 @@ void MainViewController::screenSizeObserving()
 
 void MainViewController::screenIndexChanged(int64_t index)
 {
-    auto activate = [index](auto source) {
-        for (const auto& controller : source) {
-            mk::DispatchQueue::main().async([controller, index] {
+    // Called on the report thread. The sets are read on the main thread: a copy taken here could end
+    // up holding the last reference to a replaced window controller, and windows go on the main
+    // thread only.
+    mk::DispatchQueue::main().async(whileAlive([index](MainViewController& c) {
+        auto activate = [index](const auto& source) {
+            for (const auto& controller : source)
                 controller->functionActive(controller->currentScreenIndex() == index);
-            });
+        };
+        switch (c.mainService_->currentActionType()) {
+            case 1:
+                activate(c.searchlightSource());
+                break;
+            case 3:
+                activate(c.magnifySource());
+                break;
+            case 2:
+                activate(c.laserSource());
+                break;
+            case 4:
+                activate(c.postilSource());
+                break;
+            default:
+                break;
         }
-    };
-    switch (mainService_->currentActionType()) {
-        case 1:
-            activate(searchlightSource());
-            break;
-        case 3:
-            activate(magnifySource());
-            break;
-        case 2:
-            activate(laserSource());
-            break;
-        case 4:
-            activate(postilSource());
-            break;
-        default:
-            break;
-    }
+    }));
 }
 
 void MainViewController::screenCountChanged(int64_t /*count*/)

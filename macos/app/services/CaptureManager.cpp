@@ -3,13 +3,15 @@
 #include "macos/platform/ScreenCapture.h"
 
 std::optional<mk::Image> CaptureManager::captureScreenWithScreenRect(mk::Rect rect,
-                                                                     std::optional<int64_t> windowNumber)
+                                                                     std::optional<int64_t> windowNumber,
+                                                                     bool atScreenScale)
 {
     const uint32_t list = windowNumber ? mk::ScreenCapture::kListOptionIncludingWindow
                                        : mk::ScreenCapture::kListOptionOnScreenOnly;
     const uint32_t number = windowNumber ? static_cast<uint32_t>(*windowNumber) : 0;
-    auto captured =
-        mk::ScreenCapture::windowListImage(rect, list, number, mk::ScreenCapture::kImageBoundsIgnoreFraming);
+    const uint32_t options = mk::ScreenCapture::kImageBoundsIgnoreFraming |
+                             (atScreenScale ? mk::ScreenCapture::kImageBestResolution : 0u);
+    auto captured = mk::ScreenCapture::windowListImage(rect, list, number, options);
     if (!captured || captured->image.isEmpty()) return std::nullopt;
     return captured->image;
 }

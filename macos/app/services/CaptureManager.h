@@ -11,7 +11,8 @@ class CaptureManager {
 public:
     // rect: global display coordinates with the origin at the top left of the main display. Without
     // a window number every on-screen window over the desktop; with one, that window alone over
-    // transparency. None when the capture fails (an empty rectangle).
+    // transparency. None when the capture fails (an empty rectangle). atScreenScale: at the backing
+    // scale of the screens crossed, for a picture shown back over the screen pixel for pixel.
     static std::optional<mk::Image> captureScreenWithScreenRect(
-        mk::Rect rect, std::optional<int64_t> windowNumber = std::nullopt);
+        mk::Rect rect, std::optional<int64_t> windowNumber = std::nullopt, bool atScreenScale = false);
 };

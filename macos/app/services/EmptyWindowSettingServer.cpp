@@ -23,6 +23,9 @@ constexpr uint64_t kPresenter = 1;
 
 const char* Suffix(uint64_t deviceType) { return deviceType == kPresenter ? "presenter.png" : "mouse.png"; }
 
+// A copy still being written, or left by one that failed, is no picture.
+constexpr char kTemporarySuffix[] = ".tmp";
+
 bool ReadFile(const std::string& path, std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +37,7 @@ bool ReadFile(const std::string& path, std::string& bytes)
 // Written beside the target and renamed over it, so a reader never sees half a picture.
 bool WriteAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + kTemporarySuffix;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return false;
@@ -49,8 +52,11 @@ bool WriteAtomically(const std::string& path, const std::string& bytes)
     }
     std::error_code error;
     fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+    if (!error) return true;
+    // Its own code: the rename's error must survive the clean-up.
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
 }
 
 }  // namespace
@@ -125,7 +131,9 @@ std::vector<std::string> EmptyWindowSettingServer::picPathsFromRootPath(const st
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (isImagePath(name) && isImage(name, deviceType_)) names.push_back(name);
+        if (isImagePath(name) && isImage(name, deviceType_) && !name.ends_with(kTemporarySuffix)) {
+            names.push_back(name);
+        }
     }
     if (error) return {};
 

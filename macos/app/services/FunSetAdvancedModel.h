@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class FunSetAdvancedModel {
@@ -16,10 +17,20 @@ public:
         advancedType_ = type;
         isActionEnable_ = true;
         isSettingEnable_ = false;
-        if (type <= 13) subStr_.clear();
+        if (type <= 13) setSubStr("");
     }
-    const std::string& subStr() const { return subStr_; }
-    void setSubStr(const std::string& text) { subStr_ = text; }
+    // A copy: the main thread rewrites the text (device kind, reset, key capture) while the report
+    // thread reads it to open the page.
+    std::string subStr() const
+    {
+        std::lock_guard lock(mutex_);
+        return subStr_;
+    }
+    void setSubStr(const std::string& text)
+    {
+        std::lock_guard lock(mutex_);
+        subStr_ = text;
+    }
     bool isActionEnable() const { return isActionEnable_; }
     void setIsActionEnable(bool enable) { isActionEnable_ = enable; }
     bool isSettingEnable() const { return isSettingEnable_; }
@@ -27,6 +38,7 @@ public:
 
 private:
     uint64_t advancedType_ = 0;
+    mutable std::mutex mutex_;
     std::string subStr_;
     bool isActionEnable_ = false;
     bool isSettingEnable_ = false;

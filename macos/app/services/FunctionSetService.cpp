@@ -677,6 +677,12 @@ uint16_t FunctionSetService::normalKeyCodeFromCustomFunctionKeys() const
     return 0;
 }
 
+bool FunctionSetService::customFunctionKeysHaveNormalKey() const
+{
+    const std::vector<uint16_t> keys = keysOf(DeviceManager::sharedInstance().deviceType());
+    return std::any_of(keys.begin(), keys.end(), isNormalKeyCode);
+}
+
 uint64_t FunctionSetService::eventFlagsFromCustomFunctionKeys() const
 {
     // Or-ed, so a modifier held on both sides is one flag, not a carry into the next bit.

@@ -179,6 +179,8 @@ public:
     std::string customFunctionKeyWithHardwareDeviceType(uint64_t deviceType) const;
     // Of the connected device: the first ordinary key, 0 without one.
     uint16_t normalKeyCodeFromCustomFunctionKeys() const;
+    // Whether the connected device's combination has an ordinary key at all (0 is also the A key).
+    bool customFunctionKeysHaveNormalKey() const;
     // Of the connected device: 0x100 plus the modifier flags of its keys.
     uint64_t eventFlagsFromCustomFunctionKeys() const;
     static bool isFirstCombinationKeyForKeyCode(uint16_t keyCode);

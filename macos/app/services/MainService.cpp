@@ -1017,7 +1017,8 @@ void MainService::systemVolumeIncrease(float step)
     const double whole = std::floor(static_cast<double>(volume) * 100.0);
     const double next = std::clamp((whole + static_cast<double>(step)) / 100.0, 0.0, 1.0);
     mk::AudioOutput::setVolume(static_cast<float>(next));
-    const auto percent = static_cast<int32_t>(next * 100.0);
+    // Rounded: 0.29 is 28.99... in binary, and the HUD must show the percent just set.
+    const auto percent = static_cast<int32_t>(std::lround(next * 100.0));
     std::vector<std::shared_ptr<MainServiceDelegate>> delegates;
     {
         std::lock_guard<std::mutex> lock(mutex_);

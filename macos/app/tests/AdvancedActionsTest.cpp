@@ -3,6 +3,7 @@
 // device kind and configuration level decide, through input reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,11 +23,14 @@
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/Alert.h"
 #include "macos/platform/Application.h"
+#include "macos/platform/Bundle.h"
 #include "macos/platform/EventPost.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
+#include "macos/platform/PropertyList.h"
 #include "macos/platform/Screen.h"
+#include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/Workspace.h"
 #include "testing/TempFolder.h"
@@ -49,6 +53,15 @@ std::ostream& operator<<(std::ostream& out, const Key& k)
 {
     return out << (k.type == mk::EventType::KeyDown ? "down " : "up ") << k.code << " flags " << std::hex
                << k.flags << std::dec;
+}
+
+// An application bundle carrying the identifier; returns its path.
+std::string MakeBundle(const std::string& path, const std::string& identifier)
+{
+    std::filesystem::create_directories(path + "/Contents");
+    EXPECT_TRUE(mk::PropertyList::writeFile(
+        path + "/Contents/Info.plist", mk::Value(mk::Value::Dictionary{{"CFBundleIdentifier", identifier}})));
+    return path;
 }
 
 // The keyboard events in the sink, oldest first.
@@ -221,6 +234,17 @@ TEST_F(AdvancedActionsTest, CustomCombinationFollowsTheDeviceKindAndConfiguratio
     }
 }
 
+TEST_F(AdvancedActionsTest, CombinationOfModifiersAloneSendsNothing)
+{
+    // Command+Shift with no ordinary key, as a capture that was left early stores it.
+    mk::UserDefaults::standard()->setObject(mk::Value(mk::Value::Array{55, 56}),
+                                            kAdvancedCustomFunctionForPresenterKey);
+    Make(3);
+    c().actionWithAdvancedType(11, true);
+    mk::MainLoop::runUntilIdle();
+    EXPECT_TRUE(PostedKeys().empty());
+}
+
 TEST_F(AdvancedActionsTest, LowConfigurationKeyStillTakesTheBlankScreenAway)
 {
     DeviceManager::sharedInstance().setIsConfigurationHigh(false);
@@ -348,8 +372,6 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
 
     Make(4);
     State().setSendIPC(std::make_shared<SimpleIPC>(listener.port()));
-    const std::vector<std::string> paths = State().lumavexionAppPath();
-    ASSERT_GE(paths.size(), 2u);
     // The mouse's accessory key 3, as a report brings it.
     auto press = [&] {
         Report(0, 32, kMouseLink);
@@ -357,10 +379,9 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
         Settle();
     };
 
-    // Nothing launchable: the alert, run on the main thread.
-    workspace.setLaunchHandler([](const std::string&) { return false; });
+    // Nothing there: the alert, run on the main thread.
     press();
-    EXPECT_EQ(workspace.launchAttempts().size(), paths.size());
+    EXPECT_TRUE(workspace.launchAttempts().empty());
     const auto alerts = mk::Alert::shown();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].alertStyle, mk::Alert::Style::Informational);
@@ -369,13 +390,24 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     EXPECT_EQ(alerts[0].buttonTitles,
               std::vector<std::string>{LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure")});
 
-    // The second candidate launches: the search stops there and nothing is asked yet.
+    // In the user's folders: another program under the mirroring program's name on the Desktop is
+    // skipped and logged; the mirroring program in Downloads launches, and nothing is asked yet.
     workspace.reset();
     workspace.setFindsOtherInstances(false);
-    workspace.setLaunchHandler([&](const std::string& path) { return path == paths[1]; });
+    const std::string savedBundle = mk::Bundle::main().bundlePath();
+    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const std::string stranger = MakeBundle(folder_.string("Desktop/Lumavexion.app"), "com.example.other");
+    const std::string real = MakeBundle(folder_.string("Downloads/Lumavexion.app"),
+                                        MainViewController::kLumavexionBundleIdentifier);
     press();
-    ASSERT_EQ(workspace.launchAttempts().size(), 2u);
-    EXPECT_TRUE(workspace.launchAttempts()[1].succeeded);
+    mk::Bundle::main().setBundlePath(savedBundle);
+    ASSERT_EQ(workspace.launchAttempts().size(), 1u);
+    EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
+    EXPECT_TRUE(workspace.launchAttempts()[0].succeeded);
+    EXPECT_EQ(workspace.countOfApplicationsWithBundleIdentifier("com.example.other"), 0u);
+    EXPECT_EQ(mk::SystemLog::count("mirroring program skipped, bundle identifier \"com.example.other\": " +
+                                   stranger),
+              1u);
     EXPECT_EQ(mk::Alert::shown().size(), 1u);
 
     // Running: the request goes out and nothing is launched.

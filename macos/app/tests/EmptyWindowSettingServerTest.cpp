@@ -120,6 +120,16 @@ TEST_F(EmptyWindowSettingServerTest, CancelOrAFailedCopyChangesNothingAndCallsNo
     std::ofstream(pictures()) << "a file where the folder should be";
     EXPECT_FALSE(upload(server, source("a.png", "png")).has_value());
     EXPECT_EQ(mk::SystemLog::count("图片保存失败:" + pictures() + "/2025-03-03 14-05-09presenter.png"), 1u);
+
+    // The copy is written but cannot take the picture's name (a folder holds it): a failure too,
+    // and the half-done copy goes.
+    fs::remove(pictures());
+    const std::string target = pictures() + "/2025-03-03 14-05-09presenter.png";
+    fs::create_directories(target + "/inside");
+    EXPECT_FALSE(upload(server, source("b.png", "png")).has_value());
+    EXPECT_EQ(mk::SystemLog::count("图片保存失败:" + target), 2u);
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(target));
 }
 
 TEST_F(EmptyWindowSettingServerTest, ListsOnlyTheKindsPicturesOldestFirst)
@@ -130,6 +140,9 @@ TEST_F(EmptyWindowSettingServerTest, ListsOnlyTheKindsPicturesOldestFirst)
         std::ofstream(pictures() + "/" + name) << "x";
     // "mouse.png" itself holds ".png": listed without any other extension.
     std::ofstream(pictures() + "/old mouse.png") << "x";
+    // Left by a copy that never finished: not a picture, and not one of the three.
+    std::ofstream(pictures() + "/2025-03-04 08-00-00presenter.png.tmp") << "x";
+    std::ofstream(pictures() + "/2025-03-04 08-00-00mouse.png.tmp") << "x";
 
     EmptyWindowSettingServer server;
     server.setDeviceType(1);

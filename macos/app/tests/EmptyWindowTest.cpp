@@ -21,6 +21,7 @@
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/ViewAnimation.h"
 #include "macos/platform/WindowList.h"
+#include "macos/platform/tests/JpegFile.h"
 
 using mk::Pixel;
 using mk::Rect;
@@ -61,7 +62,7 @@ protected:
         w->orderFront();
         c.windowShow();
     }
-    // A 400 x 200 picture: red left half, blue right half.
+    // A 400 x 200 picture: red left half, blue right half; a JPEG file when the name ends in ".jpg".
     std::string Picture(const std::string& name = "picture.png")
     {
         mk::Image image(400, 200);
@@ -69,7 +70,7 @@ protected:
             for (int x = 0; x < 400; ++x) image.setPixel(x, y, x < 200 ? kRed : kBlue);
         }
         const std::string path = folder_.string(name);
-        EXPECT_TRUE(image.writePNG(path));
+        EXPECT_TRUE(name.ends_with(".jpg") ? WriteJpeg(image, path) : image.writePNG(path));
         return path;
     }
     static void Set(const char* key, const mk::Value& value)
@@ -233,13 +234,27 @@ TEST_F(EmptyWindowTest, PictureIsScaledProportionallyOnWhiteAndWinsOverTheColour
     EXPECT_PIXEL(two, 645, 820, kBlue);
 }
 
+TEST_F(EmptyWindowTest, JpegPictureShowsAsAPngDoes)
+{
+    Set(kEmptyBackGroundImageKey, mk::Value(Picture("photo.jpg")));
+    auto blank = Blank(0);
+    Present(*blank, 0);
+    clock_.advance(300);
+    const mk::Image shot = mk::Screen::snapshot(0);
+    Save(shot, "blank_picture_jpeg");
+    EXPECT_PIXEL(shot, 960, 30, kWhite);
+    EXPECT_PIXEL(shot, 960, 1050, kWhite);
+    // A JPEG keeps plain areas within a few levels.
+    EXPECT_PIXEL_WITHIN(shot, 10, 540, kRed, 8);
+    EXPECT_PIXEL_WITHIN(shot, 1910, 540, kBlue, 8);
+}
+
 TEST_F(EmptyWindowTest, UnreadablePictureLeavesWhite)
 {
     const std::string notAPicture = folder_.string("broken.png");
     std::ofstream(notAPicture) << "not a picture";
-    // JPEG is not decoded here: it shows as white too.
     const std::string jpeg = folder_.string("photo.jpg");
-    std::ofstream(jpeg) << "\xff\xd8\xff\xe0 not decoded";
+    std::ofstream(jpeg) << "\xff\xd8\xff\xe0 no picture";
     for (const std::string& path : {notAPicture, jpeg, folder_.string("missing.png")}) {
         SCOPED_TRACE(path);
         Set(kEmptyBackGroundImageKey, mk::Value(path));

@@ -262,6 +262,26 @@ TEST_F(EventTapActionsTest, KeyPutsTheFunctionAwayExceptTheArrowsAndWhileDoIsHel
     }
 }
 
+TEST_F(EventTapActionsTest, KeyPuttingTheAnnotationAwayEndsAMouseStroke)
+{
+    Make(kOneScreen, 3, 4);
+    InstallTap();
+    ShowFunction(4);
+    const MainViewController::PostilSource postils = c().postilSource();
+    ASSERT_EQ(postils.size(), 1u);
+    Post(Mouse(mk::kTapLeftMouseDown, {100, 100}));
+    ASSERT_TRUE(State().isPostilActionForMouse());
+
+    // The button is still down when a key hides the annotation; its release reaches nothing.
+    Post(Key(0));
+    clock_.advance(100);
+    Settle();
+    ASSERT_FALSE(State().isActionWindowShow());
+    EXPECT_FALSE(State().isPostilActionForMouse());
+    // So the remote's motion draws again at the next show, without a click first.
+    EXPECT_EQ(postils[0]->postilStarts(), (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(EventTapActionsTest, BlankScreenGoesOnAnyKeyButF19AndHelpOrOnARightClick)
 {
     struct Case {

@@ -2,8 +2,11 @@
 // and hide requests, moving and sizing, and a new screen count.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "macos/app/controller/MainViewController.h"
@@ -17,6 +20,7 @@
 #include "macos/app/windows/SearchlightWindowController.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
+#include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/SystemLog.h"
@@ -407,6 +411,31 @@ TEST_F(FunctionWindowsTest, SourcesAskedOffTheMainThreadAreBuiltOnTheMainQueue)
     EXPECT_EQ(source[1]->window()->level(), kTopLevel);
 }
 
+TEST_F(FunctionWindowsTest, ScreenMoveHeardOnTheReportThreadActivatesTheCurrentSetOnTheMainThread)
+{
+    Make(kTwoScreens, 3, 4);
+    Show(4);
+    clock_.advance(100);
+    mk::MainLoop::runUntilIdle();
+    std::mutex mutex;
+    std::vector<std::string> offMain;
+    mk::MainThreadChecker::setHandler([&](const std::string& api) {
+        std::lock_guard<std::mutex> lock(mutex);
+        offMain.push_back(api);
+    });
+    // A third screen is there before the poll sees it: the set is rebuilt on the main thread, and it
+    // is that set whose pens follow the move.
+    mk::Screen::setFrames(kThreeScreens);
+    std::thread([this] { controller_->screenIndexChanged(2); }).join();
+    mk::MainLoop::runUntilIdle();
+    auto source = controller_->postilSource();
+    ASSERT_EQ(source.size(), 3u);
+    for (size_t i = 0; i < source.size(); ++i)
+        EXPECT_EQ(source[i]->mouseImageView()->isHidden(), i != 2) << i;
+    mk::MainThreadChecker::setHandler(nullptr);
+    EXPECT_TRUE(offMain.empty()) << offMain.front();
+}
+
 // --- Moving and sizing ---
 
 TEST_F(FunctionWindowsTest, MotionCarriesTheSpotlightAcrossScreenEdges)
@@ -548,15 +577,36 @@ TEST_F(FunctionWindowsTest, WheelShowsAndSizesTheSpotlightUntilItStops)
     }
 }
 
+TEST_F(FunctionWindowsTest, AnnotationPenShowsOnlyOnTheActiveScreenFromTheFirstShow)
+{
+    // No move since the start: whichever screen the centre starts on is the active one.
+    Make(kTwoScreens, 3, 4);
+    const int64_t active = State().currentScreenIndex();
+    ASSERT_TRUE(active == 0 || active == 1);
+    Show(4);
+    clock_.advance(100);
+    mk::MainLoop::runUntilIdle();
+    auto source = controller_->postilSource();
+    ASSERT_EQ(source.size(), 2u);
+    for (size_t i = 0; i < source.size(); ++i) {
+        EXPECT_TRUE(source[i]->window()->isVisible()) << i;
+        EXPECT_EQ(source[i]->mouseImageView()->isHidden(), int64_t(i) != active) << i;
+    }
+}
+
 TEST_F(FunctionWindowsTest, WheelOnTheAnnotationShowsThePenPreviewOnThePresentersScreen)
 {
     struct Case {
         uint64_t kind;
-        Rect preview;
+        std::vector<Rect> screens;
+        size_t screen;
     };
-    for (const Case& c : {Case{1, kTwoScreens[1]}, Case{3, Rect(0, 0, 1920, 1080)}}) {
-        SCOPED_TRACE(c.kind);
-        Make(kTwoScreens, c.kind, 4);
+    // A second screen smaller than the first: the sample is laid out on the screen it shows on.
+    const std::vector<Rect> smallSecond = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 800, 600)};
+    for (const Case& c : {Case{1, kTwoScreens, 1}, Case{3, kTwoScreens, 0}, Case{1, smallSecond, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << " on " << c.screens[c.screen].size.width);
+        Make(c.screens, c.kind, 4);
+        Settings().setP_colorType(0);
         Show(4);
         clock_.advance(100);
         const double width = Settings().p_lineWidth();
@@ -566,10 +616,19 @@ TEST_F(FunctionWindowsTest, WheelOnTheAnnotationShowsThePenPreviewOnThePresenter
         auto preview = controller_->postilLineWindowController();
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(preview->window()->isVisible());
-        EXPECT_EQ(preview->window()->frame(), c.preview);
+        const Rect screen = c.screens[c.screen];
+        EXPECT_EQ(preview->window()->frame(), screen);
         EXPECT_EQ(preview->window()->level(), kTopLevel);
         ASSERT_TRUE(preview->shown().has_value());
         EXPECT_DOUBLE_EQ(preview->shown()->first, width);
+        const double w = screen.width(), h = screen.height();
+        EXPECT_EQ(preview->lineView()->frame(),
+                  Rect(std::floor((w - PostilLineWindowController::kLineLength) / 2), std::floor(h / 2),
+                       PostilLineWindowController::kLineLength, width));
+        // The red sample is there to see, in the middle of that screen.
+        const mk::Pixel middle =
+            mk::Screen::snapshot(c.screen).pixelAt(int(w / 2), int(h - 1 - std::floor(h / 2) - width / 2));
+        EXPECT_TRUE(Near(middle, mk::Pixel{255, 0, 0, 255})) << ::Show(middle);
         EXPECT_DOUBLE_EQ(Settings().p_lineWidth(), width + 1);
         // While the wheel turns the pen is redrawn at the new width, not in real time.
         for (const auto& postil : controller_->postilSource()) EXPECT_EQ(postil->lineWidthRealTime(), false);

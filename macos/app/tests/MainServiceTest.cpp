@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/FunctionSetService.h"
 #include "macos/app/services/MainService.h"
 #include "macos/app/services/SimpleIPC.h"
 #include "macos/app/services/UserDefaultsManager.h"
@@ -776,6 +777,30 @@ TEST_F(MainServiceTest, WebPageOpensOnlyHttpAddresses)
     }
 }
 
+TEST_F(MainServiceTest, WebPageRowOpensWhileTheSettingsRewriteItsText)
+{
+    MainService& s = Make();
+    FunctionSetService settings;
+    settings.setWebpageForPresenter("example.com/a");
+    // A change of kind brings the page into the row.
+    settings.setHardwareDeviceType(3);
+    settings.setHardwareDeviceType(1);
+    const auto row = settings.advancedModelWithAdvancedType(10, 1);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->subStr(), "example.com/a");
+    // The report thread opens the page while device-kind changes on the main thread rewrite the row.
+    std::atomic<bool> done{false};
+    std::thread reports([&] {
+        for (int i = 0; i < 200; ++i) s.functionDownLongPressOnceTime(true, true, row, nullptr);
+        done = true;
+    });
+    for (uint64_t i = 0; i < 200 || !done.load(); ++i) settings.setHardwareDeviceType(i % 2 ? 1 : 3);
+    reports.join();
+    const auto opened = mk::Workspace::shared().openedURLs();
+    ASSERT_EQ(opened.size(), 200u);
+    for (const std::string& url : opened) EXPECT_EQ(url, "http://example.com/a");
+}
+
 TEST_F(MainServiceTest, VolumeStepsFromTheWholePercentAndTellsObservers)
 {
     MainService& s = Make();
@@ -787,9 +812,14 @@ TEST_F(MainServiceTest, VolumeStepsFromTheWholePercentAndTellsObservers)
         float expectVolume;
         int32_t expectPercent;
     };
-    // 0.57 reads back as 56.99... and floors to 56.
-    for (const Case& c : std::vector<Case>{
-             {0.5f, 4, 0.54f, 54}, {0.57f, 4, 0.60f, 60}, {0.99f, 4, 1.0f, 100}, {0.01f, -4, 0.0f, 0}}) {
+    // 0.57 reads back as 56.99... and floors to 56; the percent told is that of the volume set, 0.29
+    // and 0.57 (28.99... and 56.99... in binary) included.
+    for (const Case& c : std::vector<Case>{{0.5f, 4, 0.54f, 54},
+                                           {0.57f, 4, 0.60f, 60},
+                                           {0.99f, 4, 1.0f, 100},
+                                           {0.01f, -4, 0.0f, 0},
+                                           {0.25f, 4, 0.29f, 29},
+                                           {0.6f, -3, 0.57f, 57}}) {
         SCOPED_TRACE(c.volume);
         mk::AudioOutput::setVolume(c.volume);
         s.systemVolumeIncrease(c.step);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/TempFolder.h"
@@ -134,10 +135,12 @@ TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
     const std::string log = LogText();
     ASSERT_NE(log.find("hid device type:0"), std::string::npos);
     EXPECT_LT(log.find("hid device type:0"), log.find("InitKMBControler() call InitHidManager()!"));
-    // No receiver: it keeps trying, once a second.
-    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 2,
+    // No receiver: it keeps trying once a second, but tells the log only once.
+    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 1,
                            std::chrono::seconds(10)));
-    EXPECT_GE(LogCount("hid device type:0"), 3u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(LogCount("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!"), 1u);
+    EXPECT_EQ(LogCount("hid device type:0"), 1u);
 
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
@@ -153,11 +156,20 @@ TEST_F(NelvaProcessTest, EndsOnSigint)
 
 TEST_F(NelvaProcessTest, FirstStartInstallsTheLaunchAgentsFromItsBundle)
 {
-    Launch();
+    TempFolder outside;
+    const std::string errors = outside.string("nelva.err");
+    pid_ = Start(folder_.string(), errors);
     ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
     // The agents are in place before the device library starts.
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Nelva.plist")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Tribunet.plist")));
+    // The log-in item came from the bundle, and nothing failed on the way.
+    const std::filesystem::path bundled =
+        std::filesystem::path(NELVA_EXECUTABLE).parent_path() / "Contents/Library/LoginItems/Tribunet";
+    ASSERT_TRUE(std::filesystem::is_regular_file(bundled));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("Presenter/Tribunet")));
+    EXPECT_EQ(ReadFile(folder_.string("Presenter/Tribunet")), ReadFile(bundled.string()));
+    EXPECT_EQ(ReadFile(errors).find("Tribunet"), std::string::npos) << ReadFile(errors);
     EXPECT_NE(ReadFile(folder_.string("LaunchAgents/com.korva.Nelva.plist")).find("autoLaunched"),
               std::string::npos);
     ASSERT_EQ(kill(pid_, SIGTERM), 0);

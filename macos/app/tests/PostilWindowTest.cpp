@@ -380,6 +380,51 @@ TEST_F(PostilWindowTest, MulticolourStripFlattensIntoOnePictureThatLooksTheSame)
     EXPECT_POSTIL_PIXEL(mk::Screen::snapshot(0), 12, 59, UnderVeil(kDesktop));
 }
 
+// Pixels of two pictures of the same size that differ beyond the tolerance, b taken through f.
+template <class F>
+int Differing(const mk::Image& a, const mk::Image& b, F f)
+{
+    int differ = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            differ += Near(f(a.pixelAt(x, y)), b.pixelAt(x, y), kTolerance) ? 0 : 1;
+    }
+    return differ;
+}
+
+TEST_F(PostilWindowTest, OnADoubleScaleScreenTheFrozenScreenAndFlatStrokesKeepEveryPixel)
+{
+    mk::Screen::setScreens({mk::Screen(Rect(0, 0, 240, 120), Rect(0, 0, 240, 120), 2.0)});
+    // Detail only the screen's own pixels hold: a checkerboard of single pixels.
+    mk::Image desktop(480, 240, 2.0);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 480; ++x)
+            desktop.setPixel(x, y, (x + y) % 2 ? Pixel{250, 250, 250, 255} : Pixel{20, 20, 20, 255});
+    }
+    mk::Screen::setDesktopPicture(0, desktop);
+    const mk::Image screen = mk::Screen::snapshot(0).copy();
+    ASSERT_EQ(screen.pixelWidth(), 480);
+
+    auto c = Controller(0);
+    Settings().setP_colorType(3);
+    Settings().setP_lineWidth(3.0);
+    ShowOn(*c, false);
+    const mk::Image frozen = mk::Screen::snapshot(0).copy();
+    Save(frozen, "postil_scale2_frozen");
+    EXPECT_EQ(Differing(screen, frozen, UnderVeil), 0);
+
+    // A slanted multicolour stroke: its pieces, then the one picture they become.
+    c->postilStart(true);
+    for (int i = 0; i <= 12; ++i) c->refreshPostilPoint({10.0 + 17 * i, 10.0 + 7 * i}, false);
+    c->postilStart(false);
+    const mk::Image pieces = mk::Screen::snapshot(0).copy();
+    Flatten(*c->drawView());
+    ASSERT_TRUE(c->drawView()->lines().empty());
+    const mk::Image flat = mk::Screen::snapshot(0);
+    Save(flat, "postil_scale2_flat");
+    EXPECT_EQ(Differing(pieces, flat, [](Pixel p) { return p; }), 0);
+}
+
 TEST_F(PostilWindowTest, FlatteningRemovesOnlyWhatItCapturedAndLateResultsAreDropped)
 {
     Screens({Rect(0, 0, 200, 100)});

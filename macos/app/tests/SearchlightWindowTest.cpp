@@ -13,6 +13,7 @@
 #include "macos/app/services/ImageBitmapRep.h"
 #include "macos/app/tests/WindowStage.h"
 #include "macos/app/windows/BaseWindow.h"
+#include "macos/app/windows/DrawView.h"
 #include "macos/app/windows/HSearchlightView.h"
 #include "macos/app/windows/MouseActionView.h"
 #include "macos/app/windows/SearchlightWindowController.h"
@@ -127,11 +128,26 @@ TEST_F(SearchlightWindowTest, FunctionViewTracksTheMouseEachTimeItMovesBetweenWi
     EXPECT_TRUE(view->trackingAreas()[0].rect.isEmpty());
     // Leaving counts too, and the window it leaves is asked to invalidate its cursor rectangles.
     window.setContentView(std::make_shared<mk::View>());
-    EXPECT_EQ(view->trackingAreas().size(), 2u);
     EXPECT_EQ(window.cursorRectInvalidations(), 1);
-    // The tracking area hears the pointer in the window.
+    // Each move replaces the area: the views change windows at every change of look, for as long
+    // as the program runs.
+    for (int i = 0; i < 1000; ++i) {
+        window.setContentView(view);
+        window.setContentView(std::make_shared<mk::View>());
+    }
     window.setContentView(view);
-    EXPECT_EQ(view->trackingAreas().size(), 3u);
+    ASSERT_EQ(view->trackingAreas().size(), 1u);
+    EXPECT_EQ(view->trackingAreas()[0].options, 2039u);
+
+    // The draw view alike.
+    mk::Window other(Rect(0, 0, 100, 100));
+    auto draw = std::make_shared<DrawView>();
+    for (int i = 0; i < 10; ++i) {
+        other.setContentView(draw);
+        other.setContentView(std::make_shared<mk::View>());
+    }
+    ASSERT_EQ(draw->trackingAreas().size(), 1u);
+    EXPECT_EQ(draw->trackingAreas()[0].options, 2039u);
 }
 
 TEST_F(SearchlightWindowTest, ControllerWindowIsSizedToItsScreenAndIgnoresTheMouse)

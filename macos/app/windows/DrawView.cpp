@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "macos/app/services/CaptureManager.h"
+#include "macos/app/windows/MouseActionView.h"
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/Window.h"
@@ -77,9 +78,7 @@ void DrawView::setUp()
 void DrawView::viewWillMoveToWindow(mk::Window* newWindow)
 {
     mk::ImageView::viewWillMoveToWindow(newWindow);
-    addTrackingArea(mk::TrackingArea{mk::Rect(), kTrackingOptions});
-    becomeFirstResponder();
-    if (mk::Window* current = window()) current->invalidateCursorRectsForView(this);
+    MouseActionView::trackMouse(*this);
 }
 
 void DrawView::setFrame(const mk::Rect& frame)
@@ -275,7 +274,8 @@ void DrawView::optimizeForColorsLayer()
                         windowRect_.height());
     // This kit's window pictures are read on the main thread, so the capture is taken here, with
     // exactly the layers it will replace.
-    std::optional<mk::Image> captured = CaptureManager::captureScreenWithScreenRect(rect, windowNum_);
+    // At the screen's scale, so the flattened strokes stay as sharp as the layers they replace.
+    std::optional<mk::Image> captured = CaptureManager::captureScreenWithScreenRect(rect, windowNum_, true);
     const std::vector<std::shared_ptr<DrawShapeLayer>> held = lines_;
     const mk::Size size = windowRect_.size;
     std::weak_ptr<mk::View> weak = weak_from_this();

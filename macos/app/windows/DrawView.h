@@ -23,7 +23,6 @@ public:
 
 class DrawView : public mk::ImageView {
 public:
-    static constexpr uint64_t kTrackingOptions = 2039;
     static constexpr uint64_t kColorTypeSingle = 0;
     static constexpr uint64_t kColorTypePieces = 1;
     static constexpr size_t kPaletteSize = 64;

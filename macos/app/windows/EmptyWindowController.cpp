@@ -82,7 +82,7 @@ void EmptyWindowController::windowShow()
     if (path) {
         content->layer()->setBackgroundColor(mk::Color::white());
         // An unreadable file leaves the white alone.
-        imageView->setImage(mk::Image::fromPNG(*path));
+        imageView->setImage(mk::Image::fromFile(*path));
     } else {
         imageView->setImage(mk::Image());
         int64_t type =

@@ -10,5 +10,9 @@ public:
 
     using mk::View::View;
     void viewWillMoveToWindow(mk::Window* newWindow) override;
+    // What a function view does on joining or leaving a window (the draw view too): one tracking area
+    // over its visible part, replaced rather than added to, since the views move between windows at
+    // every change of look; then first responder and fresh cursor rectangles.
+    static void trackMouse(mk::View& view);
     bool acceptsFirstResponder() const override { return true; }
 };

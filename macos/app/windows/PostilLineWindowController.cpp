@@ -45,7 +45,8 @@ void PostilLineWindowController::showWithLineWidth(double lineWidth, uint64_t co
     window();
     auto line = lineView();
     if (mk::Screen::count() > 0) {
-        const mk::Size s = mk::Screen::frameOf(0).size;
+        // The window's own size: it is placed on the screen it shows on, not always screen 0.
+        const mk::Size s = window_->frame().size;
         line->setFrame(mk::Rect(std::floor((s.width - kLineLength) / 2), std::floor(s.height / 2), kLineLength,
                                 lineWidth));
     } else {

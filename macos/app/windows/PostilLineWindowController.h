@@ -1,5 +1,6 @@
 // The pen-width sample shown while the annotation pen is resized: a 300-point line as thick as the
-// pen, in the pen's colour or as the multicolour strip, lying on the middle of screen 0. Main thread.
+// pen, in the pen's colour or as the multicolour strip, lying on the middle of the window, which the
+// caller places on a screen. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,9 @@ public:
     std::shared_ptr<BaseWindow> window();
     void initSubViews();
 
-    // Lays the sample out for a width and a pen colour type (0 red, 1 green, 2 blue, 3 multicolour;
-    // another type keeps the last plain colour). Showing and hiding the window are the caller's.
+    // Lays the sample out in the window as it is placed now, for a width and a pen colour type (0 red, 1
+    // green, 2 blue, 3 multicolour; another type keeps the last plain colour). Showing and hiding the window
+    // are the caller's.
     void showWithLineWidth(double lineWidth, uint64_t colorType);
     // The last width and type asked for.
     std::optional<std::pair<double, uint64_t>> shown() const { return shown_; }

@@ -182,8 +182,10 @@ void PostilWindowController::initPostilCompletion(const std::function<void()>& c
     view->clear();
 
     const mk::Rect s0 = FrameOfScreen(0);
+    // At the screen's scale: the frozen picture lies over the screen it froze and must not go soft.
     auto picture = CaptureManager::captureScreenWithScreenRect(
-        mk::Rect(screen.minX(), s0.maxY() - screen.maxY(), screen.width(), screen.height()));
+        mk::Rect(screen.minX(), s0.maxY() - screen.maxY(), screen.width(), screen.height()), std::nullopt,
+        true);
     mk::Image frozen;
     if (picture && picture->size() == screen.size) frozen = *picture;
     backImageView()->setImage(frozen);

@@ -82,9 +82,7 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
     }
     // The reader has waited all along, without a read or a sleep of its own.
     EXPECT_EQ(hid_.Reads(), 0);
-    // The start's own attempt and each sender attempt.
-    EXPECT_TRUE(WaitForLog("hid device type:0", 5));
-    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 4));
+    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!"));
     EXPECT_EQ(hid_.Inits(), hid_.Exits());
 
     // Commands need a receiver.
@@ -106,6 +104,10 @@ TEST_F(DeviceLinkTest, WithoutReceiverReportsOffLineEverySecond)
     EXPECT_EQ(GetHidDeviceType(), KMB_HID_TYPE_MOUSE);
     EXPECT_EQ(controller_.OffLines(), 4);
     EXPECT_TRUE(receiver.Writes().empty());
+    // Five attempts found nothing, but the log says so once, and once that the receiver came.
+    EXPECT_EQ(LogCount("hid device type:0"), 1u);
+    EXPECT_EQ(LogCount("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!"), 1u);
+    EXPECT_EQ(LogCount("hid device type:2"), 1u);
 }
 
 TEST_F(DeviceLinkTest, SixRefusedWritesCloseTheReceiverAndTheNextPassReopensIt)

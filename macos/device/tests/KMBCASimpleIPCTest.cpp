@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "macos/device/KMBCASimpleIPC.h"
+#include "testing/FakeClock.h"
+#include "testing/TestGate.h"
 #include "testing/TestWait.h"
 
 namespace {
@@ -220,4 +223,59 @@ TEST(KMBCASimpleIPCStopTest, StopsWhetherConnectedOrNotAndStartsAfresh)
     EXPECT_FALSE(client.isConnect());
     EXPECT_EQ(client.sockfd(), -1);
     EXPECT_TRUE(peer.SawEnd());
+}
+
+TEST(KMBCASimpleIPCStopTest, AClientGoneWhileItsHandlerRunsLeavesItsThreadSafe)
+{
+    Peer peer;
+    TestGate gate;
+    auto client = std::make_unique<KMBCASimpleIPC>(peer.port());
+    client->startListenWithHandler([&gate](int8_t, const uint8_t*, int32_t) { gate.Enter(); });
+    ASSERT_TRUE(peer.Accept());
+    peer.Send(Header(1, 0, 3));
+    ASSERT_TRUE(gate.WaitEntered());
+
+    // The stop gives up on the handler and lets the thread go; the client is freed under it.
+    const int before = KMBThread::NotStoppedCount();
+    client.reset();
+    EXPECT_EQ(KMBThread::NotStoppedCount(), before + 1);
+    gate.Release();
+    // The thread ends on its own once the handler returns, touching nothing that was freed.
+    EXPECT_TRUE(WaitUntil([&] { return KMBThread::NotStoppedCount() == before; }));
+}
+
+TEST(KMBCASimpleIPCStopTest, NoSocketWaitsBeforeTryingAgain)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checks open a pipe to probe memory and fail without descriptors.
+    GTEST_SKIP() << "needs every descriptor but two taken";
+#endif
+    FakeClock clock;
+    clock.Install();
+    Peer peer;
+    KMBCASimpleIPC client(peer.port());
+
+    // Room for the wake pipe and nothing more: the two lowest free descriptors are the last allowed.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int a = ::dup(0);
+    const int b = ::dup(0);
+    ASSERT_GE(a, 0);
+    ASSERT_GT(b, a);
+    ::close(a);
+    ::close(b);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(b) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    client.startListenWithHandler([](int8_t, const uint8_t*, int32_t) {});
+    // One failed attempt, then the thread waits for the retry time instead of spinning.
+    const bool waited = clock.WaitForSleepers(1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(client.isConnect());
+
+    clock.Advance(KMBCASimpleIPC::kRetryMs);
+    ASSERT_TRUE(peer.Accept());
+    EXPECT_TRUE(WaitUntil([&] { return client.isConnect(); }));
+    client.stop();
 }

@@ -82,6 +82,19 @@ TEST_F(InterfaceThreadTest, ChangesOffTheMainThreadAreCaught)
     Application::shared().unhide();
 }
 
+TEST_F(InterfaceThreadTest, AWindowReleasedOffTheMainThreadIsCaught)
+{
+    // Released where it was made, on the main thread: nothing to report.
+    std::make_shared<Window>(Rect(0, 0, 10, 10)).reset();
+    EXPECT_TRUE(Caught().empty());
+
+    // The last reference dropped by a worker.
+    auto window = std::make_shared<Window>(Rect(0, 0, 10, 10));
+    std::thread worker([held = std::move(window)]() mutable { held.reset(); });
+    worker.join();
+    EXPECT_EQ(Caught(), std::vector<std::string>{"Window::dealloc"});
+}
+
 TEST_F(InterfaceThreadTest, TheProgramLogsWhatItCatches)
 {
     MainThreadChecker::setHandler(nullptr);

@@ -2,6 +2,8 @@
 // redrawing only what changed, and input reaching views.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "macos/platform/View.h"
 #include "macos/platform/Window.h"
 #include "macos/platform/WindowList.h"
+#include "macos/platform/tests/JpegFile.h"
 #include "macos/platform/tests/RenderTestSupport.h"
+#include "testing/TempFolder.h"
 
 using namespace mk;
 
@@ -373,4 +377,40 @@ TEST_F(RenderTest, ScreenChangesAreNotifiedOncePerChange)
     Screen::setFrames({Rect(0, 0, 400, 300)});
     EXPECT_EQ(notices, 3);
     NotificationCenter::defaultCenter().removeObserver(&owner);
+}
+
+TEST(ImageFileTest, PngAndJpegAreReadByTheirBytesNotTheirNames)
+{
+    TempFolder folder;
+    // Left half red, right half blue: plain areas a JPEG keeps within a few levels.
+    Image picture(64, 32);
+    picture.fill(Color::redColor());
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 32; x < 64; ++x) picture.setPixel(x, y, Pixel{0, 0, 255, 255});
+    }
+    ASSERT_TRUE(picture.writePNG(folder.string("png.png")));
+    ASSERT_TRUE(WriteJpeg(picture, folder.string("photo.jpg")));
+    ASSERT_TRUE(WriteJpeg(picture, folder.string("named.png")));
+    for (const char* name : {"png.png", "photo.jpg", "named.png"}) {
+        SCOPED_TRACE(name);
+        const Image read = Image::fromFile(folder.string(name));
+        ASSERT_EQ(read.pixelWidth(), 64);
+        ASSERT_EQ(read.pixelHeight(), 32);
+        EXPECT_PIXEL_WITHIN(read, 4, 16, (Pixel{255, 0, 0, 255}), 8);
+        EXPECT_PIXEL_WITHIN(read, 60, 16, (Pixel{0, 0, 255, 255}), 8);
+    }
+
+    // Damaged or foreign files give the empty picture.
+    std::string jpeg;
+    {
+        std::ifstream in(folder.string("photo.jpg"), std::ios::binary);
+        jpeg.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(folder.string("cut.jpg"), std::ios::binary) << jpeg.substr(0, 20);
+    std::ofstream(folder.string("lead.jpg"), std::ios::binary) << "\xff\xd8\xff\xe0 no picture";
+    std::ofstream(folder.string("text.png")) << "not a picture";
+    for (const char* name : {"cut.jpg", "lead.jpg", "text.png", "missing.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Image::fromFile(folder.string(name)).isEmpty());
+    }
 }
