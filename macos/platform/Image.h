@@ -30,6 +30,11 @@ public:
     Image(int pixelWidth, int pixelHeight, double scale = 1.0);
     // The empty picture when the file is missing or not a PNG.
     static Image fromPNG(const std::string& path);
+    // PNG bytes held in memory (NSImage initWithData); the empty picture when they are no PNG.
+    static Image fromData(const std::string& bytes);
+    // NSImage imageNamed: "<name>@2x.png" (scale 2) or "<name>.png" among the main bundle's
+    // resources, loaded once and shared; the empty picture when neither is there.
+    static Image named(const std::string& name);
     // The pixels a length in points takes at a scale: a part of a pixel counts whole, rounding noise
     // does not.
     static int pixelsFor(double points, double scale);
@@ -51,6 +56,11 @@ public:
 
     // The kit's drawing reaches the pixels through cairo; null for the empty picture.
     cairo_surface_t* surface() const { return surface_.get(); }
+
+private:
+    static Image fromSurface(cairo_surface_t* loaded, double scale);
+
+public:
 
 private:
     std::shared_ptr<cairo_surface_t> surface_;
