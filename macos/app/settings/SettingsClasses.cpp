@@ -1,0 +1,36 @@
+#include "macos/app/settings/SettingsClasses.h"
+
+#include <memory>
+#include <mutex>
+
+#include "macos/app/settings/BaseSliderCell.h"
+#include "macos/app/settings/ConfigurationCellView.h"
+#include "macos/app/settings/MyButton.h"
+#include "macos/app/settings/MyTextField.h"
+#include "macos/app/settings/NoScrollerScrollView.h"
+#include "macos/app/windows/HSearchlightView.h"
+#include "macos/platform/Nib.h"
+
+namespace {
+
+template <class T>
+void Register(const char* name)
+{
+    mk::Nib::registerClass(name, [] { return std::make_shared<T>(); });
+}
+
+}  // namespace
+
+void RegisterSettingsClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Register<StyledButton>("StyledButton");
+        Register<MyButton>("MyButton");
+        Register<MyTextField>("MyTextField");
+        Register<NoScrollerScrollView>("NoScrollerScrollView");
+        Register<HSearchlightView>("HSearchlightView");
+        Register<ConfigurationCellView>("ConfigurationCellView");
+        mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
+    });
+}
