@@ -5,6 +5,12 @@
 
 #include "macos/app/settings/BaseSliderCell.h"
 #include "macos/app/settings/ConfigurationCellView.h"
+#include "macos/app/settings/FunSetLaserView.h"
+#include "macos/app/settings/FunSetMagnifyView.h"
+#include "macos/app/settings/FunSetPostilView.h"
+#include "macos/app/settings/FunSetSearchLightView.h"
+#include "macos/app/settings/FunSetSettingView.h"
+#include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/MyButton.h"
 #include "macos/app/settings/MyTextField.h"
 #include "macos/app/settings/NoScrollerScrollView.h"
@@ -31,6 +37,12 @@ void RegisterSettingsClasses()
         Register<NoScrollerScrollView>("NoScrollerScrollView");
         Register<HSearchlightView>("HSearchlightView");
         Register<ConfigurationCellView>("ConfigurationCellView");
+        Register<FunctionSetCell>("FunctionSetCell");
+        Register<FunSetSearchLightView>("FunSetSearchLightView");
+        Register<FunSetLaserView>("FunSetLaserView");
+        Register<FunSetMagnifyView>("FunSetMagnifyView");
+        Register<FunSetPostilView>("FunSetPostilView");
+        Register<FunSetSettingView>("FunSetSettingView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
     });
 }
