@@ -18,6 +18,7 @@ std::shared_ptr<View> ViewController::view()
 void ViewController::loadView()
 {
     const Nib::Result r = Nib::load(nibName(), this);
+    interfaceLoaded_ = r.ok();
     if (!r.ok()) Nib::logErrors(nibName(), r);
     if (!r.topLevelObjects.empty()) view_ = r.topLevelObjects[0];
 }

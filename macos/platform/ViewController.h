@@ -24,6 +24,8 @@ public:
     // Loads the view when it is not loaded yet.
     std::shared_ptr<View> view();
     bool isViewLoaded() const { return view_ != nullptr; }
+    // The view came whole from the interface, every outlet connected.
+    bool isInterfaceLoaded() const { return interfaceLoaded_; }
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
 
     // The first top-level view of the interface; an empty view (and the system log told) when the
@@ -36,6 +38,7 @@ public:
 private:
     std::string nibName_;
     std::shared_ptr<View> view_;
+    bool interfaceLoaded_ = false;
 };
 
 }  // namespace mk

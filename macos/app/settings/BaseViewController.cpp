@@ -5,4 +5,13 @@ BaseViewController::BaseViewController(const std::string& nibName) : mk::ViewCon
     BaseViewController::didInitialize();
 }
 
-void BaseViewController::viewDidLoad() { initSubviews(); }
+void BaseViewController::viewDidLoad()
+{
+    if (isInterfaceLoaded()) initSubviews();
+}
+
+bool BaseViewController::ready()
+{
+    view();
+    return isInterfaceLoaded();
+}

@@ -15,10 +15,14 @@ public:
     // Right after initialisation (the constructor's last step calls the base hook only; subclasses
     // call theirs from their own constructor).
     virtual void didInitialize() {}
-    // Once the view has loaded.
+    // Once the view has loaded from a whole interface (a page without one stays empty).
     virtual void initSubviews() {}
     virtual void setupNavigationItems() {}
     virtual void setupToolbarItems() {}
 
     void viewDidLoad() override;
+
+protected:
+    // Loads the view when needed; no when its interface did not load, so the page has no controls.
+    bool ready();
 };

@@ -45,7 +45,7 @@ void ConfigurationViewController::refreshConfigurationDataSource(const Rows& row
 {
     dataSource_ = rows;
     completion_ = std::move(completion);
-    view();
+    if (!ready()) return;
     infoTableView->reloadData();
     refreshSubView();
 }
@@ -84,7 +84,7 @@ void ConfigurationViewController::initData()
 
 void ConfigurationViewController::viewDidAppear()
 {
-    view();
+    if (!ready()) return;
     resetButtonBackView->setHidden(IsMouseKind(DeviceManager::sharedInstance().deviceType()));
 }
 
@@ -97,7 +97,7 @@ int64_t ConfigurationViewController::fastActionIndex() const
 
 void ConfigurationViewController::refreshSubView()
 {
-    view();
+    if (!ready()) return;
     const bool mouse = IsMouseKind(DeviceManager::sharedInstance().deviceType());
     fastActionTitleLabel->setHidden(!mouse);
     fastActionComboBox->setHidden(!mouse);
@@ -111,7 +111,7 @@ void ConfigurationViewController::refreshSubView()
 
 void ConfigurationViewController::resetButtonClick()
 {
-    if (!mainService_) return;
+    if (!mainService_ || !ready()) return;
     mainService_->actionSourceReset();
     dataSource_ = mainService_->actionChooseSource();
     infoTableView->reloadData();

@@ -83,7 +83,7 @@ void FunctionSetViewController::showPanel(const std::shared_ptr<mk::View>& panel
 
 void FunctionSetViewController::initContentView()
 {
-    if (!service_) return;
+    if (!service_ || !ready()) return;
     const uint64_t type = service_->functionSettingType();
     std::shared_ptr<mk::View> shown;
     switch (type) {
@@ -140,8 +140,7 @@ void FunctionSetViewController::initContentView()
 
 void FunctionSetViewController::refreshView()
 {
-    if (!service_) return;
-    view();
+    if (!service_ || !ready()) return;
     if (service_->functionSettingType() == 0) {
         if (auto p = searchlightView()) p->refreshSearchlightViewForService(service_);
     }
@@ -157,7 +156,7 @@ void FunctionSetViewController::reset()
     const uint64_t type = service_->functionSettingType();
     if (type != 3 && type != 4) return;
     service_->setFunctionSettingType(0);
-    view();
+    if (!ready()) return;
     menuTableView->reloadData();
     initContentView();
 }

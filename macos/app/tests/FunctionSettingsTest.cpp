@@ -17,6 +17,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
 #include "macos/app/windows/MyAlertView.h"
@@ -374,6 +375,45 @@ TEST_F(DevicePanelCommandTest, ResetAlertCancelChangesNothingConfirmResetsAndSen
     EXPECT_EQ(panel_->speedSlider->doubleValue(), 80.0);
     EXPECT_EQ(panel_->shockproofnessStrongbutton->state(), 1);
     EXPECT_EQ(panel_->shockproofnessWeakButton->state(), 0);
+}
+
+}  // namespace
+
+// --- The two tabs in the main view of the central controller ---
+
+namespace {
+
+class SettingsTabsTest : public SettingsStage {};
+
+TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReordersTheList)
+{
+    auto controller = MakeServing(1, 0);
+    Present(controller->view());
+    EXPECT_EQ(controller->selectedTab(), MainViewController::kTabFunctionOrder);
+    ConfigurationViewController& order = controller->configurationViewController();
+    ASSERT_EQ(order.infoTableView->numberOfRows(), 5);
+    auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(order.infoTableView->viewAtRow(2));
+    ASSERT_TRUE(cell);
+    Click(*cell->directionUpButton);
+    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(), ConfigurationModel::kActionLaser);
+    const mk::Image& orderTab = Render("main_view_tab_function_order");
+    auto [sx, sy] = PixelOf(*cell->switchButton, {12, 16});
+    EXPECT_PIXEL(orderTab, sx, sy, (mk::Pixel{26, 104, 255, 255}));
+
+    controller->selectTab(MainViewController::kTabFunctionSettings);
+    FunctionSetViewController& settings = controller->functionSetViewController();
+    EXPECT_EQ(settings.menuTableView->numberOfRows(), 6);
+    EXPECT_TRUE(order.view()->superview() == nullptr);
+    Render("main_view_tab_function_settings");
+
+    // Every setting back to its default puts the order back too.
+    controller->functionSetService()->settingsReset();
+    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
+    controller->selectTab(MainViewController::kTabFunctionOrder);
+    EXPECT_EQ(order.dataSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
+    window_.reset();
+    controller.reset();
+    Settle();
 }
 
 }  // namespace
