@@ -8,6 +8,7 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/settings/SettingsClasses.h"
+#include "macos/app/settings/SettingsTables.h"
 
 ConfigurationViewController::ConfigurationViewController()
 {
@@ -59,12 +60,7 @@ void ConfigurationViewController::viewDidLoad()
 void ConfigurationViewController::initSubviews()
 {
     BaseViewController::initSubviews();
-    infoTableView->setBackgroundColor(mk::Color::clear());
-    infoTableView->setDelegate(this);
-    infoTableView->setDataSource(this);
-    infoTableView->setHasHeaderView(false);
-    infoTableView->setIntercellSpacing(mk::Size{0, 0});
-    infoTableView->registerNib("ConfigurationCellView", "ConfigurationCellView");
+    SetUpListTable(*infoTableView, this, this, "ConfigurationCellView");
     fastActionComboBox->setDelegate(this);
     fastActionComboBox->setDataSource(this);
     funactionChooseTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_choose_title"));
@@ -135,14 +131,8 @@ double ConfigurationViewController::heightOfRow(mk::TableView&, int64_t) { retur
 
 std::shared_ptr<mk::View> ConfigurationViewController::viewForRow(mk::TableView& tableView, int64_t row)
 {
-    auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(
-        tableView.makeViewWithIdentifier("ConfigurationCellView", this));
-    if (!cell) {
-        cell = mk::Nib::loadFirst<ConfigurationCellView>("ConfigurationCellView", nullptr);
-        if (!cell) return nullptr;
-        cell->setFocusRingType(1);
-        cell->setIdentifier("ConfigurationCellView");
-    }
+    auto cell = DequeueRow<ConfigurationCellView>(tableView, "ConfigurationCellView", this);
+    if (!cell) return nullptr;
     cell->setDelegate(this);
     if (row < static_cast<int64_t>(dataSource_.size())) {
         cell->refreshCellWithModel(*dataSource_[static_cast<size_t>(row)], row);

@@ -1,31 +1,36 @@
 #include "macos/app/settings/FunSetMagnifyView.h"
 
-#include "macos/app/services/LanguageManager.h"
-#include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/SwitchLook.h"
 
-FunSetMagnifyView::FunSetMagnifyView()
+namespace {
+
+const PreviewValues kMagnifier{
+    &FunctionSetService::m_cornerRadioPercent, &FunctionSetService::setM_cornerRadioPercent,
+    &FunctionSetService::m_heightPercent,      &FunctionSetService::setM_heightPercent,
+    &FunctionSetService::m_alpha,              &FunctionSetService::setM_alpha,
+    &FunctionSetService::m_isCenterShow,       &FunctionSetService::setM_isCenterShow,
+    &FunctionSetService::m_holdState,          &FunctionSetService::setM_holdState};
+
+}  // namespace
+
+FunSetMagnifyView::FunSetMagnifyView() : PreviewPanel(kMagnifier, "heightPresentSlider", "circleStateButton", "holdStateButton")
 {
-    outlet("searchlightBackView", searchlightBackView);
     outlet("searchlightBackImageView", searchlightBackImageView);
-    outlet("searchlightView", searchlightView);
-    outlet("cornerRadioSlider", cornerRadioSlider);
-    outlet("heightPresentSlider", heightPresentSlider);
-    outlet("alphaSlider", alphaSlider);
     outlet("scaleOnePointFiveButton", scaleOnePointFiveButton);
     outlet("scale2Button", scale2Button);
     outlet("scale3Button", scale3Button);
-    outlet("circleStateButton", circleStateButton);
-    outlet("holdStateButton", holdStateButton);
-    outlet("circleTitleLabel", circleTitleLabel);
-    outlet("holdTitleLabel", holdTitleLabel);
-    action("cornerRadioSlider", [this](mk::View& s) { cornerRadioSlider_(static_cast<mk::Slider&>(s)); });
-    action("heightSlider", [this](mk::View& s) { heightSlider_(static_cast<mk::Slider&>(s)); });
-    action("alphaSlider", [this](mk::View& s) { alphaSlider_(static_cast<mk::Slider&>(s)); });
+    action("cornerRadioSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_cornerRadioPercent, static_cast<mk::Slider&>(s));
+    });
+    action("heightSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_heightPercent, static_cast<mk::Slider&>(s));
+    });
+    action("alphaSlider",
+           [this](mk::View& s) { sliderChanged(&FunctionSetService::setM_alpha, static_cast<mk::Slider&>(s)); });
     action("scale15ButtonClick", [this](mk::View&) { scaleButtonClick(0); });
     action("scale2ButtonClick", [this](mk::View&) { scaleButtonClick(1); });
     action("scale3ButtonClick", [this](mk::View&) { scaleButtonClick(2); });
-    action("circleStateButtonClick", [this](mk::View&) { circleStateButtonClick(); });
+    action("circleStateButtonClick", [this](mk::View&) { toggleCenter(); });
     action("holdStateButtonClick", [this](mk::View&) { holdStateButtonClick(); });
 }
 
@@ -36,7 +41,7 @@ void FunSetMagnifyView::awakeFromNib()
 
 void FunSetMagnifyView::refreshMagnifyViewForService(std::shared_ptr<FunctionSetService> service)
 {
-    service_ = std::move(service);
+    setService(std::move(service));
     refreshSearchlightView();
     initSubViews();
 }
@@ -44,47 +49,23 @@ void FunSetMagnifyView::refreshMagnifyViewForService(std::shared_ptr<FunctionSet
 void FunSetMagnifyView::refreshSearchlightView()
 {
     if (!service_) return;
+    const std::initializer_list<mk::Button*> all{scaleOnePointFiveButton, scale2Button, scale3Button};
     switch (service_->m_scaleType()) {
-    case 0: ChooseOne(scaleOnePointFiveButton, {scaleOnePointFiveButton, scale2Button, scale3Button}); break;
-    case 1: ChooseOne(scale2Button, {scaleOnePointFiveButton, scale2Button, scale3Button}); break;
-    case 2: ChooseOne(scale3Button, {scaleOnePointFiveButton, scale2Button, scale3Button}); break;
+    case 0: ChooseOne(scaleOnePointFiveButton, all); break;
+    case 1: ChooseOne(scale2Button, all); break;
+    case 2: ChooseOne(scale3Button, all); break;
     default: break;
     }
-    DrawPreview(*searchlightView, searchlightBackView->bounds(), service_->m_scale(), service_->m_alpha(),
-                service_->m_heightPercent(), service_->m_cornerRadioPercent(), service_->m_isCenterShow());
+    drawPreview(service_->m_scale());
 }
 
 void FunSetMagnifyView::initSubViews()
 {
     if (!service_) return;
-    cornerRadioSlider->setDoubleValue(service_->m_cornerRadioPercent() * 100);
-    heightPresentSlider->setDoubleValue(service_->m_heightPercent() * 100);
-    alphaSlider->setDoubleValue(service_->m_alpha() * 100);
-    refreshStatus(service_->m_isCenterShow(), circleStateButton);
-    refreshStatus(service_->m_holdState(), holdStateButton);
-    circleTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_circle"));
-    holdTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_status"));
+    PreviewPanel::initSubViews();
     scaleOnePointFiveButton->title("  x1.5", mk::Color::white());
     scale2Button->title("  x2", mk::Color::white());
     scale3Button->title("  x3", mk::Color::white());
-}
-
-void FunSetMagnifyView::cornerRadioSlider_(mk::Slider& slider)
-{
-    service_->setM_cornerRadioPercent(slider.doubleValue() / 100);
-    refreshSearchlightView();
-}
-
-void FunSetMagnifyView::heightSlider_(mk::Slider& slider)
-{
-    service_->setM_heightPercent(slider.doubleValue() / 100);
-    refreshSearchlightView();
-}
-
-void FunSetMagnifyView::alphaSlider_(mk::Slider& slider)
-{
-    service_->setM_alpha(slider.doubleValue() / 100);
-    refreshSearchlightView();
 }
 
 void FunSetMagnifyView::scaleButtonClick(uint64_t scaleType)
@@ -93,18 +74,9 @@ void FunSetMagnifyView::scaleButtonClick(uint64_t scaleType)
     refreshSearchlightView();
 }
 
-void FunSetMagnifyView::circleStateButtonClick()
-{
-    service_->setM_isCenterShow(!service_->m_isCenterShow());
-    refreshSearchlightView();
-    refreshStatus(service_->m_isCenterShow(), circleStateButton);
-}
-
 void FunSetMagnifyView::holdStateButtonClick()
 {
     service_->setM_holdState(!service_->m_holdState());
     initSubViews();
     refreshStatus(service_->m_holdState(), holdStateButton);
 }
-
-void FunSetMagnifyView::refreshStatus(bool on, StyledButton* button) { ShowSwitch(button, on); }

@@ -8,6 +8,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/SettingsClasses.h"
+#include "macos/app/settings/SettingsTables.h"
 #include "macos/app/settings/StringRegular.h"
 #include "macos/app/windows/MyAlertView.h"
 #include "macos/platform/SystemLog.h"
@@ -32,13 +33,8 @@ FunctionSetViewController::~FunctionSetViewController()
 void FunctionSetViewController::initSubviews()
 {
     BaseViewController::initSubviews();
-    menuTableView->setBackgroundColor(mk::Color::clear());
-    menuTableView->setDelegate(this);
-    menuTableView->setDataSource(this);
-    menuTableView->setHasHeaderView(false);
-    menuTableView->setIntercellSpacing(mk::Size{0, 0});
+    SetUpListTable(*menuTableView, this, this, "FunctionSetCell");
     menuTableView->setColumnWidth(kMenuWidth);
-    menuTableView->registerNib("FunctionSetCell", "FunctionSetCell");
     initContentView();
 }
 
@@ -81,53 +77,28 @@ void FunctionSetViewController::showPanel(const std::shared_ptr<mk::View>& panel
     contentView->addSubview(panel);
 }
 
+template <class T>
+std::shared_ptr<mk::View> FunctionSetViewController::present(const std::shared_ptr<T>& panel,
+                                                             void (T::*refresh)(std::shared_ptr<FunctionSetService>))
+{
+    if (!panel) return nullptr;
+    showPanel(panel);
+    if (refresh) (panel.get()->*refresh)(service_);
+    return panel;
+}
+
 void FunctionSetViewController::initContentView()
 {
     if (!service_ || !ready()) return;
     const uint64_t type = service_->functionSettingType();
     std::shared_ptr<mk::View> shown;
     switch (type) {
-    case 0:
-        if (auto p = searchlightView()) {
-            showPanel(p);
-            p->refreshSearchlightViewForService(service_);
-            shown = p;
-        }
-        break;
-    case 1:
-        if (auto p = laserView()) {
-            showPanel(p);
-            p->refreshLaserViewForService(service_);
-            shown = p;
-        }
-        break;
-    case 2:
-        if (auto p = magnifyView()) {
-            showPanel(p);
-            p->refreshMagnifyViewForService(service_);
-            shown = p;
-        }
-        break;
-    case 3:
-        if (auto p = postilView()) {
-            showPanel(p);
-            p->refreshPostilViewForService(service_);
-            shown = p;
-        }
-        break;
-    case 4:
-        if (auto p = advancedView()) {
-            showPanel(p);
-            shown = p;
-        }
-        break;
-    case 5:
-        if (auto p = settingView()) {
-            showPanel(p);
-            p->refreshSettingViewForService(service_);
-            shown = p;
-        }
-        break;
+    case 0: shown = present(searchlightView(), &FunSetSearchLightView::refreshSearchlightViewForService); break;
+    case 1: shown = present(laserView(), &FunSetLaserView::refreshLaserViewForService); break;
+    case 2: shown = present(magnifyView(), &FunSetMagnifyView::refreshMagnifyViewForService); break;
+    case 3: shown = present(postilView(), &FunSetPostilView::refreshPostilViewForService); break;
+    case 4: shown = present<mk::View>(advancedView(), nullptr); break;
+    case 5: shown = present(settingView(), &FunSetSettingView::refreshSettingViewForService); break;
     default: return;
     }
     if (!shown) {
@@ -168,11 +139,8 @@ int64_t FunctionSetViewController::numberOfRowsInTableView(mk::TableView&)
 
 std::shared_ptr<mk::View> FunctionSetViewController::viewForRow(mk::TableView& tableView, int64_t row)
 {
-    auto cell = std::dynamic_pointer_cast<FunctionSetCell>(tableView.makeViewWithIdentifier("FunctionSetCell", this));
-    if (!cell) cell = mk::Nib::loadFirst<FunctionSetCell>("FunctionSetCell", nullptr);
+    auto cell = DequeueRow<FunctionSetCell>(tableView, "FunctionSetCell", this);
     if (!cell) return nullptr;
-    cell->setFocusRingType(1);
-    cell->setIdentifier("FunctionSetCell");
     cell->setDelegate(this);
     const auto entries = service_->dataSource();
     if (row >= 0 && row < static_cast<int64_t>(entries.size())) {

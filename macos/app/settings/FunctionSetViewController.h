@@ -79,6 +79,10 @@ private:
     template <class T>
     std::shared_ptr<T> panel(std::shared_ptr<T>& kept, const char* name);
     void showPanel(const std::shared_ptr<mk::View>& panel);
+    // Shows a loaded panel and refreshes it from the service; null when it did not load.
+    template <class T>
+    std::shared_ptr<mk::View> present(const std::shared_ptr<T>& panel,
+                                      void (T::*refresh)(std::shared_ptr<FunctionSetService>));
 
     std::shared_ptr<FunctionSetService> service_;
     EmptyWindowSetting emptyWindowSetting_;
