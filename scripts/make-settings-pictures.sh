@@ -23,10 +23,10 @@ for colour in white:#FFFFFF gray:$gray blue:$blue; do
   fill=${colour#*:}
   last="$out/sort_ascending_${name}@2x.png"
   png -size 48x48 xc:none -stroke "$fill" -strokewidth 5 -fill none \
-    -draw "polyline 12,30 24,18 36,30"
+    -draw "stroke-linecap round stroke-linejoin round path 'M 12,30 L 24,18 L 36,30'"
   last="$out/sort_descending_${name}@2x.png"
   png -size 48x48 xc:none -stroke "$fill" -strokewidth 5 -fill none \
-    -draw "polyline 12,18 24,30 36,18"
+    -draw "stroke-linecap round stroke-linejoin round path 'M 12,18 L 24,30 L 36,18'"
 done
 
 # Row backgrounds (stretched across a row): rounded cards, raised (dark) and plain (gray).
