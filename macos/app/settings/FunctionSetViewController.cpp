@@ -22,7 +22,9 @@ FunctionSetViewController::FunctionSetViewController()
 
 FunctionSetViewController::~FunctionSetViewController()
 {
-    if (!menuTableView) return;
+    // Outlets point into the view this controller holds; an interface loaded for another owner's
+    // sake may have set them and gone.
+    if (!isViewLoaded() || !menuTableView) return;
     menuTableView->setDataSource(nullptr);
     menuTableView->setDelegate(nullptr);
     for (int64_t i = 0; i < menuTableView->numberOfRows(); ++i) {
