@@ -28,7 +28,8 @@ public:
             const std::string text = box_.itemObjectValueAtIndex(i);
             const TextMetrics m = GraphicsContext::measureText(text, box_.font());
             context.setFillColor(Color::white());
-            context.drawText(text, Point{row.minX() + 8, row.midY() - (m.ascent - m.descent) / 2}, box_.font());
+            context.drawText(text, Point{row.minX() + 8, row.midY() - (m.ascent - m.descent) / 2},
+                             box_.font());
         }
     }
     void mouseDown(const Event& event) override
@@ -102,7 +103,8 @@ void ComboBox::openPopUp()
     if (Window* w = window()) origin = Point{w->frame().minX() + origin.x, w->frame().minY() + origin.y};
     popUp_ = std::make_unique<Window>(Rect(origin.x, origin.y, inWindow.width(), height));
     // The open list asks the selected item for its place in the data.
-    if (dataSource_ && selected_ == kNotFound) selected_ = dataSource_->indexOfItemWithStringValue(*this, string_);
+    if (dataSource_ && selected_ == kNotFound)
+        selected_ = dataSource_->indexOfItemWithStringValue(*this, string_);
     popUp_->setContentView(std::make_shared<ComboList>(*this, Rect(0, 0, inWindow.width(), height)));
     popUp_->orderFront();
 }

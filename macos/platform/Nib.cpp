@@ -94,7 +94,8 @@ Color ColorOf(const Json& v)
         if (!c.IsNumber()) return Color::clear();
     }
     const double a = v.Size() > 3 ? v[3].GetDouble() : 255.0;
-    return Color::rgba(v[0].GetDouble() / 255.0, v[1].GetDouble() / 255.0, v[2].GetDouble() / 255.0, a / 255.0);
+    return Color::rgba(v[0].GetDouble() / 255.0, v[1].GetDouble() / 255.0, v[2].GetDouble() / 255.0,
+                       a / 255.0);
 }
 
 std::string Str(const Json& node, const char* key)
@@ -156,7 +157,8 @@ public:
         } else {
             for (auto& p : pending_) p(*target);
             for (const auto& name : target->outletNames()) {
-                if (!target->isOutletConnected(name)) result_.errors.push_back("outlet " + name + " is not connected");
+                if (!target->isOutletConnected(name))
+                    result_.errors.push_back("outlet " + name + " is not connected");
             }
         }
         for (const auto& v : made_) {
@@ -168,7 +170,8 @@ private:
     NibObject* connectionTarget() const
     {
         if (!toRoot_) return owner_;
-        return result_.topLevelObjects.empty() ? nullptr : dynamic_cast<NibObject*>(result_.topLevelObjects[0].get());
+        return result_.topLevelObjects.empty() ? nullptr
+                                               : dynamic_cast<NibObject*>(result_.topLevelObjects[0].get());
     }
 
     std::shared_ptr<View> build(const Json& node)
@@ -191,8 +194,9 @@ private:
         }
         std::shared_ptr<View> view = factory();
         made_.push_back(view);
-        if (auto f = node.FindMember("frame"); f != node.MemberEnd() && f->value.IsArray() && f->value.Size() == 4 &&
-            f->value[0].IsNumber() && f->value[1].IsNumber() && f->value[2].IsNumber() && f->value[3].IsNumber()) {
+        if (auto f = node.FindMember("frame");
+            f != node.MemberEnd() && f->value.IsArray() && f->value.Size() == 4 && f->value[0].IsNumber() &&
+            f->value[1].IsNumber() && f->value[2].IsNumber() && f->value[3].IsNumber()) {
             view->setFrame(Rect(f->value[0].GetDouble(), f->value[1].GetDouble(), f->value[2].GetDouble(),
                                 f->value[3].GetDouble()));
         }
@@ -270,7 +274,8 @@ private:
         if (auto* image = dynamic_cast<ImageView*>(&view)) {
             if (Has(node, "imageName")) image->setImageNamed(Str(node, "imageName"));
             if (Str(node, "scaling") == "fill") image->setImageScaling(ImageView::kScaleAxesIndependently);
-            if (Str(node, "scaling") == "fit") image->setImageScaling(ImageView::kScaleProportionallyUpOrDown);
+            if (Str(node, "scaling") == "fit")
+                image->setImageScaling(ImageView::kScaleProportionallyUpOrDown);
         }
         if (auto* table = dynamic_cast<TableView*>(&view)) {
             if (Has(node, "rowHeight")) table->setRowHeight(Num(node, "rowHeight", 24));
@@ -283,7 +288,8 @@ private:
         if (!outletName.empty()) {
             pending_.push_back([this, view, outletName](NibObject& target) {
                 if (!target.connectOutlet(outletName, view)) {
-                    result_.errors.push_back("outlet " + outletName + " is not one of the class's, or of another class");
+                    result_.errors.push_back("outlet " + outletName +
+                                             " is not one of the class's, or of another class");
                 }
             });
         }
@@ -310,7 +316,9 @@ private:
             for (const auto& c : cs->value.GetArray()) {
                 const std::string attribute = Str(c, "attribute");
                 auto constraint = std::make_shared<LayoutConstraint>(
-                    view, attribute == "width" ? LayoutConstraint::Attribute::Width : LayoutConstraint::Attribute::Height,
+                    view,
+                    attribute == "width" ? LayoutConstraint::Attribute::Width
+                                         : LayoutConstraint::Attribute::Height,
                     Num(c, "constant", 0));
                 constraints_.push_back(constraint);
                 const std::string name = Str(c, "outlet");
@@ -348,7 +356,8 @@ bool Nib::isClassRegistered(const std::string& className)
     return r.classes.count(className) != 0;
 }
 
-void Nib::registerSliderCell(const std::string& className, std::function<std::unique_ptr<SliderCell>()> factory)
+void Nib::registerSliderCell(const std::string& className,
+                             std::function<std::unique_ptr<SliderCell>()> factory)
 {
     Registry& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);

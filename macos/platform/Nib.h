@@ -54,7 +54,10 @@ protected:
                                     return true;
                                 }};
     }
-    void action(const std::string& selector, ActionHandler handler) { actions_[selector] = std::move(handler); }
+    void action(const std::string& selector, ActionHandler handler)
+    {
+        actions_[selector] = std::move(handler);
+    }
 
 private:
     struct Outlet {

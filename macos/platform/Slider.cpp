@@ -36,7 +36,8 @@ void SliderCell::drawBarInside(GraphicsContext& context, Rect rect, bool)
     context.addPath(BezierPath::withRoundedRect(rect, 2, 2));
     context.fillPath(WindingRule::NonZero);
     context.setFillColor(Color::rgba(0.10, 0.41, 1.0));
-    context.addPath(BezierPath::withRoundedRect(Rect(rect.minX(), rect.minY(), fraction() * rect.width(), rect.height()), 2, 2));
+    context.addPath(BezierPath::withRoundedRect(
+        Rect(rect.minX(), rect.minY(), fraction() * rect.width(), rect.height()), 2, 2));
     context.fillPath(WindingRule::NonZero);
 }
 

@@ -3,12 +3,11 @@
 // (the write to the user defaults, the preview's new hole and the redraw). Run from anywhere: the
 // interfaces and pictures are read from the sources, the user defaults go to a temporary folder.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/settings/FunSetLaserView.h"
@@ -29,7 +28,8 @@ namespace {
 struct Stage {
     Stage()
     {
-        folder = std::filesystem::temp_directory_path() / ("settings_panel_bench." + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("settings_panel_bench." + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         mk::LibraryFolder::setPath(folder.string());
         mk::UserDefaults::resetStandard();
@@ -91,8 +91,8 @@ void BM_SpotlightSliderStep(benchmark::State& state)
 
 void BM_SpotlightPanelReady(benchmark::State& state)
 {
-    BM_PanelReady<FunSetSearchLightView, &FunSetSearchLightView::refreshSearchlightViewForService>(state,
-                                                                                                  "FunSetSearchLightView");
+    BM_PanelReady<FunSetSearchLightView, &FunSetSearchLightView::refreshSearchlightViewForService>(
+        state, "FunSetSearchLightView");
 }
 void BM_LaserPanelReady(benchmark::State& state)
 {
@@ -100,15 +100,18 @@ void BM_LaserPanelReady(benchmark::State& state)
 }
 void BM_MagnifierPanelReady(benchmark::State& state)
 {
-    BM_PanelReady<FunSetMagnifyView, &FunSetMagnifyView::refreshMagnifyViewForService>(state, "FunSetMagnifyView");
+    BM_PanelReady<FunSetMagnifyView, &FunSetMagnifyView::refreshMagnifyViewForService>(state,
+                                                                                       "FunSetMagnifyView");
 }
 void BM_AnnotationPanelReady(benchmark::State& state)
 {
-    BM_PanelReady<FunSetPostilView, &FunSetPostilView::refreshPostilViewForService>(state, "FunSetPostilView");
+    BM_PanelReady<FunSetPostilView, &FunSetPostilView::refreshPostilViewForService>(state,
+                                                                                    "FunSetPostilView");
 }
 void BM_DevicePanelReady(benchmark::State& state)
 {
-    BM_PanelReady<FunSetSettingView, &FunSetSettingView::refreshSettingViewForService>(state, "FunSetSettingView");
+    BM_PanelReady<FunSetSettingView, &FunSetSettingView::refreshSettingViewForService>(state,
+                                                                                       "FunSetSettingView");
 }
 
 BENCHMARK(BM_SpotlightPanelReady)->Unit(benchmark::kMillisecond);

@@ -55,7 +55,8 @@ void MainViewController::selectTab(uint64_t index)
 void MainViewController::functionSettingReset()
 {
     mainService_->actionSourceReset();
-    if (configurationViewController_ && configurationViewController_->isViewLoaded() && selectedTab_ == kTabFunctionOrder) {
+    if (configurationViewController_ && configurationViewController_->isViewLoaded() &&
+        selectedTab_ == kTabFunctionOrder) {
         selectTab(kTabFunctionOrder);
     }
 }

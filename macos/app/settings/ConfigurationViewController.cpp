@@ -63,7 +63,8 @@ void ConfigurationViewController::initSubviews()
     SetUpListTable(*infoTableView, this, this, "ConfigurationCellView");
     fastActionComboBox->setDelegate(this);
     fastActionComboBox->setDataSource(this);
-    funactionChooseTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_choose_title"));
+    funactionChooseTitleLabel->setStringValue(
+        LanguageManager::localizedStringWithKey("function_choose_title"));
     resetButtonTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_status_reset"));
 }
 
@@ -87,7 +88,8 @@ void ConfigurationViewController::viewDidAppear()
 int64_t ConfigurationViewController::fastActionIndex() const
 {
     if (!mainService_) return -1;
-    const auto it = std::find(fastComboActionSource_.begin(), fastComboActionSource_.end(), mainService_->fastActionType());
+    const auto it = std::find(fastComboActionSource_.begin(), fastComboActionSource_.end(),
+                              mainService_->fastActionType());
     return it == fastComboActionSource_.end() ? -1 : it - fastComboActionSource_.begin();
 }
 
@@ -98,7 +100,8 @@ void ConfigurationViewController::refreshSubView()
     fastActionTitleLabel->setHidden(!mouse);
     fastActionComboBox->setHidden(!mouse);
     if (!mouse) return;
-    fastActionTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_fast_action_title"));
+    fastActionTitleLabel->setStringValue(
+        LanguageManager::localizedStringWithKey("function_fast_action_title"));
     const int64_t i = fastActionIndex();
     if (i >= 0 && i < static_cast<int64_t>(fastComboDataSource_.size())) {
         fastActionComboBox->setStringValue(fastComboDataSource_[static_cast<size_t>(i)]->actionName());

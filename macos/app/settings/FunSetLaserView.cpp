@@ -43,19 +43,20 @@ void FunSetLaserView::refreshView()
 {
     if (!service_) return;
     switch (service_->l_colorType()) {
-    case 0:
-        laserView->layer()->setBackgroundColor(SystemRed());
-        ChooseOne(redButton, {redButton, greenButton, blueButton});
-        break;
-    case 1:
-        laserView->layer()->setBackgroundColor(SystemGreen());
-        ChooseOne(greenButton, {redButton, greenButton, blueButton});
-        break;
-    case 2:
-        laserView->layer()->setBackgroundColor(SystemBlue());
-        ChooseOne(blueButton, {redButton, greenButton, blueButton});
-        break;
-    default: break;
+        case 0:
+            laserView->layer()->setBackgroundColor(SystemRed());
+            ChooseOne(redButton, {redButton, greenButton, blueButton});
+            break;
+        case 1:
+            laserView->layer()->setBackgroundColor(SystemGreen());
+            ChooseOne(greenButton, {redButton, greenButton, blueButton});
+            break;
+        case 2:
+            laserView->layer()->setBackgroundColor(SystemBlue());
+            ChooseOne(blueButton, {redButton, greenButton, blueButton});
+            break;
+        default:
+            break;
     }
     refreshStatus(service_->l_holdState(), holdStateSwitch);
 }

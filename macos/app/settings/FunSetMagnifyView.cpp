@@ -4,16 +4,21 @@
 
 namespace {
 
-const PreviewValues kMagnifier{
-    &FunctionSetService::m_cornerRadioPercent, &FunctionSetService::setM_cornerRadioPercent,
-    &FunctionSetService::m_heightPercent,      &FunctionSetService::setM_heightPercent,
-    &FunctionSetService::m_alpha,              &FunctionSetService::setM_alpha,
-    &FunctionSetService::m_isCenterShow,       &FunctionSetService::setM_isCenterShow,
-    &FunctionSetService::m_holdState,          &FunctionSetService::setM_holdState};
+const PreviewValues kMagnifier{&FunctionSetService::m_cornerRadioPercent,
+                               &FunctionSetService::setM_cornerRadioPercent,
+                               &FunctionSetService::m_heightPercent,
+                               &FunctionSetService::setM_heightPercent,
+                               &FunctionSetService::m_alpha,
+                               &FunctionSetService::setM_alpha,
+                               &FunctionSetService::m_isCenterShow,
+                               &FunctionSetService::setM_isCenterShow,
+                               &FunctionSetService::m_holdState,
+                               &FunctionSetService::setM_holdState};
 
 }  // namespace
 
-FunSetMagnifyView::FunSetMagnifyView() : PreviewPanel(kMagnifier, "heightPresentSlider", "circleStateButton", "holdStateButton")
+FunSetMagnifyView::FunSetMagnifyView()
+    : PreviewPanel(kMagnifier, "heightPresentSlider", "circleStateButton", "holdStateButton")
 {
     outlet("searchlightBackImageView", searchlightBackImageView);
     outlet("scaleOnePointFiveButton", scaleOnePointFiveButton);
@@ -25,8 +30,9 @@ FunSetMagnifyView::FunSetMagnifyView() : PreviewPanel(kMagnifier, "heightPresent
     action("heightSlider", [this](mk::View& s) {
         sliderChanged(&FunctionSetService::setM_heightPercent, static_cast<mk::Slider&>(s));
     });
-    action("alphaSlider",
-           [this](mk::View& s) { sliderChanged(&FunctionSetService::setM_alpha, static_cast<mk::Slider&>(s)); });
+    action("alphaSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_alpha, static_cast<mk::Slider&>(s));
+    });
     action("scale15ButtonClick", [this](mk::View&) { scaleButtonClick(0); });
     action("scale2ButtonClick", [this](mk::View&) { scaleButtonClick(1); });
     action("scale3ButtonClick", [this](mk::View&) { scaleButtonClick(2); });
@@ -51,10 +57,17 @@ void FunSetMagnifyView::refreshSearchlightView()
     if (!service_) return;
     const std::initializer_list<mk::Button*> all{scaleOnePointFiveButton, scale2Button, scale3Button};
     switch (service_->m_scaleType()) {
-    case 0: ChooseOne(scaleOnePointFiveButton, all); break;
-    case 1: ChooseOne(scale2Button, all); break;
-    case 2: ChooseOne(scale3Button, all); break;
-    default: break;
+        case 0:
+            ChooseOne(scaleOnePointFiveButton, all);
+            break;
+        case 1:
+            ChooseOne(scale2Button, all);
+            break;
+        case 2:
+            ChooseOne(scale3Button, all);
+            break;
+        default:
+            break;
     }
     drawPreview(service_->m_scale());
 }

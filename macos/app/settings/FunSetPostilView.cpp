@@ -23,7 +23,8 @@ FunSetPostilView::FunSetPostilView()
 
 void FunSetPostilView::awakeFromNib()
 {
-    colorfulButton->title(LanguageManager::localizedStringWithKey("fun_set_color_colors"), mk::Color::white());
+    colorfulButton->title(LanguageManager::localizedStringWithKey("fun_set_color_colors"),
+                          mk::Color::white());
     redButton->title(LanguageManager::localizedStringWithKey("fun_set_color_red"), mk::Color::white());
     greenButton->title(LanguageManager::localizedStringWithKey("fun_set_color_green"), mk::Color::white());
     blueButton->title(LanguageManager::localizedStringWithKey("fun_set_color_blue"), mk::Color::white());
@@ -53,15 +54,22 @@ void FunSetPostilView::initSubViews()
         ChooseOne(chosen, {colorfulButton, redButton, greenButton, blueButton});
     };
     switch (service_->p_colorType()) {
-    case 3:
-        lineView->setImage(mk::Image::named("postil_colors"));
-        lineView->layer()->setBackgroundColor(mk::Color::clear());
-        ChooseOne(colorfulButton, {colorfulButton, redButton, greenButton, blueButton});
-        break;
-    case 0: plain(SystemRed(), redButton); break;
-    case 1: plain(SystemGreen(), greenButton); break;
-    case 2: plain(SystemBlue(), blueButton); break;
-    default: break;
+        case 3:
+            lineView->setImage(mk::Image::named("postil_colors"));
+            lineView->layer()->setBackgroundColor(mk::Color::clear());
+            ChooseOne(colorfulButton, {colorfulButton, redButton, greenButton, blueButton});
+            break;
+        case 0:
+            plain(SystemRed(), redButton);
+            break;
+        case 1:
+            plain(SystemGreen(), greenButton);
+            break;
+        case 2:
+            plain(SystemBlue(), blueButton);
+            break;
+        default:
+            break;
     }
     mk::SystemLog::log("lineWidth:%f", service_->p_lineWidth());
     lineWidthSlider->setDoubleValue(service_->p_lineWidth());

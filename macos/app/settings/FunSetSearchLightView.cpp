@@ -2,12 +2,16 @@
 
 namespace {
 
-const PreviewValues kSpotlight{
-    &FunctionSetService::s_cornerRadioPercent, &FunctionSetService::setS_cornerRadioPercent,
-    &FunctionSetService::s_heightPercent,      &FunctionSetService::setS_heightPercent,
-    &FunctionSetService::s_alpha,              &FunctionSetService::setS_alpha,
-    &FunctionSetService::s_isCenterShow,       &FunctionSetService::setS_isCenterShow,
-    &FunctionSetService::s_holdState,          &FunctionSetService::setS_holdState};
+const PreviewValues kSpotlight{&FunctionSetService::s_cornerRadioPercent,
+                               &FunctionSetService::setS_cornerRadioPercent,
+                               &FunctionSetService::s_heightPercent,
+                               &FunctionSetService::setS_heightPercent,
+                               &FunctionSetService::s_alpha,
+                               &FunctionSetService::setS_alpha,
+                               &FunctionSetService::s_isCenterShow,
+                               &FunctionSetService::setS_isCenterShow,
+                               &FunctionSetService::s_holdState,
+                               &FunctionSetService::setS_holdState};
 
 }  // namespace
 
@@ -20,8 +24,9 @@ FunSetSearchLightView::FunSetSearchLightView()
     action("searchlightHeightChanged", [this](mk::View& s) {
         sliderChanged(&FunctionSetService::setS_heightPercent, static_cast<mk::Slider&>(s));
     });
-    action("alphaChanged",
-           [this](mk::View& s) { sliderChanged(&FunctionSetService::setS_alpha, static_cast<mk::Slider&>(s)); });
+    action("alphaChanged", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setS_alpha, static_cast<mk::Slider&>(s));
+    });
     action("circleCenterStateSwitchButtonClick", [this](mk::View&) { toggleCenter(); });
     action("holdStateSwitchButtonClick", [this](mk::View&) { toggleHold(); });
 }

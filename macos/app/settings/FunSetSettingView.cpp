@@ -26,13 +26,17 @@ FunSetSettingView::FunSetSettingView()
 
 void FunSetSettingView::awakeFromNib()
 {
-    mouseSpeedTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_mouse_speed_title"));
+    mouseSpeedTitleLabel->setStringValue(
+        LanguageManager::localizedStringWithKey("fun_set_mouse_speed_title"));
     shakeTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_shake_title"));
     resetTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_setting_title"));
     resetButtonTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("fun_set_setting_title"));
-    shockproofnessWeakButton->title(LanguageManager::localizedStringWithKey("fun_set_shake_weak"), mk::Color::white());
-    shockproofnessMiddleButton->title(LanguageManager::localizedStringWithKey("fun_set_shake_middle"), mk::Color::white());
-    shockproofnessStrongbutton->title(LanguageManager::localizedStringWithKey("fun_set_shake_strong"), mk::Color::white());
+    shockproofnessWeakButton->title(LanguageManager::localizedStringWithKey("fun_set_shake_weak"),
+                                    mk::Color::white());
+    shockproofnessMiddleButton->title(LanguageManager::localizedStringWithKey("fun_set_shake_middle"),
+                                      mk::Color::white());
+    shockproofnessStrongbutton->title(LanguageManager::localizedStringWithKey("fun_set_shake_strong"),
+                                      mk::Color::white());
 }
 
 void FunSetSettingView::refreshSettingViewForService(std::shared_ptr<FunctionSetService> service)
@@ -50,13 +54,21 @@ void FunSetSettingView::refreshView()
 void FunSetSettingView::refreshButtons()
 {
     if (!service_) return;
-    const auto all = {static_cast<mk::Button*>(shockproofnessWeakButton), static_cast<mk::Button*>(shockproofnessMiddleButton),
+    const auto all = {static_cast<mk::Button*>(shockproofnessWeakButton),
+                      static_cast<mk::Button*>(shockproofnessMiddleButton),
                       static_cast<mk::Button*>(shockproofnessStrongbutton)};
     switch (service_->shockproofnessType()) {
-    case 30: ChooseOne(shockproofnessWeakButton, all); break;
-    case 50: ChooseOne(shockproofnessMiddleButton, all); break;
-    case 70: ChooseOne(shockproofnessStrongbutton, all); break;
-    default: break;
+        case 30:
+            ChooseOne(shockproofnessWeakButton, all);
+            break;
+        case 50:
+            ChooseOne(shockproofnessMiddleButton, all);
+            break;
+        case 70:
+            ChooseOne(shockproofnessStrongbutton, all);
+            break;
+        default:
+            break;
     }
 }
 

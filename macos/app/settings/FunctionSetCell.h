@@ -23,7 +23,8 @@ public:
     void setDelegate(FunctionSetCellDelegate* delegate) { delegate_ = delegate; }
     const std::shared_ptr<FunctionSetMenuModel>& menuModel() const { return menuModel_; }
 
-    void refreshCellWithModel(const std::shared_ptr<FunctionSetMenuModel>& model, uint64_t currentSettingType);
+    void refreshCellWithModel(const std::shared_ptr<FunctionSetMenuModel>& model,
+                              uint64_t currentSettingType);
     void menuButtonAction();
 
     mk::ImageView* backImageView = nullptr;

@@ -28,7 +28,8 @@ FunctionSetViewController::~FunctionSetViewController()
     menuTableView->setDataSource(nullptr);
     menuTableView->setDelegate(nullptr);
     for (int64_t i = 0; i < menuTableView->numberOfRows(); ++i) {
-        if (auto cell = std::dynamic_pointer_cast<FunctionSetCell>(menuTableView->viewAtRow(i))) cell->setDelegate(nullptr);
+        if (auto cell = std::dynamic_pointer_cast<FunctionSetCell>(menuTableView->viewAtRow(i)))
+            cell->setDelegate(nullptr);
     }
 }
 
@@ -51,17 +52,26 @@ std::shared_ptr<FunSetSearchLightView> FunctionSetViewController::searchlightVie
 {
     return panel(searchlightView_, "FunSetSearchLightView");
 }
-std::shared_ptr<FunSetLaserView> FunctionSetViewController::laserView() { return panel(laserView_, "FunSetLaserView"); }
+std::shared_ptr<FunSetLaserView> FunctionSetViewController::laserView()
+{
+    return panel(laserView_, "FunSetLaserView");
+}
 std::shared_ptr<FunSetMagnifyView> FunctionSetViewController::magnifyView()
 {
     return panel(magnifyView_, "FunSetMagnifyView");
 }
-std::shared_ptr<FunSetPostilView> FunctionSetViewController::postilView() { return panel(postilView_, "FunSetPostilView"); }
+std::shared_ptr<FunSetPostilView> FunctionSetViewController::postilView()
+{
+    return panel(postilView_, "FunSetPostilView");
+}
 std::shared_ptr<FunSetSettingView> FunctionSetViewController::settingView()
 {
     return panel(settingView_, "FunSetSettingView");
 }
-std::shared_ptr<mk::View> FunctionSetViewController::advancedView() { return panel(advancedView_, "FunSetAdvancedView"); }
+std::shared_ptr<mk::View> FunctionSetViewController::advancedView()
+{
+    return panel(advancedView_, "FunSetAdvancedView");
+}
 
 std::shared_ptr<MyAlertView> FunctionSetViewController::alertView()
 {
@@ -80,8 +90,8 @@ void FunctionSetViewController::showPanel(const std::shared_ptr<mk::View>& panel
 }
 
 template <class T>
-std::shared_ptr<mk::View> FunctionSetViewController::present(const std::shared_ptr<T>& panel,
-                                                             void (T::*refresh)(std::shared_ptr<FunctionSetService>))
+std::shared_ptr<mk::View> FunctionSetViewController::present(
+    const std::shared_ptr<T>& panel, void (T::*refresh)(std::shared_ptr<FunctionSetService>))
 {
     if (!panel) return nullptr;
     showPanel(panel);
@@ -95,13 +105,26 @@ void FunctionSetViewController::initContentView()
     const uint64_t type = service_->functionSettingType();
     std::shared_ptr<mk::View> shown;
     switch (type) {
-    case 0: shown = present(searchlightView(), &FunSetSearchLightView::refreshSearchlightViewForService); break;
-    case 1: shown = present(laserView(), &FunSetLaserView::refreshLaserViewForService); break;
-    case 2: shown = present(magnifyView(), &FunSetMagnifyView::refreshMagnifyViewForService); break;
-    case 3: shown = present(postilView(), &FunSetPostilView::refreshPostilViewForService); break;
-    case 4: shown = present<mk::View>(advancedView(), nullptr); break;
-    case 5: shown = present(settingView(), &FunSetSettingView::refreshSettingViewForService); break;
-    default: return;
+        case 0:
+            shown = present(searchlightView(), &FunSetSearchLightView::refreshSearchlightViewForService);
+            break;
+        case 1:
+            shown = present(laserView(), &FunSetLaserView::refreshLaserViewForService);
+            break;
+        case 2:
+            shown = present(magnifyView(), &FunSetMagnifyView::refreshMagnifyViewForService);
+            break;
+        case 3:
+            shown = present(postilView(), &FunSetPostilView::refreshPostilViewForService);
+            break;
+        case 4:
+            shown = present<mk::View>(advancedView(), nullptr);
+            break;
+        case 5:
+            shown = present(settingView(), &FunSetSettingView::refreshSettingViewForService);
+            break;
+        default:
+            return;
     }
     if (!shown) {
         // A panel whose interface did not load: the area stays empty rather than showing the last one.

@@ -8,8 +8,8 @@
 #include "macos/platform/Nib.h"
 #include "macos/platform/TableView.h"
 
-inline void SetUpListTable(mk::TableView& table, mk::TableViewDataSource* source, mk::TableViewDelegate* delegate,
-                           const std::string& rowInterface)
+inline void SetUpListTable(mk::TableView& table, mk::TableViewDataSource* source,
+                           mk::TableViewDelegate* delegate, const std::string& rowInterface)
 {
     table.setBackgroundColor(mk::Color::clear());
     table.setDelegate(delegate);

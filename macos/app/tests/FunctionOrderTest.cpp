@@ -63,7 +63,8 @@ protected:
     }
     static std::vector<uint64_t> StoredTypes()
     {
-        return Types(ConfigurationModel::rowsFromDictionaries(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey)));
+        return Types(ConfigurationModel::rowsFromDictionaries(
+            UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey)));
     }
 
     std::shared_ptr<MainService> service_;
@@ -98,7 +99,8 @@ TEST_F(FunctionOrderTest, ArrowsMoveRowsWithinTheListAndStoreEachMove)
     EXPECT_EQ(Types(service_->actionChooseSource()), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
     // Badges follow the new places.
     EXPECT_EQ(Cell(2).indexButton->title(), "3");
-    EXPECT_EQ(Cell(2).myTitleLabel->stringValue(), LanguageManager::localizedStringWithKey("function_choose_searchlight"));
+    EXPECT_EQ(Cell(2).myTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_choose_searchlight"));
 
     Click(*Cell(3).directionDownButton);
     EXPECT_EQ(StoredTypes(), (std::vector<uint64_t>{0, 2, 1, 4, 3}));
@@ -111,9 +113,12 @@ TEST_F(FunctionOrderTest, SwitchStoresTheStatusAndShowsItOff)
     ConfigurationCellView& laser = Cell(2);
     Click(*laser.switchButton);
     EXPECT_FALSE(page_->dataSource()[2]->status());
-    EXPECT_FALSE(ConfigurationModel::rowsFromDictionaries(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey))[2]->status());
+    EXPECT_FALSE(ConfigurationModel::rowsFromDictionaries(
+                     UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey))[2]
+                     ->status());
     EXPECT_EQ(completions_, 1);
-    EXPECT_EQ(laser.statusLabel->stringValue(), LanguageManager::localizedStringWithKey("function_status_unable"));
+    EXPECT_EQ(laser.statusLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_status_unable"));
     EXPECT_EQ(laser.switchButton->image(), "switch_off");
     Render("function_order_switched_off");
     EXPECT_PIXEL_WITHIN(window_->display(2.0), PixelOf(*laser.switchButton, {12, 16}).first,
@@ -151,8 +156,10 @@ TEST_F(FunctionOrderTest, MouseKindShowsTheFastActionComboAndHidesReset)
     Open(2, true);
     EXPECT_TRUE(page_->resetButtonBackView->isHidden());
     EXPECT_FALSE(page_->fastActionComboBox->isHidden());
-    EXPECT_EQ(page_->fastActionTitleLabel->stringValue(), LanguageManager::localizedStringWithKey("function_fast_action_title"));
-    EXPECT_EQ(page_->fastActionComboBox->stringValue(), LanguageManager::localizedStringWithKey("function_choose_laser"));
+    EXPECT_EQ(page_->fastActionTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_fast_action_title"));
+    EXPECT_EQ(page_->fastActionComboBox->stringValue(),
+              LanguageManager::localizedStringWithKey("function_choose_laser"));
     // The mouse row's switch is a presenter's alone.
     EXPECT_TRUE(Cell(0).switchButton->isHidden());
 

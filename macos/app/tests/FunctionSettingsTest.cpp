@@ -87,7 +87,8 @@ TEST_F(FunctionSettingsTest, MenuChoosesPanelsAndKeepsTheChoiceInTheService)
     Open();
     ASSERT_EQ(host_->menuTableView->numberOfRows(), 6);
     EXPECT_TRUE(std::dynamic_pointer_cast<FunSetSearchLightView>(host_->subContentView()));
-    EXPECT_EQ(Entry(0).backImageView->image().size().width, mk::Image::named("fun_set_menu_selected").size().width);
+    EXPECT_EQ(Entry(0).backImageView->image().size().width,
+              mk::Image::named("fun_set_menu_selected").size().width);
     Click(*Entry(1).menuButton);
     EXPECT_EQ(service_->functionSettingType(), 1u);
     auto laser = host_->subContentView();
@@ -122,8 +123,10 @@ TEST_F(FunctionSettingsTest, LowConfigurationMakesAnnotationAndAdvancedInertAndR
     Device(1, false);
     service_->configurationTypeChanged();
     host_->refreshView();
-    EXPECT_EQ(Entry(3).menuButton->attributedTitle().foregroundColor, mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
-    EXPECT_EQ(Entry(4).menuButton->attributedTitle().foregroundColor, mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
+    EXPECT_EQ(Entry(3).menuButton->attributedTitle().foregroundColor,
+              mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
+    EXPECT_EQ(Entry(4).menuButton->attributedTitle().foregroundColor,
+              mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
     host_->reset();
     EXPECT_EQ(service_->functionSettingType(), 0u);
     EXPECT_EQ(host_->subContentView(), host_->searchlightView());
@@ -159,7 +162,8 @@ TEST_F(FunctionSettingsTest, WebAddressCheckOfTheAdvancedPanel)
     EXPECT_TRUE(host_->predicteForInputString("word", 3));
     EXPECT_EQ(host_->alertView()->showCount(), 0);
     EXPECT_FALSE(host_->predicteForInputString("word", 10));
-    EXPECT_EQ(host_->alertView()->message(), LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
+    EXPECT_EQ(host_->alertView()->message(),
+              LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
     EXPECT_EQ(host_->alertView()->showCount(), 1);
     uint64_t asked = 0;
     host_->setEmptyWindowSetting([&](uint64_t kind) { asked = kind; });
@@ -190,7 +194,8 @@ TEST_F(FunctionSettingsTest, SpotlightSlidersStoreAndShapeThePreview)
     Render("spotlight_panel_circle");
     ExpectHole(*panel->searchlightBackView, square, 0.75);
     // A circle: the square's corner is dimmed.
-    const auto [cx, cy] = PixelOf(*panel->searchlightBackView, mk::Point{square.minX() + 8, square.minY() + 8});
+    const auto [cx, cy] =
+        PixelOf(*panel->searchlightBackView, mk::Point{square.minX() + 8, square.minY() + 8});
     EXPECT_PIXEL_WITHIN(window_->display(2.0), cx, cy, Dimmed(kPreviewBack, 0.75), 3);
 
     SlideTo(*panel->alphaSlider, 0);
@@ -219,7 +224,8 @@ TEST_F(FunctionSettingsTest, LaserColourButtonsAreExclusiveAndColourTheSwatch)
     Click(*panel->greenButton);
     EXPECT_EQ(service_->l_colorType(), 1u);
     EXPECT_EQ(UserDefaultsUtils::objectForKey(kLaserColor).integerValue(), 1);
-    EXPECT_EQ((std::vector<int>{panel->redButton->state(), panel->greenButton->state(), panel->blueButton->state()}),
+    EXPECT_EQ((std::vector<int>{panel->redButton->state(), panel->greenButton->state(),
+                                panel->blueButton->state()}),
               (std::vector<int>{0, 1, 0}));
     // A click on the chosen one keeps it chosen.
     Click(*panel->greenButton);
@@ -244,7 +250,9 @@ TEST_F(FunctionSettingsTest, MagnifierScaleButtonsAndPreview)
     for (const auto& [button, scale] : scales) {
         Click(*button);
         EXPECT_EQ(panel->searchlightView->magnifyScale(), scale);
-        EXPECT_EQ(panel->scaleOnePointFiveButton->state() + panel->scale2Button->state() + panel->scale3Button->state(), 1);
+        EXPECT_EQ(panel->scaleOnePointFiveButton->state() + panel->scale2Button->state() +
+                      panel->scale3Button->state(),
+                  1);
         EXPECT_EQ(button->state(), 1);
     }
     SlideTo(*panel->heightPresentSlider, 65);
@@ -270,8 +278,8 @@ TEST_F(FunctionSettingsTest, AnnotationPenWidthAndColours)
     EXPECT_EQ(panel->lineView->frame().height(), 7.0);
     Click(*panel->redButton);
     EXPECT_TRUE(panel->lineView->image().isEmpty());
-    EXPECT_EQ((std::vector<int>{panel->colorfulButton->state(), panel->redButton->state(), panel->greenButton->state(),
-                                panel->blueButton->state()}),
+    EXPECT_EQ((std::vector<int>{panel->colorfulButton->state(), panel->redButton->state(),
+                                panel->greenButton->state(), panel->blueButton->state()}),
               (std::vector<int>{0, 1, 0, 0}));
     Render("annotation_panel_red_7");
     // Seven points are fourteen pixels at scale 2: the rows just inside are red, just outside not.
@@ -358,8 +366,10 @@ TEST_F(DevicePanelCommandTest, ResetAlertCancelChangesNothingConfirmResetsAndSen
     mk::Alert::setUser([&](const mk::Alert& alert) {
         alertUp = service_->isResetAlert();
         EXPECT_EQ(alert.messageText, LanguageManager::localizedStringWithKey("fun_set_reset_alert_title"));
-        EXPECT_EQ(alert.buttonTitles(), (std::vector<std::string>{LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure"),
-                                                                   LanguageManager::localizedStringWithKey("fun_set_reset_alert_cancel")}));
+        EXPECT_EQ(alert.buttonTitles(),
+                  (std::vector<std::string>{
+                      LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure"),
+                      LanguageManager::localizedStringWithKey("fun_set_reset_alert_cancel")}));
         return size_t{1};
     });
     EXPECT_TRUE(Sent([&] { panel_->resetButton->performClick(); }).empty());
@@ -395,7 +405,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
     auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(order.infoTableView->viewAtRow(2));
     ASSERT_TRUE(cell);
     Click(*cell->directionUpButton);
-    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(), ConfigurationModel::kActionLaser);
+    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(),
+              ConfigurationModel::kActionLaser);
     const mk::Image& orderTab = Render("main_view_tab_function_order");
     auto [sx, sy] = PixelOf(*cell->switchButton, {12, 16});
     EXPECT_PIXEL(orderTab, sx, sy, (mk::Pixel{26, 104, 255, 255}));
@@ -408,7 +419,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
 
     // Every setting back to its default puts the order back too.
     controller->functionSetService()->settingsReset();
-    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
+    EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(),
+              ConfigurationModel::kActionSearchlight);
     controller->selectTab(MainViewController::kTabFunctionOrder);
     EXPECT_EQ(order.dataSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
     window_.reset();

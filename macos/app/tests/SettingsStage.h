@@ -61,7 +61,8 @@ protected:
     {
         const mk::Rect bar = slider.cell().barRect();
         const double f = (value - slider.minValue()) / (slider.maxValue() - slider.minValue());
-        const mk::Rect inWindow = slider.convertRectToWindow(mk::Rect(bar.minX() + f * bar.width(), bar.midY(), 0, 0));
+        const mk::Rect inWindow =
+            slider.convertRectToWindow(mk::Rect(bar.minX() + f * bar.width(), bar.midY(), 0, 0));
         const mk::Point start = Centre(slider);
         window_->sendEvent(mk::Event{mk::Event::LeftMouseDown, start});
         window_->sendEvent(mk::Event{mk::Event::LeftMouseDragged, inWindow.origin});

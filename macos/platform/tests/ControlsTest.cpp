@@ -150,8 +150,8 @@ TEST_F(ControlsTest, FieldTakesTypingAfterAClickAndEndsOnReturnOrLeaving)
     Type("", 51);
     Type("i");
     Type("", 36);
-    EXPECT_EQ(editing.log, (std::vector<std::string>{"begin:h", "change:h", "change:hé", "change:h", "change:hi",
-                                                     "end:hi"}));
+    EXPECT_EQ(editing.log, (std::vector<std::string>{"begin:h", "change:h", "change:hé", "change:h",
+                                                     "change:hi", "end:hi"}));
     EXPECT_EQ(actions, 1);
     Type("!");
     window_.makeFirstResponder(nullptr);
@@ -162,7 +162,10 @@ TEST_F(ControlsTest, FieldTakesTypingAfterAClickAndEndsOnReturnOrLeaving)
 class Items : public ComboBoxDataSource, public ComboBoxDelegate {
 public:
     int64_t numberOfItemsInComboBox(ComboBox&) override { return 3; }
-    std::string objectValueForItemAtIndex(ComboBox&, int64_t i) override { return "item" + std::to_string(i); }
+    std::string objectValueForItemAtIndex(ComboBox&, int64_t i) override
+    {
+        return "item" + std::to_string(i);
+    }
     void comboBoxSelectionDidChange(ComboBox& box) override { picked.push_back(box.indexOfSelectedItem()); }
     std::vector<int64_t> picked;
 };
