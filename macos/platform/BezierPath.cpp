@@ -32,6 +32,30 @@ BezierPath BezierPath::withOvalInRect(Rect r)
     return path;
 }
 
+BezierPath BezierPath::withRoundedRect(Rect r, double xRadius, double yRadius)
+{
+    const double rx = std::clamp(xRadius, 0.0, std::max(0.0, r.width() / 2));
+    const double ry = std::clamp(yRadius, 0.0, std::max(0.0, r.height() / 2));
+    if (rx <= 0 || ry <= 0) return withRect(r);
+    constexpr double k = 0.5522847498;
+    BezierPath path;
+    path.moveTo(Point{r.minX() + rx, r.minY()});
+    path.lineTo(Point{r.maxX() - rx, r.minY()});
+    path.curveTo(Point{r.maxX(), r.minY() + ry}, Point{r.maxX() - rx + k * rx, r.minY()},
+                 Point{r.maxX(), r.minY() + ry - k * ry});
+    path.lineTo(Point{r.maxX(), r.maxY() - ry});
+    path.curveTo(Point{r.maxX() - rx, r.maxY()}, Point{r.maxX(), r.maxY() - ry + k * ry},
+                 Point{r.maxX() - rx + k * rx, r.maxY()});
+    path.lineTo(Point{r.minX() + rx, r.maxY()});
+    path.curveTo(Point{r.minX(), r.maxY() - ry}, Point{r.minX() + rx - k * rx, r.maxY()},
+                 Point{r.minX(), r.maxY() - ry + k * ry});
+    path.lineTo(Point{r.minX(), r.minY() + ry});
+    path.curveTo(Point{r.minX() + rx, r.minY()}, Point{r.minX(), r.minY() + ry - k * ry},
+                 Point{r.minX() + rx - k * rx, r.minY()});
+    path.close();
+    return path;
+}
+
 void BezierPath::moveTo(Point p) { elements_.push_back(Element{Element::Move, {p, {}, {}}}); }
 
 void BezierPath::lineTo(Point p) { elements_.push_back(Element{Element::Line, {p, {}, {}}}); }

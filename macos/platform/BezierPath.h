@@ -22,6 +22,8 @@ public:
 
     static BezierPath withRect(Rect rect);
     static BezierPath withOvalInRect(Rect rect);
+    // NSBezierPath bezierPathWithRoundedRect:xRadius:yRadius:, radii held at half the sides.
+    static BezierPath withRoundedRect(Rect rect, double xRadius, double yRadius);
 
     void moveTo(Point p);
     void lineTo(Point p);

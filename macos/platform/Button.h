@@ -22,11 +22,19 @@ public:
     AttributedString attributedTitle() const;
     void setAttributedTitle(const AttributedString& title);
 
+    // NSCellImagePosition, as far as the program places pictures.
+    enum class ImagePosition { ImageOnly, ImageLeft, ImageOverlaps };
+
     // An image name; "" for none.
     const std::string& image() const { return image_; }
-    void setImage(const std::string& name) { image_ = name; }
+    void setImage(const std::string& name);
+    // Shown instead of the image while the state is on (two-state buttons).
+    const std::string& alternateImage() const { return alternateImage_; }
+    void setAlternateImage(const std::string& name);
+    ImagePosition imagePosition() const { return imagePosition_; }
+    void setImagePosition(ImagePosition position);
     int state() const { return state_; }
-    void setState(int state) { state_ = state; }
+    void setState(int state);
     Type buttonType() const { return type_; }
     void setButtonType(Type type) { type_ = type; }
     bool isBordered() const { return bordered_; }
@@ -38,10 +46,19 @@ public:
     virtual void mouseUp();
     void performClick();
 
+    // The window's events: a press highlights, a release over the button clicks, elsewhere lets go.
+    void mouseDown(const Event& event) override;
+    void mouseUp(const Event& event) override;
+    void drawRect(GraphicsContext& context, Rect dirtyRect) override;
+
 private:
     std::string title_;
     std::optional<AttributedString> attributedTitle_;
+    void changed(const char* api);
+
     std::string image_;
+    std::string alternateImage_;
+    ImagePosition imagePosition_ = ImagePosition::ImageOverlaps;
     int state_ = 0;
     Type type_ = Type::MomentaryPushIn;
     bool bordered_ = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "macos/platform/Geometry.h"
 
@@ -30,7 +31,10 @@ struct Event {
     uint16_t keyCode = 0;
     uint64_t modifierFlags = 0;
     int64_t clickCount = 1;
+    double deltaX = 0.0;
     double deltaY = 0.0;
+    // The text a key event types (UTF-8); empty for keys that type nothing.
+    std::string characters{};
 
     static constexpr uint64_t maskFor(Type type) { return uint64_t{1} << type; }
     static constexpr uint64_t kAnyMask = ~uint64_t{0};

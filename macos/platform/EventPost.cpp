@@ -17,6 +17,7 @@ struct EventState {
     std::deque<PostedEvent> events;
     std::optional<Point> cursor;
     int cursorHides = 0;
+    Cursor::Kind cursorKind = Cursor::Kind::Arrow;
 };
 
 EventState& State() { return KMBSingleton<EventState>::Shared(); }
@@ -136,6 +137,20 @@ bool Cursor::isHidden()
     EventState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.cursorHides > 0;
+}
+
+void Cursor::set(Kind kind)
+{
+    EventState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cursorKind = kind;
+}
+
+Cursor::Kind Cursor::current()
+{
+    EventState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.cursorKind;
 }
 
 }  // namespace mk

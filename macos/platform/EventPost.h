@@ -84,6 +84,10 @@ public:
     static void hide();
     static void unhide();
     static bool isHidden();
+    // NSCursor set: which picture the pointer shows.
+    enum class Kind { Arrow, PointingHand, IBeam };
+    static void set(Kind kind);
+    static Kind current();
 };
 
 }  // namespace mk

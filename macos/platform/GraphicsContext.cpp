@@ -1,8 +1,12 @@
 #include "macos/platform/GraphicsContext.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
+#include <string>
 
 namespace mk {
 
@@ -15,15 +19,53 @@ cairo_fill_rule_t Rule(WindingRule rule)
     return rule == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
 
-// The system font is the sans-serif face of the machine; "-Bold" names its bold weight.
+// The faces the kit ships (copied from the build machine's font package at build time), so text
+// sets the same on every machine. Loaded once; null when the file is not there.
+struct BundledFaces {
+    FT_Library library = nullptr;
+    cairo_font_face_t* regular = nullptr;
+    cairo_font_face_t* bold = nullptr;
+
+    BundledFaces()
+    {
+        if (FT_Init_FreeType(&library) != 0) return;
+        regular = Load("/DejaVuSans.ttf");
+        bold = Load("/DejaVuSans-Bold.ttf");
+    }
+    cairo_font_face_t* Load(const char* file)
+    {
+        FT_Face face = nullptr;
+        const std::string path = std::string(NELVA_KIT_FONT_DIR) + file;
+        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
+        // The faces live as long as the program; cairo locks each while it sets glyphs.
+        return cairo_ft_font_face_create_for_ft_face(face, 0);
+    }
+};
+
+const BundledFaces& Faces()
+{
+    static const BundledFaces faces;
+    return faces;
+}
+
+// The system font is the bundled sans-serif face; "-Bold" names its bold weight. Other names go
+// to the machine's fonts.
 void SelectFont(cairo_t* cr, const Font& font)
 {
     const bool bold = font.name.size() >= 5 && font.name.compare(font.name.size() - 5, 5, "-Bold") == 0;
     std::string family = font.name;
     if (bold) family.resize(family.size() - 5);
-    if (family.empty() || family == "System") family = "sans-serif";
-    cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* bundled = nullptr;
+    if (family.empty() || family == "System") {
+        bundled = bold ? Faces().bold : Faces().regular;
+        family = "sans-serif";
+    }
+    if (bundled) {
+        cairo_set_font_face(cr, bundled);
+    } else {
+        cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
     cairo_set_font_size(cr, font.size > 0 ? font.size : 0.0);
 }
 

@@ -8,6 +8,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "macos/platform/Bundle.h"
 
 namespace mk {
 
@@ -112,11 +116,48 @@ Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ?
 
 Image Image::fromPNG(const std::string& path)
 {
+    return fromSurface(cairo_image_surface_create_from_png(path.c_str()), 1.0);
+}
+
+Image Image::fromData(const std::string& bytes)
+{
+    struct Reader {
+        const std::string& bytes;
+        size_t at = 0;
+    } reader{bytes};
+    auto read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return fromSurface(cairo_image_surface_create_from_png_stream(read, &reader), 1.0);
+}
+
+Image Image::named(const std::string& name)
+{
+    if (name.empty()) return Image();
+    const std::string folder = Bundle::main().resourcePath() + "/";
+    static std::mutex mutex;
+    static std::map<std::string, Image> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::string key = folder + name;
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+    Image image = fromSurface(cairo_image_surface_create_from_png((key + "@2x.png").c_str()), 2.0);
+    if (image.isEmpty()) image = fromPNG(key + ".png");
+    // A missing picture is looked for again next time: the resources may arrive later.
+    if (!image.isEmpty()) cache.emplace(key, image);
+    return image;
+}
+
+Image Image::fromSurface(cairo_surface_t* surface, double scale)
+{
     Image image;
-    auto loaded = Own(cairo_image_surface_create_from_png(path.c_str()));
+    auto loaded = Own(surface);
     if (!loaded) return image;
     // Drawn into ARGB32 so that every picture has one pixel layout.
-    Image out(cairo_image_surface_get_width(loaded.get()), cairo_image_surface_get_height(loaded.get()));
+    Image out(cairo_image_surface_get_width(loaded.get()), cairo_image_surface_get_height(loaded.get()), scale);
     if (out.isEmpty()) return image;
     cairo_t* cr = cairo_create(out.surface());
     cairo_set_source_surface(cr, loaded.get(), 0, 0);

@@ -33,6 +33,11 @@ public:
     // A PNG or JPEG file, told apart by its first bytes whatever its name; the empty picture when it
     // is missing or neither.
     static Image fromFile(const std::string& path);
+    // PNG bytes held in memory (NSImage initWithData); the empty picture when they are no PNG.
+    static Image fromData(const std::string& bytes);
+    // NSImage imageNamed: "<name>@2x.png" (scale 2) or "<name>.png" among the main bundle's
+    // resources, loaded once and shared; the empty picture when neither is there.
+    static Image named(const std::string& name);
     // The pixels a length in points takes at a scale: a part of a pixel counts whole, rounding noise
     // does not.
     static int pixelsFor(double points, double scale);
@@ -54,6 +59,11 @@ public:
 
     // The kit's drawing reaches the pixels through cairo; null for the empty picture.
     cairo_surface_t* surface() const { return surface_.get(); }
+
+private:
+    static Image fromSurface(cairo_surface_t* loaded, double scale);
+
+public:
 
 private:
     std::shared_ptr<cairo_surface_t> surface_;

@@ -1,6 +1,8 @@
 // A view that shows a picture (NSImageView).
 #pragma once
 
+#include <string>
+
 #include "macos/platform/Image.h"
 #include "macos/platform/View.h"
 
@@ -17,6 +19,8 @@ public:
     using View::View;
     const Image& image() const { return image_; }
     void setImage(const Image& image);
+    // Image::named; the empty picture when there is none of the name.
+    void setImageNamed(const std::string& name) { setImage(Image::named(name)); }
     int imageScaling() const { return imageScaling_; }
     void setImageScaling(int scaling) { imageScaling_ = scaling; }
 

@@ -28,25 +28,8 @@ BezierPath Layer::boundsPath() const
 {
     const Rect b = bounds();
     const double r = std::min({cornerRadius_, b.width() / 2, b.height() / 2});
-    if (r <= 0) return BezierPath::withRect(b);
     // Circular corners, as a layer rounds them.
-    constexpr double k = 0.5522847498;
-    BezierPath path;
-    path.moveTo(Point{b.minX() + r, b.minY()});
-    path.lineTo(Point{b.maxX() - r, b.minY()});
-    path.curveTo(Point{b.maxX(), b.minY() + r}, Point{b.maxX() - r + k * r, b.minY()},
-                 Point{b.maxX(), b.minY() + r - k * r});
-    path.lineTo(Point{b.maxX(), b.maxY() - r});
-    path.curveTo(Point{b.maxX() - r, b.maxY()}, Point{b.maxX(), b.maxY() - r + k * r},
-                 Point{b.maxX() - r + k * r, b.maxY()});
-    path.lineTo(Point{b.minX() + r, b.maxY()});
-    path.curveTo(Point{b.minX(), b.maxY() - r}, Point{b.minX() + r - k * r, b.maxY()},
-                 Point{b.minX(), b.maxY() - r + k * r});
-    path.lineTo(Point{b.minX(), b.minY() + r});
-    path.curveTo(Point{b.minX() + r, b.minY()}, Point{b.minX(), b.minY() + r - k * r},
-                 Point{b.minX() + r - k * r, b.minY()});
-    path.close();
-    return path;
+    return BezierPath::withRoundedRect(b, r, r);
 }
 
 void Layer::drawBackground(GraphicsContext& context) const
@@ -65,6 +48,17 @@ void Layer::drawBackground(GraphicsContext& context) const
             target = Rect(bounds().midX() - s.width / 2, bounds().midY() - s.height / 2, s.width, s.height);
         }
         context.drawImage(contents_, target);
+    }
+    if (borderWidth_ > 0 && borderColor_.alpha > 0) {
+        const Rect b = bounds();
+        const double half = borderWidth_ / 2;
+        const double r = std::max(0.0, std::min({cornerRadius_, b.width() / 2, b.height() / 2}) - half);
+        context.saveGState();
+        context.setStrokeColor(borderColor_);
+        context.setLineWidth(borderWidth_);
+        context.addPath(BezierPath::withRoundedRect(b.insetBy(half, half), r, r));
+        context.strokePath();
+        context.restoreGState();
     }
 }
 

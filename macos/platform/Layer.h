@@ -49,6 +49,21 @@ public:
         cornerRadius_ = radius;
         changed();
     }
+    // A border drawn inside the bounds, over the background, following the corners.
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width)
+    {
+        if (borderWidth_ == width) return;
+        borderWidth_ = width;
+        changed();
+    }
+    Color borderColor() const { return borderColor_; }
+    void setBorderColor(const Color& color)
+    {
+        if (borderColor_ == color) return;
+        borderColor_ = color;
+        changed();
+    }
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks)
     {
@@ -110,6 +125,8 @@ private:
     Rect frame_;
     Color backgroundColor_ = Color::clear();
     double cornerRadius_ = 0.0;
+    double borderWidth_ = 0.0;
+    Color borderColor_ = Color::black();
     bool masksToBounds_ = false;
     double opacity_ = 1.0;
     Image contents_;

@@ -35,4 +35,16 @@ void ScrollView::setFrame(const Rect& frame)
 
 void ScrollView::reflectScrolledClipView() { scrollToPoint(scrollPoint_); }
 
+void ScrollView::tile()
+{
+    MainThreadChecker::check("ScrollView::tile");
+    verticalScrollerWidth_ = scrollerStyle_ == kScrollerStyleOverlay ? 0.0 : 15.0;
+    horizontalScrollerHeight_ = verticalScrollerWidth_;
+}
+
+void ScrollView::scrollWheel(const Event& event)
+{
+    scrollToPoint(Point{scrollPoint_.x - event.deltaX, scrollPoint_.y + event.deltaY});
+}
+
 }  // namespace mk

@@ -27,6 +27,15 @@ public:
     void setFrame(const Rect& frame) override;
     void reflectScrolledClipView();
 
+    // NSScrollView tile: places the scrollers along the right and bottom edges.
+    virtual void tile();
+    double verticalScrollerWidth() const { return verticalScrollerWidth_; }
+    void setVerticalScrollerWidth(double width) { verticalScrollerWidth_ = width; }
+    double horizontalScrollerHeight() const { return horizontalScrollerHeight_; }
+    void setHorizontalScrollerHeight(double height) { horizontalScrollerHeight_ = height; }
+    // The wheel moves the document by the event's deltas (points; y up shows what lies above).
+    void scrollWheel(const Event& event) override;
+
 protected:
     Point subviewOrigin() const override { return Point{-scrollPoint_.x, -scrollPoint_.y}; }
 
@@ -34,6 +43,8 @@ private:
     std::shared_ptr<View> documentView_;
     Point scrollPoint_;
     int scrollerStyle_ = kScrollerStyleLegacy;
+    double verticalScrollerWidth_ = 15.0;
+    double horizontalScrollerHeight_ = 15.0;
 };
 
 }  // namespace mk

@@ -2,6 +2,7 @@
 
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainThreadChecker.h"
+#include "macos/platform/Window.h"
 
 namespace mk {
 
@@ -25,6 +26,82 @@ void TextField::changed()
 {
     MainThreadChecker::check("TextField::set");
     markNeedsDisplay(bounds());
+}
+
+std::shared_ptr<TextField> TextField::labelWithString(const std::string& text, Rect frame)
+{
+    auto label = std::make_shared<TextField>(frame);
+    label->setEditable(false);
+    label->setBordered(false);
+    label->setDrawsBackground(false);
+    label->setStringValue(text);
+    return label;
+}
+
+void TextField::setPlaceholderString(const std::string& text)
+{
+    if (placeholder_ == text) return;
+    placeholder_ = text;
+    changed();
+}
+
+void TextField::userChanged()
+{
+    markNeedsDisplay(bounds());
+    if (!editing_) {
+        editing_ = true;
+        if (delegate_) delegate_->controlTextDidBeginEditing(*this);
+    }
+    if (delegate_) delegate_->controlTextDidChange(*this);
+}
+
+void TextField::endEditing()
+{
+    if (!editing_) return;
+    editing_ = false;
+    if (delegate_) delegate_->controlTextDidEndEditing(*this);
+}
+
+bool TextField::resignFirstResponder()
+{
+    endEditing();
+    markNeedsDisplay(bounds());
+    return true;
+}
+
+void TextField::mouseDown(const Event&)
+{
+    // The window made the field first responder; the caret shows.
+    markNeedsDisplay(bounds());
+}
+
+void TextField::keyDown(const Event& event)
+{
+    MainThreadChecker::check("TextField::keyDown");
+    if (!editable_ || !enabled_) return;
+    if (event.keyCode == 36 || event.characters == "\r") {
+        endEditing();
+        if (action_) {
+            Action action = action_;
+            action(*this);
+        }
+        return;
+    }
+    if (event.keyCode == 51) {
+        if (string_.empty()) return;
+        size_t cut = string_.size() - 1;
+        // Back over UTF-8 continuation bytes to the start of the last character.
+        while (cut > 0 && (static_cast<unsigned char>(string_[cut]) & 0xC0) == 0x80) --cut;
+        string_.erase(cut);
+        userChanged();
+        return;
+    }
+    if (event.characters.empty()) return;
+    for (char c : event.characters) {
+        if (static_cast<unsigned char>(c) < 0x20) return;
+    }
+    string_ += event.characters;
+    userChanged();
 }
 
 void TextField::setStringValue(const std::string& text)
@@ -95,11 +172,19 @@ void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
         context.addPath(BezierPath::withRect(Rect(b.minX() + 0.5, b.minY() + 0.5, b.width() - 1, b.height() - 1)));
         context.strokePath();
     }
-    const TextMetrics m = GraphicsContext::measureText(string_, font_);
+    const bool placeholder = string_.empty() && !placeholder_.empty();
+    const std::string& shown = placeholder ? placeholder_ : string_;
+    const TextMetrics m = GraphicsContext::measureText(shown, font_);
     const Rect line = LineRect(b, alignment_, m);
     context.clipToRect(b);
-    context.setFillColor(textColor_);
-    context.drawText(string_, Point{line.minX(), line.maxY() - m.ascent}, font_);
+    context.setFillColor(placeholder ? Color::rgba(0.5, 0.5, 0.5, 1.0) : textColor_);
+    context.drawText(shown, Point{line.minX(), line.maxY() - m.ascent}, font_);
+    if (editable_ && window() && window()->firstResponder() == this) {
+        // The insertion point at the end of the text.
+        const double x = placeholder ? line.minX() : line.minX() + m.width;
+        context.setFillColor(textColor_);
+        context.fillRect(Rect(x + 1, line.minY(), 1, line.height()));
+    }
     context.restoreGState();
 }
 

@@ -1,6 +1,8 @@
-// A one-line text field (NSTextField), here as the program uses it: a label drawn in its font and
-// colour, aligned across its frame with the line's top at the frame's top; optional border and
-// background. Main thread only.
+// A one-line text field (NSTextField): a label drawn in its font and colour, aligned across its frame
+// with the line's top at the frame's top; optional border and background. An editable field takes
+// the first responder on a click and is typed into through key events (the field editor): the
+// delegate hears the editing begin at the first change, each change, and the end (Return, or the
+// field giving up the first responder); Return also sends the action. Main thread only.
 #pragma once
 
 #include <string>
@@ -10,11 +12,28 @@
 #include "macos/platform/TextAlignment.h"
 #include "macos/platform/View.h"
 
+#include <functional>
+
 namespace mk {
+
+class TextField;
+
+// NSControlTextEditingDelegate, as far as a field tells it; each is optional.
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual void controlTextDidBeginEditing(TextField& /*field*/) {}
+    virtual void controlTextDidChange(TextField& /*field*/) {}
+    virtual void controlTextDidEndEditing(TextField& /*field*/) {}
+};
 
 class TextField : public View {
 public:
     using View::View;
+    using Action = std::function<void(TextField& sender)>;
+
+    // NSTextField labelWithString: not editable, no border, no background.
+    static std::shared_ptr<TextField> labelWithString(const std::string& text, Rect frame = Rect());
 
     const std::string& stringValue() const { return string_; }
     void setStringValue(const std::string& text);
@@ -26,6 +45,17 @@ public:
     void setAlignment(TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    // Grey text shown while the field is empty.
+    const std::string& placeholderString() const { return placeholder_; }
+    void setPlaceholderString(const std::string& text);
+    // Not owned; the object that set itself must clear it before it goes.
+    TextFieldDelegate* delegate() const { return delegate_; }
+    void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
+    void setAction(Action action) { action_ = std::move(action); }
+    // Between the first typed change and the end of editing.
+    bool isEditing() const { return editing_; }
     bool isBordered() const { return bordered_; }
     void setBordered(bool bordered);
     bool drawsBackground() const { return drawsBackground_; }
@@ -37,15 +67,28 @@ public:
     Rect textRect() const;
 
     void drawRect(GraphicsContext& context, Rect dirtyRect) override;
+    bool acceptsFirstResponder() const override { return editable_ && enabled_; }
+    bool resignFirstResponder() override;
+    // Typing: characters go to the end, Delete (51) takes the last character, Return (36) ends the
+    // editing and sends the action.
+    void keyDown(const Event& event) override;
+    void mouseDown(const Event& event) override;
 
 private:
     void changed();
+    void userChanged();
+    void endEditing();
 
     std::string string_;
     Font font_ = Font::systemFont(13.0);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;
     bool editable_ = true;
+    bool enabled_ = true;
+    bool editing_ = false;
+    std::string placeholder_;
+    TextFieldDelegate* delegate_ = nullptr;
+    Action action_;
     bool bordered_ = true;
     bool drawsBackground_ = false;
     Color backgroundColor_ = Color::white();

@@ -33,6 +33,15 @@ void View::setFrame(const Rect& frame)
     if (parent && !hidden_) parent->markNeedsDisplay(frame_);
     if (!parent && window_) window_->setViewsNeedDisplay();
     needsDisplay_ = true;
+    for (const auto& sub : subviews_) {
+        if (sub->pinnedToEdges_) sub->setFrame(bounds());
+    }
+}
+
+void View::setPinnedToSuperviewEdges(bool pinned)
+{
+    pinnedToEdges_ = pinned;
+    if (auto parent = superview_.lock(); parent && pinned) setFrame(parent->bounds());
 }
 
 void View::setHidden(bool hidden)
@@ -111,6 +120,7 @@ void View::addSubviewPositioned(const std::shared_ptr<View>& view, bool above, c
         at = subviews_.begin();
     }
     subviews_.insert(at, view);
+    if (view->pinnedToEdges_) view->setFrame(bounds());
     markNeedsDisplay(view->frame_);
 }
 

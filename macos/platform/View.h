@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "macos/platform/Event.h"
@@ -57,6 +58,16 @@ public:
     void setAlphaValue(double alpha);
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
+    // NSUserInterfaceItemIdentification.
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(const std::string& identifier) { identifier_ = identifier; }
+    // NSFocusRingType: 0 default, 1 none, 2 exterior.
+    int focusRingType() const { return focusRingType_; }
+    void setFocusRingType(int type) { focusRingType_ = type; }
+    // Constraints holding all four edges equal to the superview's: the frame follows the
+    // superview's bounds from the moment the view is in one.
+    bool isPinnedToSuperviewEdges() const { return pinnedToEdges_; }
+    void setPinnedToSuperviewEdges(bool pinned);
     bool needsDisplay() const { return needsDisplay_; }
     // Yes marks the whole view.
     void setNeedsDisplay(bool needs);
@@ -106,6 +117,8 @@ public:
     virtual bool acceptsFirstResponder() const { return false; }
     // NSResponder's answer to a request to become first responder: yes.
     virtual bool becomeFirstResponder() { return true; }
+    // Asked before another view takes over; no keeps the first responder.
+    virtual bool resignFirstResponder() { return true; }
     virtual void mouseDown(const Event& event);
     virtual void mouseUp(const Event& event);
     virtual void mouseDragged(const Event& event);
@@ -134,6 +147,9 @@ private:
     bool hidden_ = false;
     double alpha_ = 1.0;
     int64_t tag_ = 0;
+    std::string identifier_;
+    int focusRingType_ = 0;
+    bool pinnedToEdges_ = false;
     bool needsDisplay_ = false;
     bool clipsToBounds_ = false;
     std::shared_ptr<Layer> layer_;

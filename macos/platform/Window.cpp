@@ -275,11 +275,13 @@ const Image& Window::display(double scale)
 bool Window::makeFirstResponder(View* view)
 {
     check("Window::makeFirstResponder");
-    if (!view) {
-        firstResponder_.reset();
-        return true;
-    }
-    if (!view->acceptsFirstResponder() || view->window() != this) return false;
+    std::shared_ptr<View> old = firstResponder_.lock();
+    if (old.get() == view) return true;
+    if (view && (!view->acceptsFirstResponder() || view->window() != this)) return false;
+    if (old && !old->resignFirstResponder()) return false;
+    firstResponder_.reset();
+    if (!view) return true;
+    if (!view->becomeFirstResponder()) return false;
     firstResponder_ = view->weak_from_this();
     return true;
 }
@@ -329,8 +331,18 @@ bool Window::sendEvent(const Event& incoming)
             return true;
         }
     }
+    if (event.type == Event::LeftMouseDragged || event.type == Event::LeftMouseUp) {
+        if (auto pressed = mouseDownView_.lock()) {
+            if (event.type == Event::LeftMouseUp) mouseDownView_.reset();
+            pressed->dispatchEvent(event);
+            return true;
+        }
+    }
     if (!hit) return false;
-    if (event.type == Event::LeftMouseDown && hit->acceptsFirstResponder()) makeFirstResponder(hit.get());
+    if (event.type == Event::LeftMouseDown) {
+        mouseDownView_ = hit;
+        if (hit->acceptsFirstResponder()) makeFirstResponder(hit.get());
+    }
     hit->dispatchEvent(event);
     return true;
 }

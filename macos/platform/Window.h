@@ -172,6 +172,8 @@ private:
     Rect lastDisplayed_;
     std::weak_ptr<View> firstResponder_;
     std::weak_ptr<View> hovered_;
+    // The view a left press went to: the drag and the release follow it there, as AppKit does.
+    std::weak_ptr<View> mouseDownView_;
     int cursorInvalidations_ = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include "core/KMBClock.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Geometry.h"
@@ -77,6 +79,7 @@ std::shared_ptr<mk::View> MainViewController::view()
         startWatchdog();
         // The event tap goes in once the user has granted the permissions it needs.
         initAuths();
+        selectTab(kTabFunctionOrder);
     }
     return view_;
 }

@@ -41,6 +41,8 @@ class PostilWindowController;
 class EmptyWindowController;
 class PostilLineWindowController;
 class MyAlertView;
+class ConfigurationViewController;
+class FunctionSetViewController;
 
 class MainViewController final : public IMainViewController,
                                  public MainServiceDelegate,
@@ -206,6 +208,21 @@ public:
     std::shared_ptr<mk::Timer> mouseWheelScrollTimer() const;
     // FunctionServiceDelegate: redraw the functions at their new size or centre mark.
     void functionSizeChanged() override;
+
+    // --- settings tabs (main thread) ---
+    static constexpr uint64_t kTabFunctionOrder = 0;
+    static constexpr uint64_t kTabFunctionSettings = 1;
+    static constexpr uint64_t kSettingsResetDelayMs = 500;
+    // Made on first use, with the services.
+    ConfigurationViewController& configurationViewController();
+    FunctionSetViewController& functionSetViewController();
+    // Shows the tab's page in the main view and refreshes it from its service, each time.
+    void selectTab(uint64_t index);
+    uint64_t selectedTab() const { return selectedTab_; }
+    // FunctionServiceDelegate: every function setting went back to its default; so does the order.
+    void functionSettingReset() override;
+    // Shortly after a device connected: the settings tab leaves panels its level does not allow.
+    void settingsAfterConnection();
     void functionCircleStatusChanged() override;
 
 private:
@@ -331,6 +348,10 @@ private:
     std::shared_ptr<MainService> mainService_;
     std::shared_ptr<FunctionSetService> functionSetService_;
     std::shared_ptr<mk::View> view_;
+    std::unique_ptr<ConfigurationViewController> configurationViewController_;
+    std::unique_ptr<FunctionSetViewController> functionSetViewController_;
+    std::shared_ptr<mk::View> shownPage_;
+    uint64_t selectedTab_ = kTabFunctionOrder;
     // Keeps completions handed to other threads from reaching a controller that is gone.
     std::shared_ptr<MainViewController*> self_;
 

@@ -25,6 +25,11 @@ void MainViewController::setIsDeviceConnected(bool connected)
         mk::DispatchQueue::main().async([weak, connected] {
             if (std::shared_ptr<MainViewController*> self = weak.lock()) (*self)->updateConnectionLabels(connected);
         });
+        if (connected) {
+            mk::DispatchQueue::main().asyncAfter(kSettingsResetDelayMs, [weak] {
+                if (std::shared_ptr<MainViewController*> self = weak.lock()) (*self)->settingsAfterConnection();
+            });
+        }
         if (connected && !functionSetService_->isVersionInfoRequestSuccess()) {
             versionLowResponseCount_.store(0);
             DeviceManager::sharedInstance().setIsConfigurationHigh(true);

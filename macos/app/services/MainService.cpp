@@ -73,10 +73,7 @@ constexpr uint64_t kVideoSpeedThrottleMs = 500;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-const char* ActionListKey(uint64_t deviceType)
-{
-    return IsPresenterKind(deviceType) ? kActionDefaultPresenterKey : kActionDefaultMouseKey;
-}
+const char* ActionListKey(uint64_t deviceType) { return MainService::actionListKey(deviceType); }
 
 std::string PointText(mk::Point p)
 {
@@ -455,6 +452,11 @@ void MainService::actionTypeNext()
 }
 
 void MainService::fastAction() { setActionType(fastActionType()); }
+
+const char* MainService::actionListKey(uint64_t deviceType)
+{
+    return IsPresenterKind(deviceType) ? kActionDefaultPresenterKey : kActionDefaultMouseKey;
+}
 
 uint64_t MainService::fastActionType() const
 {

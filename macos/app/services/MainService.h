@@ -64,6 +64,8 @@ public:
     void updateActionChooseSource();
     void actionSourceReset();
     void configurationTypeChanged();
+    // The user-defaults key of the list of a device kind: presenters and mice keep their own.
+    static const char* actionListKey(uint64_t deviceType);
     // Copies of the rows, in order.
     std::vector<std::shared_ptr<ConfigurationModel>> actionChooseSource() const;
 

@@ -1,0 +1,95 @@
+#include "macos/app/settings/FunSetMagnifyView.h"
+
+#include "macos/app/settings/SwitchLook.h"
+
+namespace {
+
+const PreviewValues kMagnifier{&FunctionSetService::m_cornerRadioPercent,
+                               &FunctionSetService::setM_cornerRadioPercent,
+                               &FunctionSetService::m_heightPercent,
+                               &FunctionSetService::setM_heightPercent,
+                               &FunctionSetService::m_alpha,
+                               &FunctionSetService::setM_alpha,
+                               &FunctionSetService::m_isCenterShow,
+                               &FunctionSetService::setM_isCenterShow,
+                               &FunctionSetService::m_holdState,
+                               &FunctionSetService::setM_holdState};
+
+}  // namespace
+
+FunSetMagnifyView::FunSetMagnifyView()
+    : PreviewPanel(kMagnifier, "heightPresentSlider", "circleStateButton", "holdStateButton")
+{
+    outlet("searchlightBackImageView", searchlightBackImageView);
+    outlet("scaleOnePointFiveButton", scaleOnePointFiveButton);
+    outlet("scale2Button", scale2Button);
+    outlet("scale3Button", scale3Button);
+    action("cornerRadioSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_cornerRadioPercent, static_cast<mk::Slider&>(s));
+    });
+    action("heightSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_heightPercent, static_cast<mk::Slider&>(s));
+    });
+    action("alphaSlider", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setM_alpha, static_cast<mk::Slider&>(s));
+    });
+    action("scale15ButtonClick", [this](mk::View&) { scaleButtonClick(0); });
+    action("scale2ButtonClick", [this](mk::View&) { scaleButtonClick(1); });
+    action("scale3ButtonClick", [this](mk::View&) { scaleButtonClick(2); });
+    action("circleStateButtonClick", [this](mk::View&) { toggleCenter(); });
+    action("holdStateButtonClick", [this](mk::View&) { holdStateButtonClick(); });
+}
+
+void FunSetMagnifyView::awakeFromNib()
+{
+    searchlightView->searchlightMagnifyWithImage(mk::Image::named("background_magnify"));
+}
+
+void FunSetMagnifyView::refreshMagnifyViewForService(std::shared_ptr<FunctionSetService> service)
+{
+    setService(std::move(service));
+    refreshSearchlightView();
+    initSubViews();
+}
+
+void FunSetMagnifyView::refreshSearchlightView()
+{
+    if (!service_) return;
+    const std::initializer_list<mk::Button*> all{scaleOnePointFiveButton, scale2Button, scale3Button};
+    switch (service_->m_scaleType()) {
+        case 0:
+            ChooseOne(scaleOnePointFiveButton, all);
+            break;
+        case 1:
+            ChooseOne(scale2Button, all);
+            break;
+        case 2:
+            ChooseOne(scale3Button, all);
+            break;
+        default:
+            break;
+    }
+    drawPreview(service_->m_scale());
+}
+
+void FunSetMagnifyView::initSubViews()
+{
+    if (!service_) return;
+    PreviewPanel::initSubViews();
+    scaleOnePointFiveButton->title("  x1.5", mk::Color::white());
+    scale2Button->title("  x2", mk::Color::white());
+    scale3Button->title("  x3", mk::Color::white());
+}
+
+void FunSetMagnifyView::scaleButtonClick(uint64_t scaleType)
+{
+    service_->setM_scaleType(scaleType);
+    refreshSearchlightView();
+}
+
+void FunSetMagnifyView::holdStateButtonClick()
+{
+    service_->setM_holdState(!service_->m_holdState());
+    initSubViews();
+    refreshStatus(service_->m_holdState(), holdStateButton);
+}

@@ -1,0 +1,44 @@
+#include "macos/app/settings/FunSetSearchLightView.h"
+
+namespace {
+
+const PreviewValues kSpotlight{&FunctionSetService::s_cornerRadioPercent,
+                               &FunctionSetService::setS_cornerRadioPercent,
+                               &FunctionSetService::s_heightPercent,
+                               &FunctionSetService::setS_heightPercent,
+                               &FunctionSetService::s_alpha,
+                               &FunctionSetService::setS_alpha,
+                               &FunctionSetService::s_isCenterShow,
+                               &FunctionSetService::setS_isCenterShow,
+                               &FunctionSetService::s_holdState,
+                               &FunctionSetService::setS_holdState};
+
+}  // namespace
+
+FunSetSearchLightView::FunSetSearchLightView()
+    : PreviewPanel(kSpotlight, "heightSlider", "circleCenterStateSwitch", "holdStateSwitch")
+{
+    action("cornerRadioChanged", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setS_cornerRadioPercent, static_cast<mk::Slider&>(s));
+    });
+    action("searchlightHeightChanged", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setS_heightPercent, static_cast<mk::Slider&>(s));
+    });
+    action("alphaChanged", [this](mk::View& s) {
+        sliderChanged(&FunctionSetService::setS_alpha, static_cast<mk::Slider&>(s));
+    });
+    action("circleCenterStateSwitchButtonClick", [this](mk::View&) { toggleCenter(); });
+    action("holdStateSwitchButtonClick", [this](mk::View&) { toggleHold(); });
+}
+
+void FunSetSearchLightView::refreshSearchlightViewForService(std::shared_ptr<FunctionSetService> service)
+{
+    setService(std::move(service));
+    refreshSearchlightView();
+    initSubViews();
+}
+
+void FunSetSearchLightView::refreshSearchlightView()
+{
+    if (service_) drawPreview(1.0);
+}

@@ -1,0 +1,8 @@
+// NSView(Animation): a view's frame moved over a duration in seconds through its animator.
+#pragma once
+
+#include <memory>
+
+#include "macos/platform/View.h"
+
+void AnimationToLocation(const std::shared_ptr<mk::View>& view, mk::Rect frame, double seconds);

@@ -1,0 +1,198 @@
+// The function order tab, driven by clicks and target/action on a shown page over a real central
+// state service: what it shows, what it stores and when it tells the service.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "macos/app/services/LanguageManager.h"
+#include "macos/app/services/MainService.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/tests/SettingsStage.h"
+
+namespace {
+
+constexpr mk::Pixel kOnBlue{26, 104, 255, 255};
+// The off switch's knob sits where the on switch shows its blue track; a disabled switch is drawn at
+// half strength over its row card.
+constexpr mk::Pixel kOffKnob{154, 160, 168, 255};
+constexpr mk::Pixel kOffKnobDisabled{99, 103, 110, 255};
+constexpr mk::Pixel kGrayBadge{74, 78, 86, 255};
+
+class FunctionOrderTest : public SettingsStage {
+protected:
+    void Open(uint64_t kind, bool high)
+    {
+        Device(kind, high);
+        service_ = std::make_shared<MainService>();
+        service_->setDeviceType(kind);
+        mk::MainLoop::runUntilIdle();
+        page_ = std::make_unique<ConfigurationViewController>();
+        page_->setMainService(service_);
+        Refresh();
+        Present(page_->view());
+        page_->viewDidAppear();
+    }
+    // As the central controller does each time the tab is selected.
+    void Refresh()
+    {
+        page_->refreshConfigurationDataSource(service_->actionChooseSource(), [this] {
+            ++completions_;
+            service_->updateActionChooseSource();
+        });
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        service_.reset();
+        SettingsStage::TearDown();
+    }
+    ConfigurationCellView& Cell(int64_t row)
+    {
+        auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(page_->infoTableView->viewAtRow(row));
+        EXPECT_TRUE(cell) << "row " << row;
+        return *cell;
+    }
+    static std::vector<uint64_t> Types(const std::vector<std::shared_ptr<ConfigurationModel>>& rows)
+    {
+        std::vector<uint64_t> types;
+        for (const auto& r : rows) types.push_back(r->actionType());
+        return types;
+    }
+    static std::vector<uint64_t> StoredTypes()
+    {
+        return Types(ConfigurationModel::rowsFromDictionaries(
+            UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey)));
+    }
+
+    std::shared_ptr<MainService> service_;
+    std::unique_ptr<ConfigurationViewController> page_;
+    int completions_ = 0;
+};
+
+TEST_F(FunctionOrderTest, ArrowsMoveRowsWithinTheListAndStoreEachMove)
+{
+    Open(1, true);
+    const std::vector<uint64_t> start{0, 1, 2, 3, 4};
+    ASSERT_EQ(Types(page_->dataSource()), start);
+    const mk::Value before = UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey);
+
+    // Row 1's up arrow and row 4's down arrow are hidden; their actions still refuse.
+    EXPECT_TRUE(Cell(1).directionUpButton->isHidden());
+    EXPECT_TRUE(Cell(4).directionDownButton->isHidden());
+    Cell(1).directionUpButton->performClick();
+    Cell(4).directionDownButton->performClick();
+    EXPECT_EQ(Types(page_->dataSource()), start);
+    EXPECT_EQ(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey), before);
+    EXPECT_EQ(completions_, 0);
+
+    // The mouse row has no arrows.
+    EXPECT_TRUE(Cell(0).directionUpButton->isHidden());
+    EXPECT_TRUE(Cell(0).directionDownButton->isHidden());
+
+    Click(*Cell(2).directionUpButton);
+    EXPECT_EQ(Types(page_->dataSource()), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
+    EXPECT_EQ(StoredTypes(), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
+    EXPECT_EQ(completions_, 1);
+    EXPECT_EQ(Types(service_->actionChooseSource()), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
+    // Badges follow the new places.
+    EXPECT_EQ(Cell(2).indexButton->title(), "3");
+    EXPECT_EQ(Cell(2).myTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_choose_searchlight"));
+
+    Click(*Cell(3).directionDownButton);
+    EXPECT_EQ(StoredTypes(), (std::vector<uint64_t>{0, 2, 1, 4, 3}));
+    EXPECT_EQ(completions_, 2);
+}
+
+TEST_F(FunctionOrderTest, SwitchStoresTheStatusAndShowsItOff)
+{
+    Open(1, true);
+    ConfigurationCellView& laser = Cell(2);
+    Click(*laser.switchButton);
+    EXPECT_FALSE(page_->dataSource()[2]->status());
+    EXPECT_FALSE(ConfigurationModel::rowsFromDictionaries(
+                     UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey))[2]
+                     ->status());
+    EXPECT_EQ(completions_, 1);
+    EXPECT_EQ(laser.statusLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_status_unable"));
+    EXPECT_EQ(laser.switchButton->image(), "switch_off");
+    Render("function_order_switched_off");
+    EXPECT_PIXEL_WITHIN(window_->display(2.0), PixelOf(*laser.switchButton, {12, 16}).first,
+                        PixelOf(*laser.switchButton, {12, 16}).second, kOffKnob, 3);
+    EXPECT_PIXEL(window_->display(2.0), PixelOf(*Cell(1).switchButton, {12, 16}).first,
+                 PixelOf(*Cell(1).switchButton, {12, 16}).second, kOnBlue);
+}
+
+TEST_F(FunctionOrderTest, LowConfigurationGreysTheAnnotationRowButKeepsItsStatus)
+{
+    Open(1, false);
+    ConfigurationCellView& postil = Cell(4);
+    EXPECT_FALSE(page_->dataSource()[4]->isActionEnable());
+    EXPECT_TRUE(page_->dataSource()[4]->status());
+    EXPECT_FALSE(postil.switchButton->isEnabled());
+    EXPECT_FALSE(postil.directionUpButton->isEnabled());
+    EXPECT_EQ(postil.directionUpButton->image(), "sort_ascending_gray");
+    EXPECT_EQ(postil.statusLabel->stringValue(), "");
+    EXPECT_EQ(postil.myTitleLabel->textColor(), mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
+    const mk::Image& image = Render("function_order_low_configuration");
+    auto [bx, by] = PixelOf(*postil.indexButton, {4, 14});
+    EXPECT_PIXEL_WITHIN(image, bx, by, kGrayBadge, 10);
+    auto [sx, sy] = PixelOf(*postil.switchButton, {12, 16});
+    EXPECT_PIXEL_WITHIN(image, sx, sy, kOffKnobDisabled, 3);
+    // A click on the disabled switch does nothing; other rows still move past it.
+    Click(*postil.switchButton);
+    EXPECT_EQ(completions_, 0);
+    Click(*Cell(3).directionDownButton);
+    EXPECT_EQ(Types(page_->dataSource()), (std::vector<uint64_t>{0, 1, 2, 4, 3}));
+    EXPECT_TRUE(page_->dataSource()[3]->status());
+}
+
+TEST_F(FunctionOrderTest, MouseKindShowsTheFastActionComboAndHidesReset)
+{
+    Open(2, true);
+    EXPECT_TRUE(page_->resetButtonBackView->isHidden());
+    EXPECT_FALSE(page_->fastActionComboBox->isHidden());
+    EXPECT_EQ(page_->fastActionTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_fast_action_title"));
+    EXPECT_EQ(page_->fastActionComboBox->stringValue(),
+              LanguageManager::localizedStringWithKey("function_choose_laser"));
+    // The mouse row's switch is a presenter's alone.
+    EXPECT_TRUE(Cell(0).switchButton->isHidden());
+
+    Click(*page_->fastActionComboBox);
+    mk::Window* list = page_->fastActionComboBox->popUpWindow();
+    ASSERT_TRUE(list);
+    const mk::Rect magnify = page_->fastActionComboBox->itemRectInPopUp(2);
+    list->sendEvent(mk::Event{mk::Event::LeftMouseDown, mk::Point{magnify.midX(), magnify.midY()}});
+    EXPECT_EQ(service_->fastActionType(), ConfigurationModel::kActionMagnify);
+    EXPECT_EQ(UserDefaultsUtils::objectForKey("kFastActionDefaultKey").integerValue(), 3);
+    Render("function_order_mouse");
+
+    // A presenter shows reset and no combo.
+    Device(1, true);
+    page_->viewDidAppear();
+    Refresh();
+    EXPECT_FALSE(page_->resetButtonBackView->isHidden());
+    EXPECT_TRUE(page_->fastActionComboBox->isHidden());
+}
+
+TEST_F(FunctionOrderTest, ResetRestoresTheBuiltInListWithoutTheCompletion)
+{
+    Open(1, true);
+    Click(*Cell(2).directionUpButton);
+    Click(*Cell(3).switchButton);
+    ASSERT_EQ(completions_, 2);
+    Click(*page_->resetButton);
+    EXPECT_EQ(Types(page_->dataSource()), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(StoredTypes(), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(page_->dataSource()[3]->status());
+    EXPECT_EQ(service_->fastActionType(), ConfigurationModel::kActionLaser);
+    EXPECT_EQ(completions_, 2);
+    EXPECT_EQ(Cell(3).switchButton->image(), "switch_on");
+}
+
+}  // namespace

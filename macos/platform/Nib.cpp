@@ -1,0 +1,426 @@
+#include "macos/platform/Nib.h"
+
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "macos/platform/Bundle.h"
+#include "macos/platform/Button.h"
+#include "macos/platform/ComboBox.h"
+#include "macos/platform/ImageView.h"
+#include "macos/platform/MainThreadChecker.h"
+#include "macos/platform/ScrollView.h"
+#include "macos/platform/Slider.h"
+#include "macos/platform/SystemLog.h"
+#include "macos/platform/TableView.h"
+#include "macos/platform/TextField.h"
+
+namespace mk {
+
+bool NibObject::connectOutlet(const std::string& name, const std::shared_ptr<View>& view)
+{
+    auto it = outlets_.find(name);
+    if (it == outlets_.end() || !it->second.view || !it->second.view(view)) return false;
+    it->second.connected = true;
+    return true;
+}
+
+bool NibObject::connectOutlet(const std::string& name, const std::shared_ptr<LayoutConstraint>& constraint)
+{
+    auto it = outlets_.find(name);
+    if (it == outlets_.end() || !it->second.constraint || !it->second.constraint(constraint)) return false;
+    it->second.connected = true;
+    return true;
+}
+
+NibObject::ActionHandler NibObject::actionNamed(const std::string& selector) const
+{
+    auto it = actions_.find(selector);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> NibObject::outletNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, o] : outlets_) names.push_back(name);
+    return names;
+}
+
+bool NibObject::isOutletConnected(const std::string& name) const
+{
+    auto it = outlets_.find(name);
+    return it != outlets_.end() && it->second.connected;
+}
+
+namespace {
+
+using Json = rapidjson::Value;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, Nib::Factory> classes;
+    std::map<std::string, std::function<std::unique_ptr<SliderCell>()>> cells;
+    std::vector<std::string> folders;
+
+    Registry()
+    {
+        classes["View"] = [] { return std::make_shared<View>(); };
+        classes["Button"] = [] { return std::make_shared<Button>(); };
+        classes["TextField"] = [] { return std::make_shared<TextField>(); };
+        classes["Label"] = [] { return TextField::labelWithString(""); };
+        classes["Slider"] = [] { return std::make_shared<Slider>(); };
+        classes["ComboBox"] = [] { return std::make_shared<ComboBox>(); };
+        classes["ImageView"] = [] { return std::make_shared<ImageView>(); };
+        classes["ScrollView"] = [] { return std::make_shared<ScrollView>(); };
+        classes["TableView"] = [] { return std::make_shared<TableView>(); };
+        cells["SliderCell"] = [] { return std::make_unique<SliderCell>(); };
+    }
+};
+
+Registry& Reg()
+{
+    static Registry registry;
+    return registry;
+}
+
+Color ColorOf(const Json& v)
+{
+    if (!v.IsArray() || v.Size() < 3) return Color::clear();
+    for (const auto& c : v.GetArray()) {
+        if (!c.IsNumber()) return Color::clear();
+    }
+    const double a = v.Size() > 3 ? v[3].GetDouble() : 255.0;
+    return Color::rgba(v[0].GetDouble() / 255.0, v[1].GetDouble() / 255.0, v[2].GetDouble() / 255.0,
+                       a / 255.0);
+}
+
+std::string Str(const Json& node, const char* key)
+{
+    auto it = node.FindMember(key);
+    return it != node.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
+}
+
+double Num(const Json& node, const char* key, double fallback)
+{
+    auto it = node.FindMember(key);
+    return it != node.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : fallback;
+}
+
+bool Has(const Json& node, const char* key) { return node.HasMember(key); }
+
+bool Bool(const Json& node, const char* key, bool fallback)
+{
+    auto it = node.FindMember(key);
+    return it != node.MemberEnd() && it->value.IsBool() ? it->value.GetBool() : fallback;
+}
+
+TextAlignment AlignmentOf(const std::string& name)
+{
+    if (name == "center") return TextAlignment::Center;
+    if (name == "right") return TextAlignment::Right;
+    if (name == "left") return TextAlignment::Left;
+    return TextAlignment::Natural;
+}
+
+Font FontOf(const Json& node, Font fallback)
+{
+    auto it = node.FindMember("font");
+    if (it == node.MemberEnd() || !it->value.IsArray() || it->value.Size() != 2 || !it->value[0].IsString() ||
+        !it->value[1].IsNumber()) {
+        return fallback;
+    }
+    return Font{it->value[0].GetString(), it->value[1].GetDouble()};
+}
+
+class Loader {
+public:
+    Loader(NibObject* owner, Nib::Result& result) : owner_(owner), result_(result) {}
+
+    void run(const Json& doc)
+    {
+        const auto objects = doc.FindMember("objects");
+        if (objects == doc.MemberEnd() || !objects->value.IsArray()) {
+            result_.errors.push_back("no \"objects\"");
+            return;
+        }
+        toRoot_ = Str(doc, "connections") == "root";
+        for (const auto& node : objects->value.GetArray()) {
+            if (auto v = build(node)) result_.topLevelObjects.push_back(v);
+        }
+        NibObject* target = connectionTarget();
+        if (!target) {
+            if (!pending_.empty()) result_.errors.push_back("connections without an object to connect to");
+        } else {
+            for (auto& p : pending_) p(*target);
+            for (const auto& name : target->outletNames()) {
+                if (!target->isOutletConnected(name))
+                    result_.errors.push_back("outlet " + name + " is not connected");
+            }
+        }
+        for (const auto& v : made_) {
+            if (auto* o = dynamic_cast<NibObject*>(v.get())) o->awakeFromNib();
+        }
+    }
+
+private:
+    NibObject* connectionTarget() const
+    {
+        if (!toRoot_) return owner_;
+        return result_.topLevelObjects.empty() ? nullptr
+                                               : dynamic_cast<NibObject*>(result_.topLevelObjects[0].get());
+    }
+
+    std::shared_ptr<View> build(const Json& node)
+    {
+        if (!node.IsObject()) {
+            result_.errors.push_back("a view that is not an object");
+            return nullptr;
+        }
+        const std::string cls = Str(node, "class");
+        Nib::Factory factory;
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> lock(r.mutex);
+            auto it = r.classes.find(cls);
+            if (it != r.classes.end()) factory = it->second;
+        }
+        if (!factory) {
+            result_.errors.push_back("unknown class \"" + cls + "\"");
+            return nullptr;
+        }
+        std::shared_ptr<View> view = factory();
+        made_.push_back(view);
+        if (auto f = node.FindMember("frame");
+            f != node.MemberEnd() && f->value.IsArray() && f->value.Size() == 4 && f->value[0].IsNumber() &&
+            f->value[1].IsNumber() && f->value[2].IsNumber() && f->value[3].IsNumber()) {
+            view->setFrame(Rect(f->value[0].GetDouble(), f->value[1].GetDouble(), f->value[2].GetDouble(),
+                                f->value[3].GetDouble()));
+        }
+        configure(*view, node);
+        if (auto subs = node.FindMember("subviews"); subs != node.MemberEnd() && subs->value.IsArray()) {
+            for (const auto& sub : subs->value.GetArray()) {
+                if (auto child = build(sub)) view->addSubview(child);
+            }
+        }
+        connect(view, node);
+        return view;
+    }
+
+    void configure(View& view, const Json& node)
+    {
+        view.setTag(static_cast<int64_t>(Num(node, "tag", 0)));
+        view.setIdentifier(Str(node, "identifier"));
+        if (node.HasMember("hidden")) view.setHidden(Bool(node, "hidden", false));
+        if (node.HasMember("pin") && Str(node, "pin") == "edges") view.setPinnedToSuperviewEdges(true);
+        if (node.HasMember("clips")) view.setClipsToBounds(Bool(node, "clips", false));
+        if (node.HasMember("background") || node.HasMember("cornerRadius")) {
+            view.setWantsLayer(true);
+            if (node.HasMember("background")) view.layer()->setBackgroundColor(ColorOf(node["background"]));
+            if (node.HasMember("cornerRadius")) view.layer()->setCornerRadius(Num(node, "cornerRadius", 0));
+        }
+        if (auto* control = dynamic_cast<Control*>(&view)) {
+            control->setFont(FontOf(node, control->font()));
+            if (Has(node, "alignment")) control->setAlignment(AlignmentOf(Str(node, "alignment")));
+            if (Has(node, "enabled")) control->setEnabled(Bool(node, "enabled", false));
+        }
+        if (auto* button = dynamic_cast<Button*>(&view)) {
+            if (Has(node, "title")) button->setTitle(Str(node, "title"));
+            if (Has(node, "image")) button->setImage(Str(node, "image"));
+            if (Has(node, "alternateImage")) button->setAlternateImage(Str(node, "alternateImage"));
+            if (Has(node, "bordered")) button->setBordered(Bool(node, "bordered", false));
+            const std::string type = Str(node, "type");
+            if (type == "toggle") button->setButtonType(Button::Type::Toggle);
+            if (type == "switch") button->setButtonType(Button::Type::Switch);
+            const std::string position = Str(node, "imagePosition");
+            if (position == "left") button->setImagePosition(Button::ImagePosition::ImageLeft);
+            if (position == "only") button->setImagePosition(Button::ImagePosition::ImageOnly);
+        }
+        if (auto* field = dynamic_cast<TextField*>(&view)) {
+            field->setFont(FontOf(node, field->font()));
+            if (Has(node, "string")) field->setStringValue(Str(node, "string"));
+            if (Has(node, "placeholder")) field->setPlaceholderString(Str(node, "placeholder"));
+            if (Has(node, "editable")) field->setEditable(Bool(node, "editable", false));
+            if (Has(node, "bordered")) field->setBordered(Bool(node, "bordered", false));
+            if (Has(node, "textColor")) field->setTextColor(ColorOf(node["textColor"]));
+            if (Has(node, "alignment")) field->setAlignment(AlignmentOf(Str(node, "alignment")));
+            if (Has(node, "fieldBackground")) {
+                field->setDrawsBackground(true);
+                field->setBackgroundColor(ColorOf(node["fieldBackground"]));
+            }
+        }
+        if (auto* slider = dynamic_cast<Slider*>(&view)) {
+            if (Has(node, "cell")) {
+                std::function<std::unique_ptr<SliderCell>()> make;
+                {
+                    Registry& r = Reg();
+                    std::lock_guard<std::mutex> lock(r.mutex);
+                    auto it = r.cells.find(Str(node, "cell"));
+                    if (it != r.cells.end()) make = it->second;
+                }
+                if (make) {
+                    slider->setCell(make());
+                } else {
+                    result_.errors.push_back("unknown slider cell \"" + Str(node, "cell") + "\"");
+                }
+            }
+            slider->setMinValue(Num(node, "min", 0));
+            slider->setMaxValue(Num(node, "max", 1));
+            slider->setDoubleValue(Num(node, "value", slider->minValue()));
+        }
+        if (auto* image = dynamic_cast<ImageView*>(&view)) {
+            if (Has(node, "imageName")) image->setImageNamed(Str(node, "imageName"));
+            if (Str(node, "scaling") == "fill") image->setImageScaling(ImageView::kScaleAxesIndependently);
+            if (Str(node, "scaling") == "fit")
+                image->setImageScaling(ImageView::kScaleProportionallyUpOrDown);
+        }
+        if (auto* table = dynamic_cast<TableView*>(&view)) {
+            if (Has(node, "rowHeight")) table->setRowHeight(Num(node, "rowHeight", 24));
+        }
+    }
+
+    void connect(const std::shared_ptr<View>& view, const Json& node)
+    {
+        const std::string outletName = Str(node, "outlet");
+        if (!outletName.empty()) {
+            pending_.push_back([this, view, outletName](NibObject& target) {
+                if (!target.connectOutlet(outletName, view)) {
+                    result_.errors.push_back("outlet " + outletName +
+                                             " is not one of the class's, or of another class");
+                }
+            });
+        }
+        const std::string selector = Str(node, "action");
+        if (!selector.empty()) {
+            std::weak_ptr<View> weak = view;
+            pending_.push_back([this, weak, selector](NibObject& target) {
+                NibObject::ActionHandler handler = target.actionNamed(selector);
+                auto v = weak.lock();
+                if (!handler || !v) {
+                    result_.errors.push_back("action " + selector + " is not one of the class's");
+                    return;
+                }
+                if (auto* control = dynamic_cast<Control*>(v.get())) {
+                    control->setAction([handler](Control& sender) { handler(sender); });
+                } else if (auto* field = dynamic_cast<TextField*>(v.get())) {
+                    field->setAction([handler](TextField& sender) { handler(sender); });
+                } else {
+                    result_.errors.push_back("action " + selector + " on a view that sends none");
+                }
+            });
+        }
+        if (auto cs = node.FindMember("constraints"); cs != node.MemberEnd() && cs->value.IsArray()) {
+            for (const auto& c : cs->value.GetArray()) {
+                const std::string attribute = Str(c, "attribute");
+                auto constraint = std::make_shared<LayoutConstraint>(
+                    view,
+                    attribute == "width" ? LayoutConstraint::Attribute::Width
+                                         : LayoutConstraint::Attribute::Height,
+                    Num(c, "constant", 0));
+                constraints_.push_back(constraint);
+                const std::string name = Str(c, "outlet");
+                if (name.empty()) continue;
+                pending_.push_back([this, constraint, name](NibObject& target) {
+                    if (!target.connectOutlet(name, constraint)) {
+                        result_.errors.push_back("outlet " + name + " is not one of the class's constraints");
+                    }
+                });
+            }
+        }
+    }
+
+    NibObject* owner_;
+    Nib::Result& result_;
+    bool toRoot_ = false;
+    std::vector<std::shared_ptr<View>> made_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    std::vector<std::function<void(NibObject&)>> pending_;
+};
+
+}  // namespace
+
+void Nib::registerClass(const std::string& className, Factory factory)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.classes[className] = std::move(factory);
+}
+
+bool Nib::isClassRegistered(const std::string& className)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.classes.count(className) != 0;
+}
+
+void Nib::registerSliderCell(const std::string& className,
+                             std::function<std::unique_ptr<SliderCell>()> factory)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.cells[className] = std::move(factory);
+}
+
+void Nib::setFolders(std::vector<std::string> folders)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folders = std::move(folders);
+}
+
+std::vector<std::string> Nib::folders()
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.folders.empty()) return r.folders;
+    return {Bundle::main().resourcePath()};
+}
+
+std::vector<std::string> Nib::availableNames()
+{
+    std::set<std::string> names;
+    for (const auto& folder : folders()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().extension() == ".json") names.insert(entry.path().stem().string());
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+void Nib::logErrors(const std::string& name, const Result& result)
+{
+    for (const auto& e : result.errors) SystemLog::log("Interface %s: %s", name.c_str(), e.c_str());
+}
+
+Nib::Result Nib::load(const std::string& name, NibObject* owner)
+{
+    MainThreadChecker::check("Nib::load");
+    Result result;
+    std::string text;
+    for (const auto& folder : folders()) {
+        std::ifstream in(folder + "/" + name + ".json", std::ios::binary);
+        if (!in) continue;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        break;
+    }
+    if (text.empty()) {
+        result.errors.push_back("no interface \"" + name + "\"");
+        return result;
+    }
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        result.errors.push_back("interface \"" + name + "\" is not a JSON object");
+        return result;
+    }
+    Loader(owner, result).run(doc);
+    return result;
+}
+
+}  // namespace mk

@@ -1,0 +1,26 @@
+#include "macos/platform/ViewController.h"
+
+#include "macos/platform/MainThreadChecker.h"
+
+namespace mk {
+
+std::shared_ptr<View> ViewController::view()
+{
+    MainThreadChecker::check("ViewController::view");
+    if (!view_) {
+        loadView();
+        if (!view_) view_ = std::make_shared<View>();
+        viewDidLoad();
+    }
+    return view_;
+}
+
+void ViewController::loadView()
+{
+    const Nib::Result r = Nib::load(nibName(), this);
+    interfaceLoaded_ = r.ok();
+    if (!r.ok()) Nib::logErrors(nibName(), r);
+    if (!r.topLevelObjects.empty()) view_ = r.topLevelObjects[0];
+}
+
+}  // namespace mk

@@ -1,0 +1,247 @@
+// The kit's controls and interface resources, driven the way a user and a loaded interface drive them:
+// window events and target/action.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "macos/platform/Button.h"
+#include "macos/platform/ComboBox.h"
+#include "macos/platform/Nib.h"
+#include "macos/platform/Slider.h"
+#include "macos/platform/TableView.h"
+#include "macos/platform/TextField.h"
+#include "macos/platform/ViewController.h"
+#include "macos/platform/Window.h"
+
+using namespace mk;
+
+namespace {
+
+class KitPanel : public View, public NibObject {
+public:
+    KitPanel()
+    {
+        outlet("slider", slider);
+        outlet("field", field);
+        outlet("button", button);
+        outlet("buttonWidth", buttonWidth);
+        action("slid", [this](View&) { slides.push_back(slider->doubleValue()); });
+        action("pressed", [this](View&) { ++presses; });
+    }
+    void awakeFromNib() override { awoken = slider != nullptr; }
+
+    Slider* slider = nullptr;
+    TextField* field = nullptr;
+    Button* button = nullptr;
+    std::shared_ptr<LayoutConstraint> buttonWidth;
+    std::vector<double> slides;
+    int presses = 0;
+    bool awoken = false;
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Nib::registerClass("KitPanel", [] { return std::make_shared<KitPanel>(); });
+        Nib::setFolders({std::string(NELVA_PLATFORM_SOURCE_DIR) + "/tests/interfaces"});
+    }
+    void TearDown() override { Nib::setFolders({}); }
+
+    std::shared_ptr<KitPanel> Show()
+    {
+        auto panel = Nib::loadFirst<KitPanel>("KitPanel", nullptr);
+        if (panel) window_.setContentView(panel);
+        return panel;
+    }
+    void Click(Point p)
+    {
+        window_.sendEvent(Event{Event::LeftMouseDown, p});
+        window_.sendEvent(Event{Event::LeftMouseUp, p});
+    }
+    void Type(const std::string& text, uint16_t key = 0)
+    {
+        Event e{Event::KeyDown, Point{}};
+        e.keyCode = key;
+        e.characters = text;
+        window_.sendEvent(e);
+    }
+
+    Window window_{Rect(0, 0, 300, 200)};
+};
+
+TEST_F(ControlsTest, InterfaceConnectsOutletsActionsAndConstraints)
+{
+    auto panel = Show();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->awoken);
+    EXPECT_EQ(panel->slider->doubleValue(), 5.0);
+    EXPECT_EQ(panel->button->tag(), 7);
+    EXPECT_EQ(panel->button->identifier(), "go");
+    EXPECT_EQ(panel->button->frame().width(), 120.0);
+    panel->buttonWidth->setConstant(90);
+    EXPECT_EQ(panel->button->frame().width(), 90.0);
+    // The pinned view follows its superview.
+    panel->setFrameSize(Size{400, 250});
+    EXPECT_EQ(panel->subviews().back()->frame(), Rect(0, 0, 400, 250));
+
+    Click(Point{30, 80});
+    EXPECT_EQ(panel->presses, 1);
+    // Released outside the button: no click.
+    window_.sendEvent(Event{Event::LeftMouseDown, Point{30, 80}});
+    window_.sendEvent(Event{Event::LeftMouseUp, Point{290, 10}});
+    EXPECT_EQ(panel->presses, 1);
+}
+
+TEST_F(ControlsTest, BrokenInterfaceNamesEveryFault)
+{
+    const Nib::Result r = Nib::load("KitBroken", nullptr);
+    std::string all;
+    for (const auto& e : r.errors) all += e + "\n";
+    EXPECT_NE(all.find("noSuchAction"), std::string::npos) << all;
+    EXPECT_NE(all.find("noSuchOutlet"), std::string::npos) << all;
+    EXPECT_NE(all.find("NoSuchClass"), std::string::npos) << all;
+    // Declared but left unconnected.
+    EXPECT_NE(all.find("outlet button is not connected"), std::string::npos) << all;
+    EXPECT_EQ(Nib::loadFirst<KitPanel>("KitBroken", nullptr), nullptr);
+    EXPECT_FALSE(Nib::load("NoSuchInterface", nullptr).ok());
+}
+
+TEST_F(ControlsTest, SliderFollowsPressAndDragAndHoldsItsRange)
+{
+    auto panel = Show();
+    ASSERT_TRUE(panel);
+    // The bar runs from 8 to 200 inside the slider at x 20: 192 points for 0..10.
+    window_.sendEvent(Event{Event::LeftMouseDown, Point{20 + 8 + 96, 160}});
+    window_.sendEvent(Event{Event::LeftMouseDragged, Point{20 + 8 + 192 + 50, 10}});
+    window_.sendEvent(Event{Event::LeftMouseUp, Point{0, 10}});
+    EXPECT_EQ(panel->slides, (std::vector<double>{5.0, 10.0}));
+    panel->slider->setDoubleValue(-3);
+    EXPECT_EQ(panel->slider->doubleValue(), 0.0);
+    // An empty range keeps the knob at the start.
+    panel->slider->setMaxValue(0);
+    EXPECT_EQ(panel->slider->cell().fraction(), 0.0);
+}
+
+class Editing : public TextFieldDelegate {
+public:
+    void controlTextDidBeginEditing(TextField& f) override { log.push_back("begin:" + f.stringValue()); }
+    void controlTextDidChange(TextField& f) override { log.push_back("change:" + f.stringValue()); }
+    void controlTextDidEndEditing(TextField& f) override { log.push_back("end:" + f.stringValue()); }
+    std::vector<std::string> log;
+};
+
+TEST_F(ControlsTest, FieldTakesTypingAfterAClickAndEndsOnReturnOrLeaving)
+{
+    auto panel = Show();
+    ASSERT_TRUE(panel);
+    Editing editing;
+    panel->field->setDelegate(&editing);
+    int actions = 0;
+    panel->field->setAction([&](TextField&) { ++actions; });
+    Type("x");
+    EXPECT_TRUE(editing.log.empty());  // not first responder yet
+    Click(Point{30, 120});
+    EXPECT_EQ(window_.firstResponder(), panel->field);
+    Type("h");
+    Type("é");
+    Type("", 51);
+    Type("i");
+    Type("", 36);
+    EXPECT_EQ(editing.log, (std::vector<std::string>{"begin:h", "change:h", "change:hé", "change:h",
+                                                     "change:hi", "end:hi"}));
+    EXPECT_EQ(actions, 1);
+    Type("!");
+    window_.makeFirstResponder(nullptr);
+    EXPECT_EQ(editing.log.back(), "end:hi!");
+    panel->field->setDelegate(nullptr);
+}
+
+class Items : public ComboBoxDataSource, public ComboBoxDelegate {
+public:
+    int64_t numberOfItemsInComboBox(ComboBox&) override { return 3; }
+    std::string objectValueForItemAtIndex(ComboBox&, int64_t i) override
+    {
+        return "item" + std::to_string(i);
+    }
+    void comboBoxSelectionDidChange(ComboBox& box) override { picked.push_back(box.indexOfSelectedItem()); }
+    std::vector<int64_t> picked;
+};
+
+TEST_F(ControlsTest, ComboBoxListOpensOnAClickAndPicksTheClickedItem)
+{
+    auto box = std::make_shared<ComboBox>(Rect(10, 150, 150, 26));
+    window_.setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
+    window_.contentView()->addSubview(box);
+    Items items;
+    box->setDataSource(&items);
+    box->setDelegate(&items);
+    Click(Point{20, 160});
+    ASSERT_TRUE(box->popUpWindow());
+    const Rect item2 = box->itemRectInPopUp(2);
+    box->popUpWindow()->sendEvent(Event{Event::LeftMouseDown, Point{item2.midX(), item2.midY()}});
+    EXPECT_EQ(items.picked, (std::vector<int64_t>{2}));
+    EXPECT_EQ(box->stringValue(), "item2");
+    EXPECT_EQ(box->popUpWindow(), nullptr);
+}
+
+class Rows : public TableViewDataSource, public TableViewDelegate {
+public:
+    int64_t numberOfRowsInTableView(TableView&) override { return count; }
+    std::shared_ptr<View> viewForRow(TableView& table, int64_t) override
+    {
+        auto v = table.makeViewWithIdentifier("cell", nullptr);
+        if (!v) {
+            v = std::make_shared<View>();
+            v->setIdentifier("cell");
+            ++made;
+        }
+        return v;
+    }
+    double heightOfRow(TableView&, int64_t) override { return 40; }
+    bool shouldSelectRow(TableView&, int64_t) override { return false; }
+    int64_t count = 3;
+    int made = 0;
+};
+
+TEST_F(ControlsTest, TableReusesCellsByIdentifierAndPlacesRowsFromTheTop)
+{
+    auto table = std::make_shared<TableView>(Rect(0, 0, 200, 200));
+    Rows rows;
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    table->reloadData();
+    EXPECT_EQ(table->rectOfRow(0), Rect(0, 160, 200, 40));
+    EXPECT_EQ(table->rectOfRow(1).maxY(), 160 - table->intercellSpacing().height);
+    auto first = table->viewAtRow(0);
+    table->reloadData();
+    EXPECT_EQ(rows.made, 3);
+    EXPECT_EQ(table->numberOfRows(), 3);
+    rows.count = 4;
+    table->reloadData();
+    EXPECT_EQ(rows.made, 4);
+    window_.setContentView(table);
+    Click(Point{10, 190});
+    EXPECT_EQ(table->selectedRow(), -1);
+}
+
+class Page : public ViewController {
+public:
+    std::string className() const override { return "KitPanel"; }
+    void viewDidLoad() override { ++loads; }
+    int loads = 0;
+};
+
+TEST_F(ControlsTest, ViewControllerLoadsItsInterfaceOnceOnFirstUse)
+{
+    Page page;
+    EXPECT_FALSE(page.isViewLoaded());
+    auto view = page.view();
+    EXPECT_TRUE(std::dynamic_pointer_cast<KitPanel>(view));
+    EXPECT_EQ(page.view(), view);
+    EXPECT_EQ(page.loads, 1);
+}
+
+}  // namespace
