@@ -49,30 +49,45 @@ struct RangeTables {
     }
 };
 
-void ExpandRange(uint8_t* plane, size_t stride, int width, int height, const std::array<uint8_t, 256>& table)
+// Rows of one plane through a table, from the decoder's picture into our own.
+void MapPlane(const uint8_t* from, int fromStride, uint8_t* to, size_t toStride, int width, int height,
+              const std::array<uint8_t, 256>& table)
 {
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = plane + size_t(y) * stride;
-        for (int x = 0; x < width; ++x) row[x] = table[row[x]];
+        const uint8_t* in = from + ptrdiff_t(y) * fromStride;
+        uint8_t* out = to + size_t(y) * toStride;
+        for (int x = 0; x < width; ++x) out[x] = table[in[x]];
     }
 }
 
 std::shared_ptr<PixelBuffer> Picture420f(const AVFrame& frame)
 {
-    std::shared_ptr<PixelBuffer> picture = PixelBuffer::create420f(frame.width, frame.height);
-    uint8_t* luma = picture->mutableBaseAddressOfPlane(0);
+    const bool fullRange = frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P;
+    std::shared_ptr<PixelBuffer> picture;
+    if (fullRange) {
+        // The luma plane is handed out as the decoder left it: libavcodec never writes a picture again
+        // while a reference to it is held.
+        AVFrame* reference = av_frame_clone(&frame);
+        if (reference == nullptr) return nullptr;
+        std::shared_ptr<void> keeper(reference, [](void* f) {
+            AVFrame* held = static_cast<AVFrame*>(f);
+            av_frame_free(&held);
+        });
+        picture = PixelBuffer::create420fSharingLuma(frame.width, frame.height, reference->data[0],
+                                                     size_t(reference->linesize[0]), std::move(keeper));
+    } else {
+        picture = PixelBuffer::create420f(frame.width, frame.height);
+    }
     uint8_t* chroma = picture->mutableBaseAddressOfPlane(1);
-    const int lumaStride = int(picture->bytesPerRowOfPlane(0));
     const int chromaStride = int(picture->bytesPerRowOfPlane(1));
-    libyuv::CopyPlane(frame.data[0], frame.linesize[0], luma, lumaStride, frame.width, frame.height);
     libyuv::MergeUVPlane(frame.data[1], frame.linesize[1], frame.data[2], frame.linesize[2], chroma, chromaStride,
                          picture->widthOfPlane(1), picture->heightOfPlane(1));
-    const bool fullRange = frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P;
     if (!fullRange) {
         static const RangeTables tables;
-        ExpandRange(luma, size_t(lumaStride), frame.width, frame.height, tables.luma);
-        ExpandRange(chroma, size_t(chromaStride), picture->widthOfPlane(1) * 2, picture->heightOfPlane(1),
-                    tables.chroma);
+        MapPlane(frame.data[0], frame.linesize[0], picture->mutableBaseAddressOfPlane(0),
+                 picture->bytesPerRowOfPlane(0), frame.width, frame.height, tables.luma);
+        MapPlane(chroma, chromaStride, chroma, size_t(chromaStride), picture->widthOfPlane(1) * 2,
+                 picture->heightOfPlane(1), tables.chroma);
     }
     return picture;
 }
@@ -116,11 +131,9 @@ OSStatus DecompressionSession::create(std::shared_ptr<const VideoFormatDescripti
     if (codec->context->extradata == nullptr) return kVTAllocationFailedErr;
     std::copy(record.begin(), record.end(), codec->context->extradata);
     codec->context->extradata_size = int(record.size());
-    // One frame in, that frame out, in decode order, as a synchronous hardware session answers; and a
-    // damaged frame is reported instead of hidden.
+    // One frame in, that frame out, in decode order, as a synchronous hardware session answers.
     codec->context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     codec->context->thread_count = 1;
-    codec->context->err_recognition = AV_EF_EXPLODE;
     if (avcodec_open2(codec->context, decoder, nullptr) < 0) return kVTCouldNotCreateInstanceErr;
 
     std::shared_ptr<DecompressionSession> session(new DecompressionSession());
@@ -136,19 +149,31 @@ DecompressionSession::~DecompressionSession() = default;
 OSStatus DecompressionSession::decodeFrame(const SampleBuffer& sample, uint32_t* infoFlagsOut)
 {
     if (infoFlagsOut != nullptr) *infoFlagsOut = 0;
-    std::unique_lock lock(mutex_);
-    if (!codec_) return kVTInvalidSessionErr;
-    if (injectedFailure_ != kNoErr) {
-        const OSStatus status = injectedFailure_;
-        injectedFailure_ = kNoErr;
-        if (status == kVTInvalidSessionErr) {
-            codec_.reset();
-            return status;
+    OSStatus status = kNoErr;
+    std::shared_ptr<PixelBuffer> picture;
+    {
+        std::lock_guard lock(mutex_);
+        if (!codec_) return kVTInvalidSessionErr;
+        if (injectedFailure_ != kNoErr) {
+            status = injectedFailure_;
+            injectedFailure_ = kNoErr;
+            if (status == kVTInvalidSessionErr) {
+                codec_.reset();
+                return status;
+            }
+        } else {
+            status = decodeLocked(sample, &picture);
         }
-        lock.unlock();
-        return finish(status, 0, nullptr, infoFlagsOut);
     }
+    // Outside the lock, so that the callback may call the session again.
+    const uint32_t flags = status == kNoErr && !picture ? kDecodeInfoFrameDropped : 0;
+    if (infoFlagsOut != nullptr) *infoFlagsOut = flags;
+    callback_(status, flags, std::move(picture));
+    return status;
+}
 
+OSStatus DecompressionSession::decodeLocked(const SampleBuffer& sample, std::shared_ptr<PixelBuffer>* picture)
+{
     AVPacket* packet = codec_->packet;
     av_packet_unref(packet);
     // Not reference-counted: libavcodec copies the bytes (with the padding it reads ahead into), so the
@@ -160,42 +185,27 @@ OSStatus DecompressionSession::decodeFrame(const SampleBuffer& sample, uint32_t*
     packet->size = 0;
     if (result == AVERROR_INVALIDDATA) {
         avcodec_flush_buffers(codec_->context);
-        lock.unlock();
-        return finish(kVTVideoDecoderBadDataErr, 0, nullptr, infoFlagsOut);
+        return kVTVideoDecoderBadDataErr;
     }
-    if (result < 0) {
-        lock.unlock();
-        return finish(kVTVideoDecoderMalfunctionErr, 0, nullptr, infoFlagsOut);
-    }
+    if (result < 0) return kVTVideoDecoderMalfunctionErr;
 
     // One sample gives at most one picture here; should the decoder hand out more, the last counts, so
     // that nothing stays queued in it to block the next sample.
-    std::shared_ptr<PixelBuffer> picture;
+    OSStatus status = kNoErr;
     while ((result = avcodec_receive_frame(codec_->context, codec_->frame)) == 0) {
         const AVFrame& frame = *codec_->frame;
         const bool usable = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P;
-        picture = usable ? Picture420f(frame) : nullptr;
+        // A picture the decoder had to patch up is reported as bad data, not shown. (Asking libavcodec
+        // to stop at the first error instead costs every frame several per cent.)
+        const bool damaged = frame.decode_error_flags != 0 || (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0;
+        *picture = usable && !damaged ? Picture420f(frame) : nullptr;
         av_frame_unref(codec_->frame);
-        if (!usable) {
-            lock.unlock();
-            return finish(kVTVideoDecoderUnsupportedDataFormatErr, 0, nullptr, infoFlagsOut);
-        }
+        status = !usable ? kVTVideoDecoderUnsupportedDataFormatErr
+                 : damaged ? kVTVideoDecoderBadDataErr
+                 : !*picture ? kVTAllocationFailedErr
+                             : kNoErr;
     }
-    if (result != AVERROR(EAGAIN)) {
-        lock.unlock();
-        return finish(kVTVideoDecoderBadDataErr, 0, nullptr, infoFlagsOut);
-    }
-    lock.unlock();
-    const uint32_t flags = picture ? 0 : kDecodeInfoFrameDropped;
-    return finish(kNoErr, flags, std::move(picture), infoFlagsOut);
-}
-
-OSStatus DecompressionSession::finish(OSStatus status, uint32_t flags, std::shared_ptr<PixelBuffer> image,
-                                      uint32_t* infoFlagsOut)
-{
-    if (infoFlagsOut != nullptr) *infoFlagsOut = flags;
-    callback_(status, flags, std::move(image));
-    return status;
+    return result == AVERROR(EAGAIN) ? status : kVTVideoDecoderBadDataErr;
 }
 
 void DecompressionSession::invalidate()

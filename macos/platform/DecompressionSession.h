@@ -55,7 +55,7 @@ public:
 private:
     struct Codec;
     DecompressionSession() = default;
-    OSStatus finish(OSStatus status, uint32_t flags, std::shared_ptr<PixelBuffer> image, uint32_t* infoFlagsOut);
+    OSStatus decodeLocked(const SampleBuffer& sample, std::shared_ptr<PixelBuffer>* picture);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const VideoFormatDescription> format_;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,11 +254,7 @@ TEST(KMBCAH264DecoderTest, ThreeByteStartCodeMakesTheCopyOneByteLonger)
     ASSERT_EQ(longFrames->frames.size(), 3u);
     ASSERT_EQ(shortFrames->frames.size(), 3u);
     for (size_t n = 0; n < 3; ++n) {
-        const mk::PixelBuffer& a = *longFrames->frames[n];
-        const mk::PixelBuffer& b = *shortFrames->frames[n];
-        const size_t bytes = a.bytesPerRowOfPlane(0) * size_t(a.height()) +
-                             a.bytesPerRowOfPlane(1) * size_t(a.heightOfPlane(1));
-        EXPECT_EQ(std::memcmp(a.baseAddressOfPlane(0), b.baseAddressOfPlane(0), bytes), 0) << "frame " << n;
+        EXPECT_TRUE(testvideo::SamePixels(*longFrames->frames[n], *shortFrames->frames[n])) << "frame " << n;
     }
 }
 

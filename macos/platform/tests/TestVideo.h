@@ -30,7 +30,18 @@ inline int BlockSide(int width) { return std::max(16, width / 8) & ~1; }
 inline int BlockLeft(int frame, int width) { return (frame * std::max(2, width / 40)) % (width - BlockSide(width)); }
 inline int BlockTop(int height) { return height / 3 & ~1; }
 
-// Smooth gradients (which the encoder keeps closely) with a bright block moving to the right.
+// Fine detail in 2 x 2 cells, 40 to 199: what a scrolling picture or text brings.
+inline int Texture(int x, int y)
+{
+    uint32_t h = uint32_t(x / 2) * 0x9E3779B1u ^ uint32_t(y / 2) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return 40 + int(h % 160);
+}
+
+// Smooth gradients (which the encoder keeps closely) with a bright block moving to the right, and a
+// band of detail along the bottom third scrolling to the left.
 inline Picture MakePicture(int frame, int width, int height)
 {
     Picture p;
@@ -43,8 +54,9 @@ inline Picture MakePicture(int frame, int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool block = x >= left && x < left + side && y >= top && y < top + side;
-            const int base = 30 + (x * 120 / width) + (y * 60 / height) + frame % 20;
-            p.luma[size_t(y) * size_t(width) + size_t(x)] = uint8_t(block ? 235 : base);
+            int value = 30 + (x * 120 / width) + (y * 60 / height) + frame % 20;
+            if (y >= height * 2 / 3) value = Texture(x + 4 * frame, y);
+            p.luma[size_t(y) * size_t(width) + size_t(x)] = uint8_t(block ? 235 : value);
         }
     }
     const int cw = (width + 1) / 2;
@@ -95,6 +107,21 @@ inline Match Compare(const Picture& source, const mk::PixelBuffer& decoded)
                            decoded.bytesPerRowOfPlane(0), 1),
                  PlanePsnr(source.cb, cw, ch, chroma, chromaStride, 2),
                  PlanePsnr(source.cr, cw, ch, chroma + 1, chromaStride, 2)};
+}
+
+// The same picture to the byte, whatever the rows' padding.
+inline bool SamePixels(const mk::PixelBuffer& a, const mk::PixelBuffer& b)
+{
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (size_t plane = 0; plane < 2; ++plane) {
+        const size_t rowBytes = size_t(a.widthOfPlane(plane)) * (plane == 0 ? 1 : 2);
+        for (int y = 0; y < a.heightOfPlane(plane); ++y) {
+            const uint8_t* rowA = a.baseAddressOfPlane(plane) + size_t(y) * a.bytesPerRowOfPlane(plane);
+            const uint8_t* rowB = b.baseAddressOfPlane(plane) + size_t(y) * b.bytesPerRowOfPlane(plane);
+            if (!std::equal(rowA, rowA + rowBytes, rowB)) return false;
+        }
+    }
+    return true;
 }
 
 inline std::string StreamPath(const std::string& folder, const std::string& name)
