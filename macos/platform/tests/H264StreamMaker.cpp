@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: h264_stream_maker <folder>\n");
         return 2;
     }
+    // The encoder's statistics would fill the build's output.
+    av_log_set_level(AV_LOG_ERROR);
     for (const testvideo::Stream& stream : testvideo::kStreams) {
         if (!Encode(stream, testvideo::StreamPath(argv[1], stream.name))) return 1;
     }

@@ -189,7 +189,7 @@ struct Stream {
 constexpr Stream kSmall{"small", 320, 240, 24, false};
 constexpr Stream kSmallVideoRange{"small-video-range", 320, 240, 24, true};
 constexpr Stream kOtherSize{"qcif", 176, 144, 8, false};
-constexpr Stream kFullHd{"full-hd", 1920, 1080, 120, false};
+constexpr Stream kFullHd{"full-hd", 1920, 1080, 60, false};
 constexpr Stream kStreams[] = {kSmall, kSmallVideoRange, kOtherSize, kFullHd};
 
 #ifdef NELVA_TEST_VIDEO_DIR
