@@ -100,27 +100,38 @@ std::optional<SequenceParameters> ReadSequenceParameters(std::span<const uint8_t
     sps.level = int(reader.bits(8));
     if (reader.unsignedGolomb() > 31) return std::nullopt;
     switch (sps.profile) {
-    case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128: case 138:
-    case 139: case 134: case 135: {
-        const uint32_t chroma = reader.unsignedGolomb();
-        if (chroma > 3) return std::nullopt;
-        sps.chromaFormat = int(chroma);
-        if (chroma == 3) reader.bits(1);  // separate colour planes
-        const uint32_t lumaDepth = reader.unsignedGolomb();
-        const uint32_t chromaDepth = reader.unsignedGolomb();
-        if (lumaDepth > 6 || chromaDepth > 6) return std::nullopt;
-        sps.bitDepth = int(8 + std::max(lumaDepth, chromaDepth));
-        reader.bits(1);  // transform bypass
-        if (reader.bits(1)) {
-            const int lists = chroma != 3 ? 8 : 12;
-            for (int i = 0; i < lists; ++i) {
-                if (reader.bits(1)) SkipScalingList(reader, i < 6 ? 16 : 64);
+        case 100:
+        case 110:
+        case 122:
+        case 244:
+        case 44:
+        case 83:
+        case 86:
+        case 118:
+        case 128:
+        case 138:
+        case 139:
+        case 134:
+        case 135: {
+            const uint32_t chroma = reader.unsignedGolomb();
+            if (chroma > 3) return std::nullopt;
+            sps.chromaFormat = int(chroma);
+            if (chroma == 3) reader.bits(1);  // separate colour planes
+            const uint32_t lumaDepth = reader.unsignedGolomb();
+            const uint32_t chromaDepth = reader.unsignedGolomb();
+            if (lumaDepth > 6 || chromaDepth > 6) return std::nullopt;
+            sps.bitDepth = int(8 + std::max(lumaDepth, chromaDepth));
+            reader.bits(1);  // transform bypass
+            if (reader.bits(1)) {
+                const int lists = chroma != 3 ? 8 : 12;
+                for (int i = 0; i < lists; ++i) {
+                    if (reader.bits(1)) SkipScalingList(reader, i < 6 ? 16 : 64);
+                }
             }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     if (reader.unsignedGolomb() > 12) return std::nullopt;  // log2 of the largest frame number - 4
     const uint32_t orderType = reader.unsignedGolomb();
@@ -186,7 +197,8 @@ OSStatus VideoFormatDescription::createFromH264ParameterSets(
     format->level_ = sps->level;
     format->chromaFormat_ = sps->chromaFormat;
     format->bitDepth_ = sps->bitDepth;
-    for (const std::span<const uint8_t>& set : parameterSets) format->parameterSets_.emplace_back(set.begin(), set.end());
+    for (const std::span<const uint8_t>& set : parameterSets)
+        format->parameterSets_.emplace_back(set.begin(), set.end());
     *out = std::move(format);
     return kNoErr;
 }

@@ -23,8 +23,8 @@ std::vector<uint8_t> DecoderConfigurationRecord(const VideoFormatDescription& fo
 {
     const std::vector<std::vector<uint8_t>>& sets = format.parameterSets();
     const std::vector<uint8_t>& sps = sets[0];
-    std::vector<uint8_t> record{1, sps[1], sps[2], sps[3], uint8_t(0xFC | (format.nalUnitHeaderLength() - 1)),
-                                uint8_t(0xE0 | 1)};
+    std::vector<uint8_t> record{
+        1, sps[1], sps[2], sps[3], uint8_t(0xFC | (format.nalUnitHeaderLength() - 1)), uint8_t(0xE0 | 1)};
     auto put = [&record](const std::vector<uint8_t>& set) {
         record.push_back(uint8_t(set.size() >> 8));
         record.push_back(uint8_t(set.size()));
@@ -80,8 +80,8 @@ std::shared_ptr<PixelBuffer> Picture420f(const AVFrame& frame)
     }
     uint8_t* chroma = picture->mutableBaseAddressOfPlane(1);
     const int chromaStride = int(picture->bytesPerRowOfPlane(1));
-    libyuv::MergeUVPlane(frame.data[1], frame.linesize[1], frame.data[2], frame.linesize[2], chroma, chromaStride,
-                         picture->widthOfPlane(1), picture->heightOfPlane(1));
+    libyuv::MergeUVPlane(frame.data[1], frame.linesize[1], frame.data[2], frame.linesize[2], chroma,
+                         chromaStride, picture->widthOfPlane(1), picture->heightOfPlane(1));
     if (!fullRange) {
         static const RangeTables tables;
         MapPlane(frame.data[0], frame.linesize[0], picture->mutableBaseAddressOfPlane(0),
@@ -111,8 +111,10 @@ OSStatus DecompressionSession::create(std::shared_ptr<const VideoFormatDescripti
                                       std::shared_ptr<DecompressionSession>* out)
 {
     if (!format || !callback || out == nullptr) return kVTParameterErr;
-    if (pixelFormatType != PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange) return kVTPixelTransferNotSupportedErr;
-    if (format->chromaFormat() != 1 || format->bitDepth() != 8) return kVTVideoDecoderUnsupportedDataFormatErr;
+    if (pixelFormatType != PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange)
+        return kVTPixelTransferNotSupportedErr;
+    if (format->chromaFormat() != 1 || format->bitDepth() != 8)
+        return kVTVideoDecoderUnsupportedDataFormatErr;
     // The system's decoder answers with status codes and prints nothing.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -127,7 +129,8 @@ OSStatus DecompressionSession::create(std::shared_ptr<const VideoFormatDescripti
         return kVTAllocationFailedErr;
     }
     const std::vector<uint8_t> record = DecoderConfigurationRecord(*format);
-    codec->context->extradata = static_cast<uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    codec->context->extradata =
+        static_cast<uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (codec->context->extradata == nullptr) return kVTAllocationFailedErr;
     std::copy(record.begin(), record.end(), codec->context->extradata);
     codec->context->extradata_size = int(record.size());
@@ -200,8 +203,8 @@ OSStatus DecompressionSession::decodeLocked(const SampleBuffer& sample, std::sha
         const bool damaged = frame.decode_error_flags != 0 || (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0;
         *picture = usable && !damaged ? Picture420f(frame) : nullptr;
         av_frame_unref(codec_->frame);
-        status = !usable ? kVTVideoDecoderUnsupportedDataFormatErr
-                 : damaged ? kVTVideoDecoderBadDataErr
+        status = !usable     ? kVTVideoDecoderUnsupportedDataFormatErr
+                 : damaged   ? kVTVideoDecoderBadDataErr
                  : !*picture ? kVTAllocationFailedErr
                              : kNoErr;
     }

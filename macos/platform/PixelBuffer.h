@@ -26,7 +26,8 @@ public:
     // A luma plane that stays another's (kept alive by keeper, never written here) and a chroma plane of
     // its own for the maker to fill: a decoder's reference picture handed out without a copy.
     static std::shared_ptr<PixelBuffer> create420fSharingLuma(int width, int height, const uint8_t* luma,
-                                                              size_t lumaBytesPerRow, std::shared_ptr<void> keeper)
+                                                              size_t lumaBytesPerRow,
+                                                              std::shared_ptr<void> keeper)
     {
         std::shared_ptr<PixelBuffer> buffer = WithChroma(width, height);
         buffer->luma_ = luma;
@@ -59,7 +60,8 @@ private:
         buffer->width_ = width;
         buffer->height_ = height;
         buffer->chromaStride_ = size_t((width + 1) / 2) * 2;
-        buffer->chroma_ = std::make_unique_for_overwrite<uint8_t[]>(buffer->chromaStride_ * size_t((height + 1) / 2));
+        buffer->chroma_ =
+            std::make_unique_for_overwrite<uint8_t[]>(buffer->chromaStride_ * size_t((height + 1) / 2));
         return buffer;
     }
     const uint8_t* chromaPair(int x, int y) const

@@ -4,10 +4,7 @@
 
 namespace mk {
 
-bool SampleBufferDisplayLayer::isReadyForMoreMediaData() const
-{
-    return queue_.size() < kQueueCapacity;
-}
+bool SampleBufferDisplayLayer::isReadyForMoreMediaData() const { return queue_.size() < kQueueCapacity; }
 
 void SampleBufferDisplayLayer::enqueueSampleBuffer(std::shared_ptr<SampleBuffer> sample)
 {

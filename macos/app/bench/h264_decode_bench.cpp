@@ -54,7 +54,8 @@ void BM_Decoder(benchmark::State& state)
     for (auto _ : state) {
         for (const auto& unit : units) decoder.decodeH264VideoData(unit.data(), unit.size());
     }
-    if (delegate->frames != int64_t(state.iterations() * units.size())) state.SkipWithError("frames were lost");
+    if (delegate->frames != int64_t(state.iterations() * units.size()))
+        state.SkipWithError("frames were lost");
     Report(state, delegate->frames);
 }
 
@@ -98,15 +99,9 @@ void Direct(benchmark::State& state, bool ownThreads)
     avcodec_free_context(&context);
 }
 
-void BM_DirectSameSettings(benchmark::State& state)
-{
-    Direct(state, false);
-}
+void BM_DirectSameSettings(benchmark::State& state) { Direct(state, false); }
 
-void BM_DirectOwnThreads(benchmark::State& state)
-{
-    Direct(state, true);
-}
+void BM_DirectOwnThreads(benchmark::State& state) { Direct(state, true); }
 
 }  // namespace
 
@@ -119,7 +114,8 @@ BENCHMARK(BM_DirectOwnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     if (Stream().size() != size_t(testvideo::kFullHd.frames)) {
-        std::fprintf(stderr, "h264_decode_bench: the full-hd stream is missing under %s\n", NELVA_TEST_VIDEO_DIR);
+        std::fprintf(stderr, "h264_decode_bench: the full-hd stream is missing under %s\n",
+                     NELVA_TEST_VIDEO_DIR);
         return 1;
     }
     benchmark::Initialize(&argc, argv);

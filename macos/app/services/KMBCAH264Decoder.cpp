@@ -22,10 +22,7 @@ uint32_t BigEndian32(const uint8_t* p)
 
 KMBCAH264Decoder::KMBCAH264Decoder() = default;
 
-KMBCAH264Decoder::~KMBCAH264Decoder()
-{
-    releaseH264HwDecoder();
-}
+KMBCAH264Decoder::~KMBCAH264Decoder() { releaseH264HwDecoder(); }
 
 int KMBCAH264Decoder::getNALHeaderLen(const uint8_t* bytes, size_t size)
 {
@@ -50,7 +47,7 @@ int KMBCAH264Decoder::analyticalData(const uint8_t* bytes, size_t size)
         return kNone;
     }
     struct Unit {
-        size_t code;   // where its start code (or length) begins
+        size_t code;  // where its start code (or length) begins
         int codeLength;
         size_t begin;  // its first byte
         size_t end;
@@ -87,27 +84,27 @@ int KMBCAH264Decoder::analyticalData(const uint8_t* bytes, size_t size)
         const uint8_t* body = bytes + unit.begin;
         const size_t length = unit.end - unit.begin;
         switch (header & 0x1F) {
-        case 7:
-            if (Remember(sps_, body, length)) needsReinit_ = true;
-            answer = kSequenceParameterSet;
-            break;
-        case 8:
-            if (Remember(pps_, body, length)) needsReinit_ = true;
-            answer = kPictureParameterSet;
-            break;
-        case 6:
-            Remember(sei_, body, length);
-            answer = kSupplementalInformation;
-            break;
-        case 5:
-            iIndex_ = unit.code;
-            iCount_ = unit.codeLength;
-            return kIdrFrame;
-        case 1:
-            pbCount_ = unit.codeLength;
-            return header == 0x01 ? kNonReferenceFrame : kReferenceFrame;
-        default:
-            break;
+            case 7:
+                if (Remember(sps_, body, length)) needsReinit_ = true;
+                answer = kSequenceParameterSet;
+                break;
+            case 8:
+                if (Remember(pps_, body, length)) needsReinit_ = true;
+                answer = kPictureParameterSet;
+                break;
+            case 6:
+                Remember(sei_, body, length);
+                answer = kSupplementalInformation;
+                break;
+            case 5:
+                iIndex_ = unit.code;
+                iCount_ = unit.codeLength;
+                return kIdrFrame;
+            case 1:
+                pbCount_ = unit.codeLength;
+                return header == 0x01 ? kNonReferenceFrame : kReferenceFrame;
+            default:
+                break;
         }
     }
     return answer;

@@ -56,7 +56,10 @@ public:
     std::weak_ptr<KMBCAH264DecoderDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<KMBCAH264DecoderDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::shared_ptr<mk::SampleBufferDisplayLayer>& displayLayer() const { return displayLayer_; }
-    void setDisplayLayer(std::shared_ptr<mk::SampleBufferDisplayLayer> layer) { displayLayer_ = std::move(layer); }
+    void setDisplayLayer(std::shared_ptr<mk::SampleBufferDisplayLayer> layer)
+    {
+        displayLayer_ = std::move(layer);
+    }
 
     const std::shared_ptr<mk::DecompressionSession>& decoder() const { return decoder_; }
     const std::shared_ptr<const mk::VideoFormatDescription>& formatDescription() const { return format_; }

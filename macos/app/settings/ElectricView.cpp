@@ -60,7 +60,8 @@ std::vector<double>& ElectricView::electricDataSource()
 const std::vector<double>& ElectricView::electricArray()
 {
     if (!electricArray_) {
-        electricArray_ = std::vector<double>{3.351, 3.445, 3.537, 3.611, 3.675, 3.715, 3.755, 3.82, 3.903, 4.062};
+        electricArray_ =
+            std::vector<double>{3.351, 3.445, 3.537, 3.611, 3.675, 3.715, 3.755, 3.82, 3.903, 4.062};
     }
     return *electricArray_;
 }
@@ -122,7 +123,8 @@ double ElectricView::progressWithAverageValue(double average)
     const std::vector<double>& steps = electricArray();
     for (size_t i = 0; i < steps.size(); ++i) {
         const double step = double(float(steps[i]));
-        const bool stop = (i == 0 && step > average) || step - average > 0.001 || std::fabs(step - average) < 0.0001;
+        const bool stop =
+            (i == 0 && step > average) || step - average > 0.001 || std::fabs(step - average) < 0.0001;
         if (stop) return double(std::max<size_t>(i, 1)) / 10.0;
     }
     return 1.0;

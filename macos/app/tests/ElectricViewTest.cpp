@@ -160,12 +160,22 @@ TEST_F(ElectricViewTest, AverageToProgress)
         double progress;
     };
     const Case cases[] = {
-        {3.0, 0.1},    {3.351, 0.1}, {3.40, 0.1}, {3.5, 0.2}, {3.7, 0.5},
+        {3.0, 0.1},
+        {3.351, 0.1},
+        {3.40, 0.1},
+        {3.5, 0.2},
+        {3.7, 0.5},
         // Within 0.0001 of a step stops at it; between 0.0001 and 0.001 below one goes on to the next.
-        {3.715, 0.5},  {3.7145, 0.6}, {3.9, 0.8}, {4.0, 0.9}, {4.062, 0.9},
-        {4.0625, 1.0}, {4.1, 1.0},
+        {3.715, 0.5},
+        {3.7145, 0.6},
+        {3.9, 0.8},
+        {4.0, 0.9},
+        {4.062, 0.9},
+        {4.0625, 1.0},
+        {4.1, 1.0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(view_->progressWithAverageValue(c.average), c.progress) << c.average;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(view_->progressWithAverageValue(c.average), c.progress) << c.average;
 }
 
 TEST_F(ElectricViewTest, ProgressIsClampedAndRoundedToTenthsUnderADecimalComma)

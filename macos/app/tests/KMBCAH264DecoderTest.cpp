@@ -109,10 +109,12 @@ TEST(KMBCAH264DecoderTest, ClassifiesCraftedBuffers)
         {"non-reference slice", Concat({kShort, {0x01, 0x9E, 0x02}}), 3, 0, 0, 3},
         {"sequence parameter set", Concat({kLong, kSps}), 4, 0, 0, 0},
         {"picture parameter set", Concat({kLong, kPps}), 5, 0, 0, 0},
-        {"parameter sets and SEI", Concat({kLong, kSps, kLong, kPps, kShort, {0x06, 0x05, 0x01, 0x80}}), 6, 0, 0, 0},
+        {"parameter sets and SEI", Concat({kLong, kSps, kLong, kPps, kShort, {0x06, 0x05, 0x01, 0x80}}), 6, 0,
+         0, 0},
         {"length-prefixed IDR", {0, 0, 0, 3, 0x65, 0x88, 0x84}, 1, 0, 4, 0},
         {"length-prefixed PPS", Concat({{0, 0, 0, 4}, kPps}), 5, 0, 0, 0},
-        {"IDR beyond the first 300 bytes", Concat({kLong, kSps, kLong, filler, kLong, {0x65, 0x88, 0x84}}), 4, 0, 0, 0},
+        {"IDR beyond the first 300 bytes", Concat({kLong, kSps, kLong, filler, kLong, {0x65, 0x88, 0x84}}), 4,
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         KMBCAH264Decoder decoder;
@@ -172,7 +174,8 @@ TEST(KMBCAH264DecoderTest, StreamDecodesToThePicturesItWasEncodedFrom)
         EXPECT_EQ(frame.pixelFormatType(), mk::PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange);
         const testvideo::Picture source = testvideo::MakePicture(int(n), frame.width(), frame.height());
         const testvideo::Match match = testvideo::Compare(source, frame);
-        EXPECT_GT(match.worst(), 38.0) << "frame " << n << ": " << match.luma << "/" << match.cb << "/" << match.cr;
+        EXPECT_GT(match.worst(), 38.0)
+            << "frame " << n << ": " << match.luma << "/" << match.cb << "/" << match.cr;
         // The moving block stands where this frame put it.
         const int x = testvideo::BlockLeft(int(n), frame.width()) + 4;
         const int y = testvideo::BlockTop(frame.height()) + 4;
@@ -212,7 +215,8 @@ TEST(KMBCAH264DecoderTest, ChangedSequenceParameterSetMakesANewDecoder)
         const mk::PixelBuffer& frame = *collector->frames[n];
         ASSERT_EQ(frame.width(), testvideo::kOtherSize.width);
         ASSERT_EQ(frame.height(), testvideo::kOtherSize.height);
-        EXPECT_GT(testvideo::Compare(testvideo::MakePicture(int(n - 4), frame.width(), frame.height()), frame).worst(),
+        EXPECT_GT(testvideo::Compare(testvideo::MakePicture(int(n - 4), frame.width(), frame.height()), frame)
+                      .worst(),
                   38.0);
     }
 }
@@ -246,8 +250,9 @@ TEST(KMBCAH264DecoderTest, ThreeByteStartCodeMakesTheCopyOneByteLonger)
         ASSERT_EQ(block.dataLength(), cut.size() - from + 1);
         const Bytes sample(block.data(), block.data() + block.dataLength());
         const size_t length = sample.size() - 4;
-        EXPECT_EQ(Bytes(sample.begin(), sample.begin() + 4),
-                  (Bytes{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)}));
+        EXPECT_EQ(
+            Bytes(sample.begin(), sample.begin() + 4),
+            (Bytes{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)}));
         EXPECT_EQ(Bytes(sample.begin() + 4, sample.end()), Bytes(cut.begin() + long(from + 3), cut.end()));
     }
     // And the pictures are the same to the byte.
@@ -337,7 +342,8 @@ TEST(KMBCAH264DecoderTest, DecoderTroubleIsLoggedAndAnInvalidSessionIsMadeAgain)
     EXPECT_TRUE(decoder.decoder());
     EXPECT_EQ(success.added(), 1u);
     EXPECT_EQ(collector->frames.size(), 2u);
-    EXPECT_GT(testvideo::Compare(testvideo::MakePicture(0, 320, 240), *collector->frames.back()).worst(), 38.0);
+    EXPECT_GT(testvideo::Compare(testvideo::MakePicture(0, 320, 240), *collector->frames.back()).worst(),
+              38.0);
 }
 
 TEST(KMBCAH264DecoderTest, UnreadableParameterSetsMakeNoDecoder)

@@ -35,10 +35,12 @@ struct Clip {
         if (units.empty()) return;
         const std::vector<std::vector<uint8_t>> first = testvideo::NalUnits(units[0]);
         EXPECT_EQ(first.size(), 3u);
-        EXPECT_EQ(VideoFormatDescription::createFromH264ParameterSets({first[0], first[1]}, 4, &format), mk::kNoErr);
+        EXPECT_EQ(VideoFormatDescription::createFromH264ParameterSets({first[0], first[1]}, 4, &format),
+                  mk::kNoErr);
         for (const std::vector<uint8_t>& unit : units) {
             std::vector<std::vector<uint8_t>> nals = testvideo::NalUnits(unit);
-            std::erase_if(nals, [](const std::vector<uint8_t>& n) { return (n[0] & 0x1F) != 1 && (n[0] & 0x1F) != 5; });
+            std::erase_if(
+                nals, [](const std::vector<uint8_t>& n) { return (n[0] & 0x1F) != 1 && (n[0] & 0x1F) != 5; });
             frames.push_back(testvideo::LengthPrefixed(nals));
         }
     }
@@ -86,7 +88,8 @@ TEST(VideoFormatDescriptionTest, PictureSizeComesFromTheSequenceParameterSet)
 
 TEST(VideoFormatDescriptionTest, RefusesWhatIsNotAParameterSetPair)
 {
-    const std::vector<std::vector<uint8_t>> first = testvideo::NalUnits(testvideo::Units(testvideo::kSmall)[0]);
+    const std::vector<std::vector<uint8_t>> first =
+        testvideo::NalUnits(testvideo::Units(testvideo::kSmall)[0]);
     ASSERT_GE(first.size(), 2u);
     const std::vector<uint8_t>& sps = first[0];
     const std::vector<uint8_t>& pps = first[1];
@@ -99,12 +102,9 @@ TEST(VideoFormatDescriptionTest, RefusesWhatIsNotAParameterSetPair)
         int length;
     };
     const Case cases[] = {
-        {"no picture parameter set", {sps}, 4},
-        {"picture set first", {pps, sps}, 4},
-        {"two sequence sets", {sps, sps}, 4},
-        {"length of 3 bytes", {sps, pps}, 3},
-        {"sequence set cut short", {cut, pps}, 4},
-        {"sequence set of zeros", {zeros, pps}, 4},
+        {"no picture parameter set", {sps}, 4},    {"picture set first", {pps, sps}, 4},
+        {"two sequence sets", {sps, sps}, 4},      {"length of 3 bytes", {sps, pps}, 3},
+        {"sequence set cut short", {cut, pps}, 4}, {"sequence set of zeros", {zeros, pps}, 4},
     };
     for (const Case& c : cases) {
         std::shared_ptr<const VideoFormatDescription> format;
@@ -138,8 +138,8 @@ TEST(DecompressionSessionTest, FramesMatchTheEncodedPicturesInDecodeOrder)
             EXPECT_EQ(out.image->width(), stream.width);
             EXPECT_EQ(out.image->height(), stream.height);
             // Video range comes out expanded to full range, so both streams match the same pictures.
-            const testvideo::Match match = testvideo::Compare(
-                testvideo::MakePicture(int(n), stream.width, stream.height), *out.image);
+            const testvideo::Match match =
+                testvideo::Compare(testvideo::MakePicture(int(n), stream.width, stream.height), *out.image);
             EXPECT_GT(match.worst(), 38.0) << stream.name << " frame " << n << ": " << match.luma << "/"
                                            << match.cb << "/" << match.cr << " dB";
             // Against the neighbouring picture the moving block is out of place.
@@ -213,8 +213,8 @@ TEST(DecompressionSessionTest, CreationRefusesWhatItCannotDeliver)
     EXPECT_EQ(DecompressionSession::create(nullptr, PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange, callback,
                                            &session),
               mk::kVTParameterErr);
-    EXPECT_EQ(DecompressionSession::create(clip.format, PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange, nullptr,
-                                           &session),
+    EXPECT_EQ(DecompressionSession::create(clip.format, PixelBuffer::kFormat420YpCbCr8BiPlanarFullRange,
+                                           nullptr, &session),
               mk::kVTParameterErr);
     // '420v', the video-range twin.
     EXPECT_EQ(DecompressionSession::create(clip.format, 0x34323076, callback, &session),
@@ -224,8 +224,8 @@ TEST(DecompressionSessionTest, CreationRefusesWhatItCannotDeliver)
     // High 4:4:4, 320 x 240: readable, but not a 4:2:0 stream.
     const std::vector<uint8_t> sps444{0x67, 244, 0, 30, 0x91, 0x96, 0x81, 0x41, 0xF9};
     std::shared_ptr<const VideoFormatDescription> format;
-    ASSERT_EQ(VideoFormatDescription::createFromH264ParameterSets({sps444, clip.format->parameterSets()[1]}, 4,
-                                                                  &format),
+    ASSERT_EQ(VideoFormatDescription::createFromH264ParameterSets({sps444, clip.format->parameterSets()[1]},
+                                                                  4, &format),
               mk::kNoErr);
     EXPECT_EQ(format->chromaFormat(), 3);
     EXPECT_EQ(format->dimensions().width, 320);

@@ -27,7 +27,10 @@ struct Picture {
 
 // The moving block: its side and where it stands in a frame, so a picture shown out of order is seen.
 inline int BlockSide(int width) { return std::max(16, width / 8) & ~1; }
-inline int BlockLeft(int frame, int width) { return (frame * std::max(2, width / 40)) % (width - BlockSide(width)); }
+inline int BlockLeft(int frame, int width)
+{
+    return (frame * std::max(2, width / 40)) % (width - BlockSide(width));
+}
 inline int BlockTop(int height) { return height / 3 & ~1; }
 
 // Fine detail in 2 x 2 cells, 40 to 199: what a scrolling picture or text brings.
@@ -129,7 +132,6 @@ inline std::string StreamPath(const std::string& folder, const std::string& name
     return folder + "/" + name + ".h264au";
 }
 
-
 inline std::vector<std::vector<uint8_t>> ReadAccessUnits(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -137,8 +139,8 @@ inline std::vector<std::vector<uint8_t>> ReadAccessUnits(const std::string& path
     std::vector<std::vector<uint8_t>> units;
     size_t at = 0;
     while (at + 4 <= bytes.size()) {
-        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 |
-                              size_t(bytes[at + 3]);
+        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                              size_t(bytes[at + 2]) << 8 | size_t(bytes[at + 3]);
         at += 4;
         if (length > bytes.size() - at) break;
         units.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + length));
