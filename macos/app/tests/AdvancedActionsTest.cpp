@@ -19,6 +19,7 @@
 #include "macos/app/SimpleIPC.h"
 #include "macos/app/UserDefaultsManager.h"
 #include "macos/app/tests/ControllerTestSupport.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/Alert.h"
 #include "macos/platform/Application.h"
@@ -35,8 +36,6 @@
 namespace {
 
 using mk::Rect;
-
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 
 struct Key {
     mk::EventType type;

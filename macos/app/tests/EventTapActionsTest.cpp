@@ -13,6 +13,7 @@
 #include "macos/app/PostilWindowController.h"
 #include "macos/app/SearchlightWindowController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/EventPost.h"
 #include "macos/platform/EventTap.h"
@@ -31,9 +32,6 @@ namespace {
 using mk::Point;
 using mk::Rect;
 using Permission = mk::Privacy::Permission;
-
-const std::vector<Rect> kOneScreen = {Rect(0, 0, 1920, 1080)};
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 
 mk::TapEvent Key(int64_t code)
 {
