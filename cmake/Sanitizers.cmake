@@ -39,3 +39,13 @@ endif()
 add_compile_options(${_flags})
 add_link_options(${_flags})
 message(STATUS "Nelva sanitizer build: ${NELVA_SANITIZE}")
+
+# These trees only run the tests, and the normal trees already compile every file alone: unity
+# batches parse the shared headers once per batch instead of once per file.
+option(NELVA_UNITY "Unity build of this sanitizer tree" ON)
+set(CMAKE_UNITY_BUILD ${NELVA_UNITY})
+if(NELVA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ takes a test fixture in an anonymous namespace for one in a header once its file is
+  # included into a batch; compiled alone (the normal trees) the warning stays on.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()

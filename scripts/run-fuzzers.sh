@@ -3,6 +3,8 @@
 # once, from the seeds and regression inputs kept in fuzz/. New corpus entries stay in the build
 # folder; a crash fails the run and names the input to keep in fuzz/regressions/<target>/.
 # Usage: run-fuzzers.sh [build folder (build/fuzz)] [seconds per target (30)] [target...]
+# With NELVA_FUZZ_TOTAL_SECONDS set, the seconds per target are that wall time shared among the rounds
+# of NELVA_JOBS targets at once, so the run takes the same time however many targets there are.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/fuzz}
@@ -20,6 +22,13 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "run-fuzzers: no fuzz targets in $build/fuzz (configure with -DNELVA_SANITIZE=fuzzer and build 'fuzzers')"
   exit 1
 fi
+
+if [ -n "${NELVA_FUZZ_TOTAL_SECONDS:-}" ]; then
+  rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+  seconds=$((NELVA_FUZZ_TOTAL_SECONDS / rounds))
+  [ "$seconds" -ge 1 ] || seconds=1
+fi
+echo "run-fuzzers: ${#targets[@]} targets, $seconds s each, $jobs at once"
 
 run_one() {
   local name=$1

@@ -2,7 +2,8 @@
 # Builds everything and runs every test of both trees, then the native tree again under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then each fuzz target
 # for a bounded time. Exits non-zero when any fails. NELVA_SANITIZERS=0 skips the sanitizer and fuzz
-# steps (a quick local run); NELVA_FUZZ_SECONDS sets each fuzz target's time (30).
+# steps (a quick local run). The fuzz targets share NELVA_FUZZ_TOTAL_SECONDS (120) of wall time,
+# NELVA_JOBS at once; NELVA_FUZZ_SECONDS instead gives each target its own time.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # Build folders under NELVA_BUILD_DIR (build): helpers sharing one clone give each their own.
@@ -31,7 +32,7 @@ if [ "${NELVA_SANITIZERS:-1}" != 0 ]; then
     fi
     step "native tree under $sanitize sanitizer"
     if bash "$top/scripts/configure.sh" "$builds/$kind" -DNELVA_SANITIZE=$sanitize &&
-      cmake --build "$builds/$kind" -j "$jobs"; then
+      cmake --build "$builds/$kind" -j "$jobs" --target nelva_tests; then
       # The stress tests run longer here, where the sanitizers watch every access.
       NELVA_STRESS_SCALE=$scale ctest --test-dir "$builds/$kind" --output-on-failure -j "$jobs" || status=1
     else
@@ -42,7 +43,12 @@ if [ "${NELVA_SANITIZERS:-1}" != 0 ]; then
   step "fuzz targets"
   if bash "$top/scripts/configure.sh" "$builds/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DNELVA_SANITIZE=fuzzer && cmake --build "$builds/fuzz" -j "$jobs" --target fuzzers; then
-    NELVA_JOBS=$jobs bash "$top/scripts/run-fuzzers.sh" "$builds/fuzz" "${NELVA_FUZZ_SECONDS:-30}" || status=1
+    if [ -n "${NELVA_FUZZ_SECONDS:-}" ]; then
+      NELVA_JOBS=$jobs NELVA_FUZZ_TOTAL_SECONDS= bash "$top/scripts/run-fuzzers.sh" "$builds/fuzz" "$NELVA_FUZZ_SECONDS" || status=1
+    else
+      NELVA_JOBS=$jobs NELVA_FUZZ_TOTAL_SECONDS=${NELVA_FUZZ_TOTAL_SECONDS:-120} \
+        bash "$top/scripts/run-fuzzers.sh" "$builds/fuzz" || status=1
+    fi
   else
     status=1
   fi
