@@ -1,5 +1,7 @@
 # Sanitizer builds of the native tree, each in its own build folder:
-#   NELVA_SANITIZE=address  AddressSanitizer with UndefinedBehaviorSanitizer (g++ or clang)
+#   NELVA_SANITIZE=address  AddressSanitizer with UndefinedBehaviorSanitizer (g++ or clang); with
+#                           clang the tree holds the fuzz targets too ("fuzzers"), over the same
+#                           libraries, which then carry libFuzzer's coverage hooks
 #   NELVA_SANITIZE=thread   ThreadSanitizer (g++ or clang)
 #   NELVA_SANITIZE=fuzzer   libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer
 #                           (clang only; build the target "fuzzers")
@@ -23,6 +25,9 @@ if(NELVA_SANITIZE STREQUAL "address")
     # g++ 12 with AddressSanitizer reports uninitialized use inside libstdc++'s regex and
     # std::function, which the normal build does not; these are not in our code.
     add_compile_options(-Wno-maybe-uninitialized)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND _flags -fsanitize=fuzzer-no-link)
+    set(NELVA_FUZZ ON)
   endif()
 elseif(NELVA_SANITIZE STREQUAL "thread")
   list(APPEND _flags -fsanitize=thread)

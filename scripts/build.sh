@@ -10,6 +10,7 @@ options=()
 [ -n "${NELVA_DEBUG_INFO:-}" ] && options+=(-DNELVA_DEBUG_INFO="$NELVA_DEBUG_INFO")
 bash "$top/scripts/configure.sh" "$builds/native" ${options[@]+"${options[@]}"}
 cmake --build "$builds/native" -j "$jobs"
+echo "build.sh: windows tree ($(date -u +%H:%M:%S))"
 bash "$top/scripts/configure.sh" "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   ${options[@]+"${options[@]}"}
 cmake --build "$builds/windows" -j "$jobs"
