@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "macos/app/AppDelegate.h"
-#include "macos/app/MainViewController.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/program/AppDelegate.h"
 #include "macos/device/IMainViewController.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"

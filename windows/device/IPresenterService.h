@@ -1,5 +1,5 @@
-// The calls the device link makes on the program's key state machine. All of them come from the
-// move dispatcher's thread.
+// The calls the device link makes on the program's key state machine, all from the move dispatcher's
+// thread; and ExitCurrentMode, which the program's own window and desktop actions make.
 #pragma once
 
 class DeviceMgr;
@@ -14,4 +14,7 @@ public:
     virtual void DealWithPresenterKeyValue(int key, int dx, int dy) = 0;
     // The same for a wireless mouse, with its mouse-key byte.
     virtual void DealWithMouseKeyValue(int key, int mouseKey, int dx, int dy) = 0;
+    // Leaves the current key mode before the program brings a window of its own up or goes to the
+    // desktop. Any thread.
+    virtual void ExitCurrentMode(int /*mode*/) {}
 };

@@ -14,8 +14,8 @@
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBProtocol.h"
-#include "windows/app/ProcessUtils.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/util/ProcessUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBHidSeam.h"
 
 const wchar_t kLauncherRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";

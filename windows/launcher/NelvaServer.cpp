@@ -10,7 +10,7 @@
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBThread.h"
-#include "windows/app/HiddenWindow.h"
+#include "windows/app/util/HiddenWindow.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/resource.h"
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/MainViewController.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
 #include "macos/device/KMBHidThreadManager.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/device/tests/FakeHidApi.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "macos/app/DrawView.h"
+#include "macos/app/windows/DrawView.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/Window.h"
 

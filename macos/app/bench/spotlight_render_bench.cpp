@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "macos/app/HSearchlightView.h"
+#include "macos/app/windows/HSearchlightView.h"
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/Window.h"

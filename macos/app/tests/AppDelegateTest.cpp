@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/AppDelegate.h"
-#include "macos/app/LanguageManager.h"
-#include "macos/app/MainViewController.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/program/AppDelegate.h"
+#include "macos/app/services/LanguageManager.h"
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/Bundle.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "macos/app/ConfigurationModel.h"
-#include "macos/app/LanguageManager.h"
+#include "macos/app/services/ConfigurationModel.h"
+#include "macos/app/services/LanguageManager.h"
 
 TEST(ConfigurationModelTest, NameComesFromTheActionType)
 {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/KMBProtocol.h"
-#include "macos/app/MainViewController.h"
+#include "macos/app/controller/MainViewController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
 #include "testing/TestWait.h"

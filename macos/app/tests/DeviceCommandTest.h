@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
+#include "macos/app/services/DeviceManager.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/UserDefaults.h"

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "macos/app/DeviceKind.h"
-#include "macos/app/DeviceManager.h"
-#include "macos/app/LanguageManager.h"
+#include "macos/app/services/DeviceKind.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/LanguageManager.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/NotificationCenter.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/EmptyWindowSettingServer.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/services/EmptyWindowSettingServer.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/OpenPanel.h"

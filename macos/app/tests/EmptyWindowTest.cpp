@@ -9,12 +9,12 @@
 #include <tuple>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/EmptyWindowController.h"
-#include "macos/app/MainService.h"
-#include "macos/app/MainViewController.h"
-#include "macos/app/UserDefaultsManager.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/MainService.h"
+#include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/tests/WindowStage.h"
+#include "macos/app/windows/EmptyWindowController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Screen.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/EmptyWindowController.h"
-#include "macos/app/MainViewController.h"
-#include "macos/app/PostilWindowController.h"
-#include "macos/app/SearchlightWindowController.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/ScreenLayouts.h"
+#include "macos/app/windows/EmptyWindowController.h"
+#include "macos/app/windows/PostilWindowController.h"
+#include "macos/app/windows/SearchlightWindowController.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/EventPost.h"
 #include "macos/platform/EventTap.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/FunctionSetService.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/FunctionSetService.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"

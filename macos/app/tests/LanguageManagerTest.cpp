@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "macos/app/LanguageManager.h"
-#include "macos/app/LanguageTexts.h"
+#include "macos/app/services/LanguageManager.h"
+#include "macos/app/services/LanguageTexts.h"
 
 namespace {
 

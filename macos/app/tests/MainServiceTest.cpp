@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/MainService.h"
-#include "macos/app/SimpleIPC.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/MainService.h"
+#include "macos/app/services/SimpleIPC.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/tests/ScreenLayouts.h"
 #include "macos/platform/AudioOutput.h"
 #include "macos/platform/Bundle.h"

@@ -9,15 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/LanguageManager.h"
-#include "macos/app/MainViewController.h"
-#include "macos/app/DeviceManager.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/LanguageManager.h"
 #include "macos/app/tests/DeviceCommandTest.h"
+#include "macos/device/KMBHidThreadManager.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/device/tests/DeviceTestSupport.h"
-#include "macos/platform/UserDefaults.h"
-#include "macos/device/KMBHidThreadManager.h"
 #include "macos/platform/MainLoop.h"
+#include "macos/platform/UserDefaults.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/MainViewController.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/platform/LibraryFolder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/MyFileManager.h"
+#include "macos/app/services/MyFileManager.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/SystemLog.h"
 #include "testing/TempFolder.h"

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/DeviceManager.h"
-#include "macos/app/FunctionSetService.h"
-#include "macos/app/HudWindowController.h"
-#include "macos/app/LaserWindowController.h"
-#include "macos/app/MyAlertView.h"
-#include "macos/app/PostilLineWindowController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/FunctionSetService.h"
 #include "macos/app/tests/WindowStage.h"
+#include "macos/app/windows/HudWindowController.h"
+#include "macos/app/windows/LaserWindowController.h"
+#include "macos/app/windows/MyAlertView.h"
+#include "macos/app/windows/PostilLineWindowController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Screen.h"

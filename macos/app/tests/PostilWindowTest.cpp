@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/DrawBezierPath.h"
-#include "macos/app/DrawView.h"
-#include "macos/app/FunctionSetService.h"
-#include "macos/app/PostilWindowController.h"
+#include "macos/app/services/FunctionSetService.h"
 #include "macos/app/tests/WindowStage.h"
+#include "macos/app/windows/DrawBezierPath.h"
+#include "macos/app/windows/DrawView.h"
+#include "macos/app/windows/PostilWindowController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/WindowList.h"

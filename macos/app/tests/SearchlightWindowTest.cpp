@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "macos/app/BaseWindow.h"
-#include "macos/app/CaptureManager.h"
-#include "macos/app/FunctionSetService.h"
-#include "macos/app/HSearchlightView.h"
-#include "macos/app/ImageBitmapRep.h"
-#include "macos/app/MouseActionView.h"
-#include "macos/app/SearchlightWindowController.h"
+#include "macos/app/services/CaptureManager.h"
+#include "macos/app/services/FunctionSetService.h"
+#include "macos/app/services/ImageBitmapRep.h"
 #include "macos/app/tests/WindowStage.h"
+#include "macos/app/windows/BaseWindow.h"
+#include "macos/app/windows/HSearchlightView.h"
+#include "macos/app/windows/MouseActionView.h"
+#include "macos/app/windows/SearchlightWindowController.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/SystemVersion.h"

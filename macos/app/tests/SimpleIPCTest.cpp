@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/SimpleIPC.h"
+#include "macos/app/services/SimpleIPC.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/SystemLog.h"
 #include "testing/TestWait.h"

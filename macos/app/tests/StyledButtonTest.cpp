@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "macos/app/StyledButton.h"
+#include "macos/app/windows/StyledButton.h"
 
 TEST(StyledButtonTest, PressedPictureWhileTheMouseIsDown)
 {

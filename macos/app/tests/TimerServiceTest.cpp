@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "macos/app/CountDown.h"
-#include "macos/app/DateFormatterSingleton.h"
-#include "macos/app/TimerService.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/services/CountDown.h"
+#include "macos/app/services/DateFormatterSingleton.h"
+#include "macos/app/services/TimerService.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/platform/AudioPlayer.h"
 #include "macos/platform/Bundle.h"

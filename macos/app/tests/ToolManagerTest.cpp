@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "macos/app/ToolManager.h"
+#include "macos/app/services/ToolManager.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/Privacy.h"

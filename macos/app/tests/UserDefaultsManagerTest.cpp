@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "macos/app/ConfigurationModel.h"
-#include "macos/app/UserDefaultsManager.h"
-#include "macos/app/UserDefaultsUtils.h"
+#include "macos/app/services/ConfigurationModel.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/UserDefaults.h"
 #include "testing/TempFolder.h"

@@ -15,6 +15,7 @@
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Screen.h"
 #include "macos/platform/UserDefaults.h"
+#include "macos/platform/Window.h"
 #include "macos/platform/WindowList.h"
 #include "macos/platform/tests/RenderTestSupport.h"
 #include "testing/TempFolder.h"

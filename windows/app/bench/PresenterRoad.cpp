@@ -10,7 +10,7 @@
 #include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestWait.h"
-#include "windows/app/CPresenterConfig.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/device/DeviceMgr.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBLinkState.h"

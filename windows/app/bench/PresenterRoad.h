@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "windows/app/ClikoraServices.h"
+#include "windows/app/program/ClikoraServices.h"
 #include "windows/device/bench/WineBench.h"
 
 class SimulatedReceiver;

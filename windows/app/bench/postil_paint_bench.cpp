@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/app/CPostilWnd.h"
-#include "windows/app/CPresenterConfig.h"
+#include "windows/app/functions/CPostilWnd.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "testing/SimulatedReceiver.h"
-#include "windows/app/CPresenterSearchLight.h"
-#include "windows/app/ClikoraServices.h"
-#include "windows/app/FunctionMgr.h"
 #include "windows/app/bench/PresenterRoad.h"
+#include "windows/app/functions/CPresenterSearchLight.h"
+#include "windows/app/functions/FunctionMgr.h"
+#include "windows/app/program/ClikoraServices.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"

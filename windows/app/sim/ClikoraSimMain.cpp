@@ -8,7 +8,8 @@
 
 #include "core/KMBClock.h"
 #include "testing/SimulatedReceiver.h"
-#include "windows/app/ClikoraApp.h"
+#include "windows/app/program/ClikoraApp.h"
+#include "windows/app/res/ClikoraWindowIds.h"
 #include "windows/app/sim/SimScript.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBLog.h"
@@ -46,5 +47,5 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         std::fflush(stderr);
         if (HANDLE thread = CreateThread(nullptr, 0, ScriptThread, nullptr, 0, nullptr)) CloseHandle(thread);
     }
-    return ClikoraWinMain(instance, commandLine);
+    return ClikoraWinMain(instance, commandLine, kClikoraWindowIds);
 }

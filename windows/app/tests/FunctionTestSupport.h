@@ -10,10 +10,10 @@
 #include <mutex>
 #include <vector>
 
-#include "windows/app/AppActions.h"
-#include "windows/app/FunctionMgr.h"
-#include "windows/app/IPresenterFunction.h"
-#include "windows/app/InputSeam.h"
+#include "windows/app/functions/AppActions.h"
+#include "windows/app/functions/FunctionMgr.h"
+#include "windows/app/functions/IPresenterFunction.h"
+#include "windows/app/util/InputSeam.h"
 #include "windows/device/DeviceMgr.h"
 
 // A function without a window: counts its calls, keeps its shown state.

@@ -3,9 +3,9 @@
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBSingleton.h"
-#include "windows/app/CLanguageConfig.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/ZipUtils.h"
+#include "windows/app/settings/CLanguageConfig.h"
+#include "windows/app/util/TextUtils.h"
+#include "windows/app/util/ZipUtils.h"
 #include "windows/device/KMBLog.h"
 #include "windows/ui/UIlib.h"
 

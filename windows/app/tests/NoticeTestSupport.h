@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/app/ToolTip_Fun.h"
+#include "windows/app/notices/ToolTip_Fun.h"
 #include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/MessagePump.h"
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "windows/app/PresentationControl.h"
+#include "windows/app/util/MainWindow.h"
 
 // A window of a class of the test's own (registered on first use), at place in screen coordinates
 // (a message-only window under HWND_MESSAGE); destroyed with this object.

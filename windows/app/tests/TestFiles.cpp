@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "windows/app/IniFile.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/settings/IniFile.h"
+#include "windows/app/util/TextUtils.h"
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
 {

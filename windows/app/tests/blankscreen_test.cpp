@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "windows/app/CBlankScreenUI.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CBlankScreenUI.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/KMBClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/MonitorUtils.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 

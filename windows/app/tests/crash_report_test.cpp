@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "windows/app/CrashReport.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/program/CrashReport.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 

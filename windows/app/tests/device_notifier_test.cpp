@@ -9,12 +9,12 @@
 
 #include "testing/FakeClock.h"
 #include "testing/TestWait.h"
-#include "windows/app/CLanguageConfig.h"
-#include "windows/app/CMainDeviceNotifier.h"
-#include "windows/app/CMessageBoxUI.h"
-#include "windows/app/MainWindowMessages.h"
-#include "windows/app/PresentationControl.h"
+#include "windows/app/notices/CMessageBoxUI.h"
+#include "windows/app/program/CMainDeviceNotifier.h"
+#include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
 #include "windows/ui/tests/MessagePump.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "windows/app/CFunctionSet_FloatingLayer_UI.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/FloatingLayer.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CFunctionSet_FloatingLayer_UI.h"
+#include "windows/app/functions/FloatingLayer.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/BackdropProbes.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "core/KMBProtocol.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/FunctionMgr.h"
-#include "windows/app/MonitorUtils.h"
+#include "windows/app/functions/FunctionMgr.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/FunctionTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
 #include "windows/device/DeviceMgr.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/KMBSingleton.h"
-#include "windows/app/CPresenterHelp.h"
+#include "windows/app/notices/CPresenterHelp.h"
 
 namespace {
 

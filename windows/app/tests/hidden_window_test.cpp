@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "windows/app/HiddenWindow.h"
+#include "windows/app/util/HiddenWindow.h"
 
 namespace {
 

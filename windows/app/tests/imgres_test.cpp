@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "windows/app/CLanguageConfig.h"
-#include "windows/app/ZipUtils.h"
+#include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/ZipUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "windows/app/IniFile.h"
+#include "windows/app/settings/IniFile.h"
 #include "windows/app/tests/TestFiles.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/IniFile.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/PresenterDeviceSettings.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
+#include "windows/app/settings/IniFile.h"
+#include "windows/app/settings/PresenterDeviceSettings.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 

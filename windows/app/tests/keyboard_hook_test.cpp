@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "windows/app/CBlankScreenUI.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/CustomKeyActions.h"
-#include "windows/app/KeyboardHook.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/PresentationControl.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CBlankScreenUI.h"
+#include "windows/app/functions/CustomKeyActions.h"
+#include "windows/app/functions/KeyboardHook.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/PlainWindow.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/UIlib.h"
 #include "windows/ui/tests/KeyInput.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "windows/app/CLanguageConfig.h"
-#include "windows/app/IniFile.h"
+#include "windows/app/settings/CLanguageConfig.h"
+#include "windows/app/settings/IniFile.h"
 #include "windows/app/tests/TestFiles.h"
 
 namespace {

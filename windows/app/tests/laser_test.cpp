@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/CPresenterDigitalLaser.h"
-#include "windows/app/DigitalLaser_UI.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CPresenterDigitalLaser.h"
+#include "windows/app/functions/DigitalLaser_UI.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

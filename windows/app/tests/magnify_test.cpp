@@ -6,17 +6,17 @@
 #include <thread>
 #include <vector>
 
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ImageUtils.h"
-#include "windows/app/KMBMagnifyManager.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/ZoomDialog.h"
-#include "windows/app/Zoom_UI.h"
+#include "windows/app/functions/KMBMagnifyManager.h"
+#include "windows/app/functions/ZoomDialog.h"
+#include "windows/app/functions/Zoom_UI.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
+#include "windows/app/util/ImageUtils.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "testing/FakeClock.h"
 #include "testing/TestWait.h"
-#include "windows/app/CMessageBoxUI.h"
-#include "windows/app/MonitorUtils.h"
+#include "windows/app/notices/CMessageBoxUI.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 

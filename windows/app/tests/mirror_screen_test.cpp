@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "windows/app/MirrorScreen.h"
+#include "windows/app/functions/MirrorScreen.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 
 namespace {

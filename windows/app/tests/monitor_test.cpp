@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "windows/app/MonitorUtils.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 

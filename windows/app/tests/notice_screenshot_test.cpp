@@ -3,12 +3,12 @@
 #include <string>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CMessageBoxUI.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/ToolTip_Fun.h"
-#include "windows/app/ToolTip_UI.h"
+#include "windows/app/notices/CMessageBoxUI.h"
+#include "windows/app/notices/ToolTip_Fun.h"
+#include "windows/app/notices/ToolTip_UI.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "windows/app/PendingMove.h"
+#include "windows/app/util/PendingMove.h"
 
 namespace {
 

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/CPresenterService.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/PresentationControl.h"
+#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/FunctionTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ TEST(GotoDesktop, SendsWindowsAndMDownThenUp)
 {
     InstalledSeams seams;
     SetDisplayMonitors({{0, 0, 1920, 1080}});
-    CPresenterService::GotoDesktop();
+    GotoDesktop();
     ResetDisplayMonitors();
     const std::vector<KMBKeyEvent> keys = seams.keys.Take();
     ASSERT_EQ(4u, keys.size());

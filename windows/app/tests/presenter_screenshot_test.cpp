@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "testing/TempFolder.h"
-#include "windows/app/CPresenterScreenShot.h"
-#include "windows/app/PresenterFunctionFactory.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CPresenterScreenShot.h"
+#include "windows/app/functions/PresenterFunctionFactory.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/plugins/screenshot/Orvantel.h"
 #include "windows/ui/tests/MessagePump.h"
 

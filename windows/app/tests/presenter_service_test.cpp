@@ -6,12 +6,12 @@
 
 #include "core/KMBProtocol.h"
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/CPresenterService.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/PresentationControl.h"
+#include "windows/app/functions/CPresenterService.h"
+#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/FunctionTestSupport.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cwchar>
 #include <string>
 
-#include "windows/app/ProcessUtils.h"
-#include "windows/app/TextUtils.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/ProcessUtils.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/MainWindowMessages.h"
-#include "windows/app/PresentationControl.h"
-#include "windows/app/RecoverSysSetUI.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/PresentationControl.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
+#include "windows/app/settings/RecoverSysSetUI.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/PlainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 

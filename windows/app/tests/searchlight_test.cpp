@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/CPresenterSearchLight.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/Searchlight_UI.h"
-#include "windows/app/TextUtils.h"
+#include "windows/app/functions/CPresenterSearchLight.h"
+#include "windows/app/functions/Searchlight_UI.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/BackdropProbes.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CLanguageConfig.h"
-#include "windows/app/MonitorUtils.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/ToolTip_Fun.h"
-#include "windows/app/ToolTip_UI.h"
+#include "windows/app/notices/ToolTip_Fun.h"
+#include "windows/app/notices/ToolTip_UI.h"
+#include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ThreadRuleCheck.h"
 
 // Every test of this program breaks the UI thread rule only where it means to.

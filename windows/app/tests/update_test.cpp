@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
-#include "windows/app/CPresenterConfig.h"
-#include "windows/app/ConfigFile.h"
-#include "windows/app/DownloadFile.h"
-#include "windows/app/MainWindowMessages.h"
-#include "windows/app/PresentationControl.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/UpdateReminder.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/LoopbackHttpServer.h"
 #include "windows/app/tests/NoticeTestSupport.h"
-#include "windows/app/tests/TestFiles.h"
 #include "windows/app/tests/PlainWindow.h"
+#include "windows/app/tests/TestFiles.h"
+#include "windows/app/update/DownloadFile.h"
+#include "windows/app/update/UpdateReminder.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 

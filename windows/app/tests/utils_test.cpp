@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/KMBClock.h"
-#include "windows/app/DateUtils.h"
-#include "windows/app/ImageUtils.h"
-#include "windows/app/TextUtils.h"
-#include "windows/app/WindowUtils.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/DateUtils.h"
+#include "windows/app/util/ImageUtils.h"
+#include "windows/app/util/TextUtils.h"
+#include "windows/app/util/WindowUtils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "windows/app/ZipUtils.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/ZipUtils.h"
 
 namespace {
 

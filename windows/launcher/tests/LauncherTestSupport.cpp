@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "windows/app/ProcessUtils.h"
+#include "windows/app/util/ProcessUtils.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/tests/standin/StandInNames.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "windows/app/CrashReport.h"
+#include "windows/app/program/CrashReport.h"
 
 int wmain(int argc, wchar_t** argv)
 {

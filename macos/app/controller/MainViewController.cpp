@@ -1,0 +1,113 @@
+#include "macos/app/controller/MainViewController.h"
+
+#include <thread>
+
+#include "core/KMBClock.h"
+#include "macos/app/services/LanguageManager.h"
+#include "macos/platform/Application.h"
+#include "macos/platform/DispatchQueue.h"
+#include "macos/platform/Geometry.h"
+#include "macos/platform/Window.h"
+
+namespace {
+
+// Set once the shared instance is whole; the device library reaches it only through this.
+std::atomic<MainViewController*> g_shared{nullptr};
+
+}  // namespace
+
+MainViewController& MainViewController::sharedInstance()
+{
+    MainViewController& shared = KMBSingleton<MainViewController>::Shared();
+    g_shared.store(&shared, std::memory_order_release);
+    return shared;
+}
+
+IMainViewController* MainViewController::provide() { return g_shared.load(std::memory_order_acquire); }
+
+std::unique_ptr<MainViewController> MainViewController::makeDetached()
+{
+    return std::unique_ptr<MainViewController>(new MainViewController());
+}
+
+void MainViewController::releaseShared()
+{
+    g_shared.store(nullptr, std::memory_order_release);
+    KMBSingleton<MainViewController>::Release();
+    KMBSingleton<MainViewController>::ResetForTest();
+}
+
+MainViewController::MainViewController()
+    : mainService_(std::make_shared<MainService>()),
+      functionSetService_(std::make_shared<FunctionSetService>()),
+      self_(std::make_shared<MainViewController*>(this))
+{
+    // The services hold their observers without owning them: the controller outlives them in the
+    // program, and a detached one takes itself off before it goes.
+    mainService_->addDelegate(std::shared_ptr<MainServiceDelegate>(std::shared_ptr<void>(), this));
+    functionSetService_->addDelegate(this);
+    installScreenHandlers();
+}
+
+MainViewController::~MainViewController()
+{
+    if (timer_) timer_->cancel();
+    // Repeat loops end once neither combination is held.
+    doAndPreEventType_.store(2);
+    doAndNextEventType_.store(2);
+    {
+        std::unique_lock<std::mutex> lock(threadsMutex_);
+        for (auto& thread : threads_) thread->RequestStop();
+        threadsEnded_.wait(lock, [this] { return threadsRunning_ == 0; });
+        threads_.clear();
+    }
+    // Work already running on other queues holds the guard; wait until the last of it is done.
+    std::weak_ptr<MainViewController*> watch = self_;
+    self_.reset();
+    while (!watch.expired()) std::this_thread::yield();
+    mainService_->removeDelegate(std::shared_ptr<MainServiceDelegate>(std::shared_ptr<void>(), this));
+    functionSetService_->removeDelegate(this);
+}
+
+std::shared_ptr<mk::View> MainViewController::view()
+{
+    if (!view_) {
+        view_ = std::make_shared<mk::View>(mk::Rect(0, 0, 846, 688));
+        connectStatusText_ = LanguageManager::localizedStringWithKey("app_status_offline");
+        startWatchdog();
+        // The event tap goes in once the user has granted the permissions it needs.
+        initAuths();
+    }
+    return view_;
+}
+
+void MainViewController::windowWillMiniaturize() {}
+
+void MainViewController::windowHiden()
+{
+    mk::DispatchQueue::main().async([] {
+        std::shared_ptr<mk::Window> window = mk::Application::shared().mainWindow();
+        if (window && window->isVisible()) window->miniaturize();
+    });
+}
+
+void MainViewController::startWatchdog()
+{
+    if (timer_) return;
+    timer_.emplace(mk::DispatchQueue::global());
+    std::weak_ptr<MainViewController*> weak = self_;
+    timer_->setEventHandler([weak] {
+        if (std::shared_ptr<MainViewController*> self = weak.lock()) (*self)->watchdogTick();
+    });
+    timer_->setTimer(0, kWatchdogIntervalMs);
+    timer_->resume();
+}
+
+uint64_t MainViewController::nowMs() { return static_cast<uint64_t>(KMBWallMs()); }
+
+void MainViewController::functionActionChangedFromActionType(uint64_t from, uint64_t)
+{
+    if (from != 4) return;
+    mainService_->mouseReset();
+    isHidMouseModel(true);
+}

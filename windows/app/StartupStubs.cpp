@@ -1,9 +1,0 @@
-#include "windows/app/StartupStubs.h"
-
-bool RunUpdatePrompt(HWND) { return false; }
-
-void CreatePages(DuiLib::CPaintManagerUI*) {}
-void ReleasePages() {}
-void ForwardToPage(int, DuiLib::TNotifyUI&) {}
-int GetFunctionSetSubPage() { return 0; }
-void ReloadTimerAndHelpPages() {}

@@ -1,0 +1,361 @@
+#include "windows/app/update/DownloadFile.h"
+
+#include <rapidjson/document.h>
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+#include <softpub.h>
+#include <wininet.h>
+#include <wintrust.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "core/KMBClock.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
+#include "windows/app/util/ProcessUtils.h"
+#include "windows/app/util/TextUtils.h"
+#include "windows/app/util/ZipUtils.h"
+#include "windows/device/KMBLog.h"
+
+namespace {
+
+constexpr size_t kUrlMax = 512;
+constexpr size_t kVersionMax = 64;
+constexpr DWORD kReadChunk = 1023;
+constexpr uint32_t kSettleMs = 100;
+
+std::atomic<int> g_progress{0};
+
+std::mutex g_trustLock;
+DownloadFile::TrustCheck g_trustCheck;
+
+bool FileExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring ModuleFolder()
+{
+    std::wstring folder = GetModuleDir();
+    if (folder.empty()) return folder;
+    return folder + L"\\";
+}
+
+// The settings' URL text with its one "%s" replaced; never used as a format.
+std::wstring FormRequestUrl(const std::wstring& text, const std::wstring& version)
+{
+    std::wstring url = text;
+    const size_t at = url.find(L"%s");
+    if (at != std::wstring::npos) url.replace(at, 2, version);
+    return url.size() < kUrlMax ? url : std::wstring();
+}
+
+// The last error's text and the server's last answer line, for the log.
+std::string LastResponseText()
+{
+    DWORD error = 0;
+    char text[512] = {};
+    DWORD length = sizeof(text);
+    if (!InternetGetLastResponseInfoA(&error, text, &length)) return std::string();
+    return std::string(text, strnlen(text, sizeof(text)));
+}
+
+}  // namespace
+
+int GetDownloadProgress() { return g_progress.load(); }
+void SetDownloadProgress(int percent) { g_progress.store(percent); }
+
+CDownLoadFileBindCallback::CDownLoadFileBindCallback() { SetDownloadProgress(0); }
+
+STDMETHODIMP CDownLoadFileBindCallback::QueryInterface(REFIID riid, void** object)
+{
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBindStatusCallback)) {
+        *object = static_cast<IBindStatusCallback*>(this);
+        return S_OK;
+    }
+    if (IsEqualIID(riid, IID_IHttpNegotiate)) {
+        *object = static_cast<IHttpNegotiate*>(this);
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP CDownLoadFileBindCallback::OnProgress(ULONG progress, ULONG maximum, ULONG, LPCWSTR)
+{
+    if (progress != 0 && maximum != 0) {
+        const int percent = static_cast<int>(static_cast<unsigned long long>(progress) * 100 / maximum);
+        SetDownloadProgress(percent);
+        WriteLog(KMB_LOG_INFO, "CDownLoadFileBindCallback::OnProgress :%d", percent);
+    } else {
+        SetDownloadProgress(0);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CDownLoadFileBindCallback::BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders)
+{
+    if (additionalHeaders) *additionalHeaders = nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP CDownLoadFileBindCallback::OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additionalHeaders)
+{
+    if (additionalHeaders) *additionalHeaders = nullptr;
+    m_responseCode = code;
+    return S_OK;
+}
+
+DownloadFile::DownloadFile() { Init(ModuleFolder()); }
+
+DownloadFile::DownloadFile(const std::wstring& programFolder) { Init(programFolder); }
+
+void DownloadFile::Init(const std::wstring& programFolder)
+{
+    m_folder = programFolder;
+    if (!m_folder.empty()) m_packagePath = m_folder + L"Presenter.zip";
+    wchar_t version[kVersionMax];
+    if (ReadSetupVersion(version, kVersionMax)) {
+        m_installedVersion = version;
+        m_requestUrl = FormRequestUrl(CPresenterConfig::GetInstance()->GetCheckUpdateUrl(), m_installedVersion);
+    }
+}
+
+DownloadFile::~DownloadFile()
+{
+    m_stop = 1;
+    if (m_installerProcess) CloseHandle(m_installerProcess);
+}
+
+bool DownloadFile::ReadSetupVersion(wchar_t* version, size_t size) const
+{
+    if (version == nullptr || size == 0 || m_folder.empty()) return false;
+    std::ifstream file((m_folder + L"SetupVersion.txt").c_str(), std::ios::binary);
+    if (!file) return false;
+    std::string line;
+    std::getline(file, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return false;
+    std::wstring wide = AnsiToWide(line);
+    if (wide.size() >= size) wide.resize(size - 1);
+    wcsncpy(version, wide.c_str(), size);
+    version[size - 1] = L'\0';
+    return true;
+}
+
+std::string DownloadFile::GetUpdateVersionInfo(const std::wstring& url)
+{
+    HINTERNET internet = InternetOpenW(L"UrlTest", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (internet == nullptr) return std::string();
+    HINTERNET request = InternetOpenUrlW(internet, url.c_str(), nullptr, 0,
+                                         INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0);
+    if (request == nullptr) {
+        const DWORD error = GetLastError();
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::GetUpdateVersionInfo ErrorID:%d, ErrorInof:%s ",
+                 static_cast<int>(error), LastResponseText().c_str());
+        InternetCloseHandle(internet);
+        return std::string();
+    }
+    // An error page is not an answer.
+    DWORD status = 0;
+    DWORD statusSize = sizeof(status);
+    if (HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr) &&
+        (status < 200 || status >= 300)) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::GetUpdateVersionInfo HttpStatus:%d", static_cast<int>(status));
+        InternetCloseHandle(request);
+        InternetCloseHandle(internet);
+        return std::string();
+    }
+    std::string body;
+    char chunk[kReadChunk];
+    DWORD read = 0;
+    while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0) body.append(chunk, read);
+    InternetCloseHandle(request);
+    InternetCloseHandle(internet);
+    return body;
+}
+
+std::string DownloadFile::GetJsonString(const std::string& text, const char* member)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError() || !document.IsObject()) return std::string();
+    auto found = document.FindMember(member);
+    if (found == document.MemberEnd() || !found->value.IsString()) return std::string();
+    return std::string(found->value.GetString(), found->value.GetStringLength());
+}
+
+bool DownloadFile::IsLatestVersion()
+{
+    const std::string requestUrl = WideToAnsi(m_requestUrl);
+    // Without an installed version there is nothing to ask about.
+    const std::string answer = m_requestUrl.empty() ? std::string() : GetUpdateVersionInfo(m_requestUrl);
+    if (answer.empty()) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::IsLatestVersion GetVersion Error:%s", requestUrl.c_str());
+        return true;
+    }
+    m_newestVersion = GetJsonString(answer, "app_version");
+    m_downloadUrl = Utf8ToWide(GetJsonString(answer, "app_download_url"));
+    WriteLog(KMB_LOG_INFO, "DownloadFile::IsLatestVersion() DownloadUrl:%s szUrlJson:%s", requestUrl.c_str(),
+             answer.c_str());
+    if (m_newestVersion.empty()) return true;
+    return CompareVersionString(WideToAnsi(m_installedVersion).c_str(), m_newestVersion.c_str()) != -1;
+}
+
+void DownloadFile::BeginDownload()
+{
+    m_stop = 0;
+    SetDownloadProgress(0);
+}
+
+bool DownloadFile::StartDownload()
+{
+    BeginDownload();
+    std::lock_guard<std::mutex> started(m_startLock);
+    return m_thread.Start("DownloadThread", [this](KMBThread&) {
+        { std::lock_guard<std::mutex> wait(m_startLock); }
+        RunDownload();
+        m_stop = 1;
+        delete this;
+    });
+}
+
+bool DownloadFile::Cancel()
+{
+    m_stop = 1;
+    return true;
+}
+
+DownloadFile::Outcome DownloadFile::RunDownload()
+{
+    DeleteFileW(m_packagePath.c_str());
+    DeleteUrlCacheEntryW(m_downloadUrl.c_str());
+
+    // The URL moniker wants COM on this thread; a thread that has it already keeps its own.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CDownLoadFileBindCallback callback;
+    const HRESULT result = URLDownloadToFileW(nullptr, m_downloadUrl.c_str(), m_packagePath.c_str(), 0, &callback);
+    if (SUCCEEDED(com)) CoUninitialize();
+    const DWORD code = callback.GetResponseCode();
+    if (FAILED(result) || code >= 400) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::DownloadThread URLDownloadToFile hr:0x%08lx Status:%d",
+                 static_cast<unsigned long>(result), static_cast<int>(code));
+        DeleteFileW(m_packagePath.c_str());
+        SetDownloadProgress(0);
+        return Outcome::DownloadFailed;
+    }
+    // The transfer has ended: without a content length no percentage ever came.
+    SetDownloadProgress(100);
+    KMBSleepMs(kSettleMs);
+    return Setup();
+}
+
+bool DownloadFile::MakeFreshFolder(std::wstring* folder) const
+{
+    const std::wstring parent = m_folder + L"Update";
+    CreateDirectoryW(parent.c_str(), nullptr);
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        wchar_t name[64];
+        swprintf(name, 64, L"\\%lu_%u\\", GetTickCount(), attempt);
+        const std::wstring candidate = parent + name;
+        // Fails when it exists: only a folder made here and now is used.
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            *folder = candidate;
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+DownloadFile::Outcome DownloadFile::Setup()
+{
+    if (m_stop.load() != 0) {
+        WriteLog(KMB_LOG_INFO, "DownloadFile::Setup() 更新失败");
+        DeleteFileW(m_packagePath.c_str());
+        return Outcome::Cancelled;
+    }
+    std::wstring folder;
+    if (!MakeFreshFolder(&folder)) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() no folder to unpack into");
+        DeleteFileW(m_packagePath.c_str());
+        return Outcome::UnpackFailed;
+    }
+    m_unpackFolder = folder;
+    const int unzipped = UnzipToFolder(WideToAnsi(m_packagePath).c_str(), WideToAnsi(folder).c_str());
+    DeleteFileW(m_packagePath.c_str());
+    if (unzipped != 0) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() unpacking failed:%d", unzipped);
+        return Outcome::UnpackFailed;
+    }
+    const std::wstring installer = folder + L"Presenter.exe";
+    if (!FileExistsW(installer)) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the package holds no Presenter.exe");
+        return Outcome::NoInstaller;
+    }
+
+    TrustCheck check;
+    {
+        std::lock_guard<std::mutex> guard(g_trustLock);
+        check = g_trustCheck;
+    }
+    const bool trusted = check ? check(installer) : VerifyAuthenticode(installer);
+    if (!trusted) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the installer's signature does not verify, not started");
+        DeleteFileW(installer.c_str());
+        return Outcome::Untrusted;
+    }
+
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = installer.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info) || info.hProcess == nullptr) {
+        if (info.hProcess) CloseHandle(info.hProcess);
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() starting the installer failed:%d",
+                 static_cast<int>(GetLastError()));
+        return Outcome::StartFailed;
+    }
+    if (m_installerProcess) CloseHandle(m_installerProcess);
+    m_installerProcess = info.hProcess;
+    // The installer replaces this program: leave through the ordinary shutdown of the tray's exit.
+    if (HWND main = GetMainWindowHandle()) PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_TRAY_CLOSE, 0), 0);
+    WriteLog(KMB_LOG_INFO, "DownloadFile::Setup() 更新成功");
+    return Outcome::Started;
+}
+
+void DownloadFile::SetTrustCheck(TrustCheck check)
+{
+    std::lock_guard<std::mutex> guard(g_trustLock);
+    g_trustCheck = std::move(check);
+}
+
+bool DownloadFile::VerifyAuthenticode(const std::wstring& path)
+{
+    WINTRUST_FILE_INFO file{};
+    file.cbStruct = sizeof(file);
+    file.pcwszFilePath = path.c_str();
+
+    WINTRUST_DATA data{};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &file;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    if (status != ERROR_SUCCESS) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::VerifyAuthenticode status:0x%08lx",
+                 static_cast<unsigned long>(status));
+    }
+    return status == ERROR_SUCCESS;
+}

@@ -1,0 +1,3 @@
+#include "windows/app/update/UpdatePrompt.h"
+
+bool RunUpdatePrompt(HWND) { return false; }

@@ -1,0 +1,78 @@
+#include "windows/app/update/UpdateReminder.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/KMBThread.h"
+#include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
+#include "windows/app/update/DownloadFile.h"
+#include "windows/app/update/UpdatePrompt.h"
+#include "windows/app/util/DateUtils.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
+#include "windows/app/util/TextUtils.h"
+#include "windows/device/KMBLog.h"
+
+namespace {
+
+// Days since the stored reminder date. Nothing stored means no reminder was ever put off: due now.
+int DaysSinceUpdateDate()
+{
+    if (ReadConfigText(ConfigKey::UpdateDate).empty()) return kUpdateRemindDays;
+    const std::string stored = WideToAnsi(CPresenterConfig::GetInstance()->GetUpdateDate());
+    return DiffDays(stored.c_str(), TodayText().c_str());
+}
+
+// The UTC date of now + 7 days + 8 hours.
+std::string PostponedDate()
+{
+    const time_t later = AddDays(GetNowTime(), kUpdateRemindDays);
+    struct tm parts {};
+    gmtime_s(&parts, &later);
+    char text[32];
+    strftime(text, sizeof(text), "%Y-%m-%d", &parts);
+    return text;
+}
+
+}  // namespace
+
+ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunner& prompt)
+{
+    if (checker.IsLatestVersion()) return ReminderOutcome::Latest;
+
+    const int days = DaysSinceUpdateDate();
+    WriteLog(KMB_LOG_INFO, "ThreadCheckUpdateVersion Update Diff Day:%d", days);
+    if (days < kUpdateRemindDays) {
+        WriteLog(KMB_LOG_INFO, "ThreadCheckUpdateVersion Diff Day:%d", kUpdateRemindDays);
+        return ReminderOutcome::NotDue;
+    }
+    WriteLog(KMB_LOG_INFO, "ThreadCheckUpdateVersion Update Diff Day:%d ToolTip", days);
+
+    // The demonstration layer belongs to the main window's thread: ask it there.
+    HWND main = GetMainWindowHandle();
+    if (main) PostMessageW(main, WM_ON_PLACE_FLOATING_LAYER, 0, 0);
+    const bool postponed = prompt ? prompt(main) : false;
+    if (postponed) {
+        const std::string date = PostponedDate();
+        WriteUpdateDate(date.c_str());
+        CPresenterConfig::GetInstance()->SetUpdateDate(AnsiToWide(date));
+        WriteLog(KMB_LOG_INFO, "ThreadCheckUpdateVersion Day1:%d Day2:%s", kUpdateRemindDays, date.c_str());
+    }
+    if (main) PostMessageW(main, WM_ON_UPDATE_FLOATING_LAYER, 0, 0);
+    return postponed ? ReminderOutcome::Postponed : ReminderOutcome::Prompted;
+}
+
+void ThreadCheckUpdateVersion()
+{
+    DownloadFile checker;
+    CheckUpdateVersion(checker, RunUpdatePrompt);
+}
+
+void StartUpdateReminder()
+{
+    // Runs on with the program: the prompt's modal loop ends with the process at the latest.
+    KMBThread reminder;
+    if (reminder.Start("UpdateReminder", [](KMBThread&) { ThreadCheckUpdateVersion(); })) reminder.LetRun();
+}

@@ -1,0 +1,136 @@
+#include "windows/app/util/TextUtils.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::wstring ToWide(UINT codePage, const char* text, int length)
+{
+    if (!text || length == 0) return std::wstring();
+    int count = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, text, length, out.data(), count);
+    return out;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const std::string& text)
+{
+    return ToWide(CP_UTF8, text.data(), static_cast<int>(text.size()));
+}
+
+std::wstring Utf8ToWide(const char* text)
+{
+    return text ? ToWide(CP_UTF8, text, static_cast<int>(strlen(text))) : std::wstring();
+}
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return std::string();
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), count, nullptr, nullptr);
+    return out;
+}
+
+bool WideToAnsiExact(const wchar_t* text, std::string* out)
+{
+    if (!text || !*text) {
+        out->clear();
+        return true;
+    }
+    const int length = static_cast<int>(wcslen(text));
+    BOOL usedDefault = FALSE;
+    const int count =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &usedDefault);
+    if (count <= 0 || usedDefault) return false;
+    std::string ansi(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, ansi.data(), count, nullptr, &usedDefault);
+    if (usedDefault) return false;
+    *out = std::move(ansi);
+    return true;
+}
+
+std::wstring AnsiToWide(const char* text)
+{
+    return text ? ToWide(CP_ACP, text, static_cast<int>(strlen(text))) : std::wstring();
+}
+
+std::wstring AnsiToWide(const std::string& text)
+{
+    return ToWide(CP_ACP, text.data(), static_cast<int>(text.size()));
+}
+
+std::string WideToAnsi(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    int length = static_cast<int>(text.size());
+    int count = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return std::string();
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), length, out.data(), count, nullptr, nullptr);
+    return out;
+}
+
+std::string WideToAnsi(const wchar_t* text) { return text ? WideToAnsi(std::wstring(text)) : std::string(); }
+
+bool GetModuleDir(wchar_t* buffer, size_t size)
+{
+    if (!buffer || size == 0) return false;
+    buffer[0] = L'\0';
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    wchar_t* slash = wcsrchr(path, L'\\');
+    if (slash) *slash = L'\0';
+    if (wcslen(path) + 1 > size) return false;
+    wcscpy(buffer, path);
+    return true;
+}
+
+std::wstring GetModuleDir()
+{
+    wchar_t dir[MAX_PATH];
+    return GetModuleDir(dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
+}
+
+double ParseDecimal(const char* text)
+{
+    if (!text) return 0.0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    // Only digits or a dot start a decimal number; this keeps out "inf", "nan" and the
+    // like, and from_chars never reads a "0x" prefix.
+    if (!((*text >= '0' && *text <= '9') || *text == '.')) return 0.0;
+    double value = 0.0;
+    const char* end = text + strlen(text);
+    auto result = std::from_chars(text, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Overflow or underflow of a plain decimal text: strtod saturates it.
+        value = strtod(text, nullptr);
+    } else if (result.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+int ParseDecimalInt(const char* text)
+{
+    double value = ParseDecimal(text);
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
