@@ -18,11 +18,10 @@ bash "$top/scripts/install-deps.sh" || exit 1
 # Each tree's tests run while the next tree builds. The build runs at low priority, so it takes only
 # the processor time the tests leave and the tests run as they would alone.
 beside=
-beside_log=
+beside_log=$builds/tests-beside-build.log
 run_beside() {
   local name=$1
   shift
-  beside_log=$builds/$(echo "$name" | tr -c 'a-z0-9\n' '-').log
   step "$name (beside the next build)"
   "$@" >"$beside_log" 2>&1 &
   beside=$!
