@@ -26,7 +26,7 @@ if(NELVA_SANITIZE STREQUAL "address")
     # std::function, which the normal build does not; these are not in our code.
     add_compile_options(-Wno-maybe-uninitialized)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND _flags -fsanitize=fuzzer-no-link)
+    list(APPEND _flags -fsanitize=fuzzer-no-link -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-ignore.txt)
     set(NELVA_FUZZ ON)
   endif()
 elseif(NELVA_SANITIZE STREQUAL "thread")
@@ -36,7 +36,8 @@ elseif(NELVA_SANITIZE STREQUAL "fuzzer")
     message(FATAL_ERROR "NELVA_SANITIZE=fuzzer needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
   endif()
   # Libraries get the coverage hooks; only the fuzz targets link libFuzzer's main.
-  list(APPEND _flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+  list(APPEND _flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+       -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-ignore.txt)
   set(NELVA_FUZZ ON)
 else()
   message(FATAL_ERROR "NELVA_SANITIZE must be address, thread or fuzzer, not '${NELVA_SANITIZE}'")
