@@ -178,8 +178,23 @@ int SimulatedReceiver::Read(std::span<uint8_t> buffer, int timeoutMs)
     } else if (!inputChanged_.wait_for(lock, static_cast<uint32_t>(timeoutMs), ready)) {
         return 0;
     }
+    return TakeReport(buffer);
+}
+
+int SimulatedReceiver::Read(std::span<uint8_t> buffer, const std::function<bool()>& stop)
+{
+    std::unique_lock lock(mutex_);
+    inputChanged_.wait(lock, [&] { return !plugged_ || !pending_.empty() || stop(); });
+    return TakeReport(buffer);
+}
+
+int SimulatedReceiver::TakeReport(std::span<uint8_t> buffer)
+{
     if (!plugged_) {
         return -1;
+    }
+    if (pending_.empty()) {
+        return 0;
     }
     std::vector<uint8_t> report = std::move(pending_.front());
     pending_.pop_front();
@@ -188,6 +203,12 @@ int SimulatedReceiver::Read(std::span<uint8_t> buffer, int timeoutMs)
     const size_t n = std::min(report.size(), buffer.size());
     std::copy_n(report.begin(), n, buffer.begin());
     return static_cast<int>(n);
+}
+
+void SimulatedReceiver::WakeReaders()
+{
+    std::lock_guard lock(mutex_);
+    inputChanged_.notify_all();
 }
 
 void SimulatedReceiver::Unplug()

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -88,6 +89,10 @@ public:
     // Next queued report into buffer: bytes copied (truncated to the buffer), 0 when nothing came in
     // timeoutMs of real time, -1 while unplugged. A negative time-out waits until a report or an unplug.
     int Read(std::span<uint8_t> buffer, int timeoutMs);
+    // The same without a time-out, and 0 once stop() holds; stop() is looked at again on WakeReaders.
+    int Read(std::span<uint8_t> buffer, const std::function<bool()>& stop);
+    // Blocked reads look at their stop test again.
+    void WakeReaders();
 
     // Reads and writes fail until Plug; queued reports are lost, blocked reads return at once, and
     // nothing is queued until then.
@@ -96,6 +101,8 @@ public:
     bool IsPlugged();
 
 private:
+    // Under the lock: the next queued report into buffer, 0 when none, -1 while unplugged.
+    int TakeReport(std::span<uint8_t> buffer);
     std::vector<uint8_t> BuildReport(int8_t dx, int8_t dy);
     void Queue(std::vector<uint8_t> report);
     std::vector<uint8_t> VersionAnswerReport(int version);

@@ -72,13 +72,18 @@ std::wstring CLog::GetModuleName()
     return m_moduleName;
 }
 
-bool InitLogFile(const char* programFolder, int deleteDays, int level, int localeId)
+std::string DayLogFilePath(const char* programFolder)
 {
     KMBLocalTime today = KMBLocalNow();
-    std::string folder = std::string(programFolder != nullptr ? programFolder : "") + "\\log";
     char name[32];
-    std::snprintf(name, sizeof(name), "\\%04d%02d%02d.log", today.year, today.month, today.day);
-    std::string file = folder + name;
+    std::snprintf(name, sizeof(name), "\\log\\%04d%02d%02d.log", today.year, today.month, today.day);
+    return std::string(programFolder != nullptr ? programFolder : "") + name;
+}
+
+bool InitLogFile(const char* programFolder, int deleteDays, int level, int localeId)
+{
+    std::string file = DayLogFilePath(programFolder);
+    std::string folder = file.substr(0, file.find_last_of('\\'));
 
     CLog* log = CLog::GetInstance();
     bool opened = log->Open(file.c_str(), true);

@@ -55,6 +55,9 @@ private:
     std::atomic<uint8_t> m_enable{1};
 };
 
+// "<programFolder>\log\YYYYMMDD.log" for today (local time): the file InitLogFile opens.
+std::string DayLogFilePath(const char* programFolder);
+
 // The start-up steps of the main page's InitLog: opens "<programFolder>\log\YYYYMMDD.log" for today
 // (local time), deletes log files of deleteDays days or older, applies module name, level (also
 // WriteLog's filter) and enabled flag, and logs the settings. False when the file could not be opened.

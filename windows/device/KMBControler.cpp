@@ -33,6 +33,13 @@ KMBQueueHandle g_queueHandles[kQueueHandleCount];
 // Started and stopped by the caller of InitKMBControler and ExitKMBControler only.
 KMBMutex g_threadsLock;
 std::vector<std::unique_ptr<KMBThread>> g_threads;
+// Threads a stop had to let go: they still count until they end, as they may still be inside the key
+// state machine or a function.
+std::vector<std::unique_ptr<KMBThread>> g_letGo;
+// The link stopped but the log writer still runs: what the log uses is freed when it stops.
+bool g_logPending = false;
+// Every thread of the link ended at its stop, so the queues and the pool may go with the log.
+bool g_linkEnded = false;
 
 void StartLibraryThread(const char* name, std::function<void()> body)
 {
@@ -55,14 +62,25 @@ bool StopLibraryThreads(uint32_t boundMs)
     }
     const uint64_t deadline = KMBCondVar::KMBSteadyMs() + boundMs;
     bool allEnded = true;
-    for (const std::unique_ptr<KMBThread>& thread : threads) {
+    for (std::unique_ptr<KMBThread>& thread : threads) {
         const uint64_t now = KMBCondVar::KMBSteadyMs();
         if (!thread->Join(now < deadline ? static_cast<uint32_t>(deadline - now) : 0)) {
             thread->Detach();
             allEnded = false;
+            std::lock_guard<KMBMutex> lock(g_threadsLock);
+            g_letGo.push_back(std::move(thread));
         }
     }
     return allEnded;
+}
+
+int RunningThreads(const std::vector<std::unique_ptr<KMBThread>>& threads)
+{
+    int running = 0;
+    for (const std::unique_ptr<KMBThread>& thread : threads) {
+        running += thread->Running() ? 1 : 0;
+    }
+    return running;
 }
 
 bool WaitLibraryUsers(uint32_t boundMs)
@@ -97,16 +115,34 @@ void DrainQueue(RingQ* queue, bool logNull)
     }
 }
 
+// The log writer's end and what only it still used. Under g_lifeLock.
+void StopLog()
+{
+    if (!g_logPending) {
+        return;
+    }
+    g_logPending = false;
+    // From here on WriteLog does nothing. A log thread that did not end keeps its context.
+    const bool logEnded = FreeLogContext(g_logContext);
+    g_logContext = nullptr;
+    if (!logEnded || !g_linkEnded) {
+        // A thread is still inside: leave it its queues and nodes rather than free them under it.
+        return;
+    }
+    if (RingQ* logQueue = GetDataQueue(kQueueLog)) {
+        DrainQueue(logQueue, false);
+    }
+    DestroyDataQueueMgr();
+    ExitMemPool();
+    KMBSetExiting(false);
+}
+
 }  // namespace
 
 int KMBLibraryThreadCount()
 {
     std::lock_guard<KMBMutex> lock(g_threadsLock);
-    int running = 0;
-    for (const std::unique_ptr<KMBThread>& thread : g_threads) {
-        running += thread->Running() ? 1 : 0;
-    }
-    return running;
+    return RunningThreads(g_threads) + RunningThreads(g_letGo);
 }
 
 int InitKMBControler()
@@ -114,6 +150,11 @@ int InitKMBControler()
     std::lock_guard<KMBMutex> life(g_lifeLock);
     if (g_started && !g_exitDone) {
         return 0;
+    }
+    StopLog();
+    {
+        std::lock_guard<KMBMutex> lock(g_threadsLock);
+        std::erase_if(g_letGo, [](const std::unique_ptr<KMBThread>& thread) { return !thread->Running(); });
     }
     InitMemPool();
     CreateDataQueueMgr();
@@ -157,6 +198,18 @@ int InitKMBControler()
 
 void ExitKMBControler()
 {
+    ExitKMBLink();
+    ExitKMBLog();
+}
+
+void ExitKMBLog()
+{
+    std::lock_guard<KMBMutex> life(g_lifeLock);
+    StopLog();
+}
+
+void ExitKMBLink()
+{
     std::lock_guard<KMBMutex> life(g_lifeLock);
     if (!g_started || g_exitDone) {
         return;
@@ -173,7 +226,8 @@ void ExitKMBControler()
     // Empty each queue and leave a stop node in it: blocked producers go on, consumers wake.
     for (int i = 0; i < kDataQueueCount; ++i) {
         RingQ* queue = GetDataQueue(i);
-        if (queue == nullptr) {
+        // The log writer outlives the link: its lines, this stop's first among them, stay queued.
+        if (queue == nullptr || i == kQueueLog) {
             continue;
         }
         MemNode* stop = nullptr;
@@ -213,17 +267,6 @@ void ExitKMBControler()
             handle.queue = nullptr;
         }
     }
-    // From here on WriteLog does nothing. A log thread that did not end keeps its context.
-    allEnded = FreeLogContext(g_logContext) && allEnded;
-    g_logContext = nullptr;
-    if (!allEnded) {
-        // A thread is still inside: leave it its queues and nodes rather than free them under it.
-        return;
-    }
-    if (RingQ* logQueue = GetDataQueue(kQueueLog)) {
-        DrainQueue(logQueue, false);
-    }
-    DestroyDataQueueMgr();
-    ExitMemPool();
-    KMBSetExiting(false);
+    g_linkEnded = allEnded;
+    g_logPending = true;
 }

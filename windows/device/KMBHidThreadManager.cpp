@@ -19,7 +19,7 @@ constexpr int kSendFailureLimit = 31;
 constexpr uint32_t kSendRetryPauseMs = 100;
 constexpr uint32_t kSendBatch = 256;
 constexpr uint32_t kSendBatchWaitMs = 1000;
-constexpr uint32_t kNoReceiverPollMs = 5;
+constexpr uint32_t kFailedReadPauseMs = 5;
 
 std::atomic<bool> g_exiting{false};
 
@@ -297,8 +297,7 @@ void ThreadRecvCommandFunc(KMBQueueHandle* recvQueue)
 {
     while (g_bIsRunning.load()) {
         if (!GetCommandHid()) {
-            // No receiver open: poll every 5 ms without taking a node.
-            KMBSleepWhileRunning(kNoReceiverPollMs, kParkReader);
+            KMBWaitForReceiver();
             continue;
         }
         MemNode* node = nullptr;
@@ -311,9 +310,13 @@ void ThreadRecvCommandFunc(KMBQueueHandle* recvQueue)
         std::memset(node->data, 0, static_cast<size_t>(node->capacity));
         int length = 0;
         if (RecvFrom(GetCommandHid(), node->data, static_cast<uint32_t>(node->capacity), &length) == -1) {
-            // No receiver open: poll every 5 ms.
             KMB_MEM_FREE(node);
-            KMBSleepWhileRunning(kNoReceiverPollMs, kParkReader);
+            if (!GetCommandHid()) {
+                KMBWaitForReceiver();
+            } else {
+                // Still open but unreadable: the pause keeps the loop from spinning.
+                KMBSleepWhileRunning(kFailedReadPauseMs, kParkReader);
+            }
             continue;
         }
         if (length > 0 && node->data[0] == KMB_REPORT_ID && recvQueue != nullptr &&

@@ -20,6 +20,7 @@ std::atomic<uint16_t> g_currentPid{kFirstPid};
 std::atomic<int> g_libraryUsers{0};
 std::atomic<int> g_workUnderWay{0};
 std::atomic<uint64_t> g_parked[kParkCount] = {};
+std::atomic<bool> g_readerWaitsForReceiver{false};
 
 }  // namespace
 
@@ -55,7 +56,27 @@ bool KMBAtomicDevicePtr::compare_exchange_strong(KMBHidDevicePtr& expected, KMBH
 
 KMBHidDevicePtr GetCommandHid() { return g_commandhid.load(); }
 
-void SetCommandHid(KMBHidDevicePtr device) { g_commandhid.store(std::move(device)); }
+void SetCommandHid(KMBHidDevicePtr device)
+{
+    const bool opened = device != nullptr;
+    g_commandhid.store(std::move(device));
+    if (!opened) return;
+    // The reader has work now: it counts as working until it parks again, in its read.
+    if (g_readerWaitsForReceiver.load()) KMBUnpark(kParkReader);
+    KMBReceiverOpenedSignal().Set();
+}
+
+void KMBWaitForReceiver()
+{
+    KMBLinkSignal& opened = KMBReceiverOpenedSignal();
+    KMBPark(kParkReader, kParkedWithoutDeadline);
+    g_readerWaitsForReceiver.store(true);
+    // A receiver opened before the reset is seen by the test below; one opened after it sets it again.
+    opened.Reset();
+    while (g_bIsRunning.load() && !GetCommandHid()) opened.WaitUntilMs(kParkedWithoutDeadline);
+    g_readerWaitsForReceiver.store(false);
+    KMBUnpark(kParkReader);
+}
 
 uint16_t GetCurrentPid() { return g_currentPid.load(); }
 
@@ -113,6 +134,12 @@ KMBLinkSignal& KMBModeChangeSignal()
 
 void KMBSignalModeChange() { KMBModeChangeSignal().Set(); }
 
+KMBLinkSignal& KMBReceiverOpenedSignal()
+{
+    static KMBLinkSignal signal(true);
+    return signal;
+}
+
 void KMBWakeClockWaiters()
 {
     KMBClockSource* clock = KMBClockNow();
@@ -153,8 +180,9 @@ void KMBSetRunning(bool running)
     }
     g_bIsRunning.store(false);
     KMBStopSignal().Set();
-    // The heart-beat waits for a mode change, not for the stop.
+    // The heart-beat waits for a mode change and the reader for a receiver, not for the stop.
     KMBModeChangeSignal().Set();
+    KMBReceiverOpenedSignal().Set();
 }
 
 void KMBWorkQueued() { g_workUnderWay.fetch_add(1); }

@@ -87,6 +87,11 @@ bool KMBSleepWhileRunning(uint32_t ms);
 bool KMBSleepWhileRunning(uint32_t ms, KMBParkedThread slot);
 // Sets or clears the running flag; clearing it cuts every pause short.
 void KMBSetRunning(bool running);
+// Set when a receiver is opened (and when the library stops).
+KMBLinkSignal& KMBReceiverOpenedSignal();
+// The reader with no receiver open: parked until one is opened or the library stops. Looking again
+// every few milliseconds instead would wake the idle program hundreds of times a second.
+void KMBWaitForReceiver();
 // The device manager's mouse mode or heart-ban flag changed: the heart-beat thread looks again.
 void KMBSignalModeChange();
 KMBLinkSignal& KMBModeChangeSignal();

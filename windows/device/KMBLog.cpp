@@ -60,14 +60,7 @@ void ThreadWriteLogFunc(KMBLogContext* context)
         return;
     }
     CLog* log = CLog::GetInstance();
-    while (context->running.load() != 0) {
-        RingQ* queue = context->queue.load();
-        if (queue == nullptr) {
-            break;
-        }
-        void* items[kLogBatch] = {};
-        uint32_t count = 0;
-        DeRingQTimeout(queue, items, kLogBatch, &count, kLogBatchWaitMs);
+    auto write = [log](void* const* items, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
             MemNode* node = static_cast<MemNode*>(items[i]);
             if (node == nullptr) {
@@ -83,7 +76,29 @@ void ThreadWriteLogFunc(KMBLogContext* context)
                 WriteStraight("ThreadWriteLogFunc() call Mem_Free() failed");
             }
         }
+    };
+    while (context->running.load() != 0) {
+        RingQ* queue = context->queue.load();
+        if (queue == nullptr) {
+            break;
+        }
+        void* items[kLogBatch] = {};
+        uint32_t count = 0;
+        DeRingQTimeout(queue, items, kLogBatch, &count, kLogBatchWaitMs);
+        write(items, count);
         KMBSleepMs(kLogPauseMs);
+    }
+    // The gate is closed before the stop: what is queued now is all there will be, and it is the end
+    // of a shutdown's story.
+    if (RingQ* queue = context->queue.load()) {
+        for (;;) {
+            void* items[kLogBatch] = {};
+            uint32_t count = 0;
+            if (DeRingQ(queue, items, kLogBatch, &count) != 0 || count == 0) {
+                break;
+            }
+            write(items, count);
+        }
     }
 }
 

@@ -27,6 +27,10 @@ void KMBReportParser::HandleReport(DeviceMgr* devMgr, std::span<const uint8_t> r
 {
     Stamp();
     const DeviceInputReport input = KMBDecodeInputReport(report);
+    // Refused by the decoder: its zero link flags would read as unlinked and disconnect the device.
+    if (!input.valid) {
+        return;
+    }
     const bool multiDevice = g_bIsMultiDevice.load();
     const bool reboot = g_bIsReboot.load();
     const bool initComplete = g_bIsInitComplete.load();

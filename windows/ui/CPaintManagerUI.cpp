@@ -694,9 +694,12 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
             if (entry.second == thread) candidates.push_back(entry.first);
         }
     }
+    // A window without the child style is nobody's child. Under Wine IsChild asks the server, and every
+    // timer tick of the thread's top-level windows comes through here.
+    const bool child = (GetWindowLongPtrW(pMsg->hwnd, GWL_STYLE) & WS_CHILD) != 0;
     for (CPaintManagerUI* manager : candidates) {
         HWND hWnd = manager->m_hWndPaint;
-        if (!hWnd || (pMsg->hwnd != hWnd && !IsChild(hWnd, pMsg->hwnd))) continue;
+        if (!hWnd || (pMsg->hwnd != hWnd && (!child || !IsChild(hWnd, pMsg->hwnd)))) continue;
         LRESULT lRes = 0;
         if (manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes)) return true;
     }

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -188,6 +190,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // _Exit skips the flush at exit: into a file or pipe the report would still sit in the buffers.
+    std::cout.flush();
+    std::fflush(nullptr);
     // The library's threads end with the process.
     std::_Exit(EXIT_SUCCESS);
 }

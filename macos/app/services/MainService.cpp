@@ -66,7 +66,6 @@ enum AdvancedType : uint64_t {
 constexpr float kVolumeSteps[] = {2.0f, 4.0f, 0.0f, -2.0f, -4.0f};
 constexpr int32_t kScrollAmounts[] = {30, 60, 0, -30, -60};
 
-constexpr int kMirroringPort = 9527;
 constexpr char kMirroringCommand[] = "kMvekmiraScreenPlayKey";
 constexpr uint64_t kScreenPollMs = 1000;
 constexpr uint64_t kAdvancedTickMs = 100;
@@ -766,6 +765,7 @@ MAIN_SERVICE_GETTER(std::string, functionLaserHud, functionLaserHud_)
 MAIN_SERVICE_GETTER(std::string, functionMagnifyHud, functionMagnifyHud_)
 MAIN_SERVICE_GETTER(std::string, functionPostilHud, functionPostilHud_)
 MAIN_SERVICE_GETTER(std::shared_ptr<SimpleIPC>, sendIPC, sendIPC_)
+MAIN_SERVICE_GETTER(int, mirroringPort, mirroringPort_)
 
 #undef MAIN_SERVICE_GETTER
 
@@ -773,6 +773,12 @@ void MainService::setSendIPC(std::shared_ptr<SimpleIPC> ipc)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     sendIPC_ = std::move(ipc);
+}
+
+void MainService::setMirroringPort(int port)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    mirroringPort_ = port;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1182,7 +1188,7 @@ void MainService::mvekmiraScreen()
     std::shared_ptr<SimpleIPC> ipc;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!sendIPC_) sendIPC_ = std::make_shared<SimpleIPC>(kMirroringPort);
+        if (!sendIPC_) sendIPC_ = std::make_shared<SimpleIPC>(mirroringPort_);
         ipc = sendIPC_;
     }
     // Blocks for the connect and the write: outside the lock.

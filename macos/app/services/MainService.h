@@ -194,6 +194,9 @@ public:
     std::vector<std::string> lumavexionAppPath() const;
     std::shared_ptr<SimpleIPC> sendIPC() const;
     void setSendIPC(std::shared_ptr<SimpleIPC> ipc);
+    // The port the messenger is made for on first use: 9527, or one a test opened itself.
+    int mirroringPort() const;
+    void setMirroringPort(int port);
 
 private:
     using Rows = std::vector<std::shared_ptr<ConfigurationModel>>;
@@ -209,6 +212,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<SimpleIPC> sendIPC_;
+    int mirroringPort_ = 9527;
     int64_t screenCount_ = 0;
     bool isMouseRightActionHiden_ = false;
     bool isActionFirstShow_ = false;

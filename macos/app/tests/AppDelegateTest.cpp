@@ -79,6 +79,8 @@ protected:
             return std::nullopt;
         });
         statusItems_ = mk::StatusBar::system().items().size();
+        // Another copy of this test program is no instance of Nelva: each test says what runs beside it.
+        mk::Workspace::shared().setFindsOtherInstances(false);
     }
 
     void TearDown() override

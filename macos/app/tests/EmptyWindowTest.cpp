@@ -156,9 +156,12 @@ TEST_F(EmptyWindowTest, SlidesInFromTheRightAndOutToTheRightWithTheCompletionAtT
     EXPECT_EQ(blank->windowShows(), 1);
     EXPECT_EQ(blank->windowHides(), 1);
 
-    // No completion is fine too.
+    // A hide without a completion slides out all the same, from where the content now stands.
     blank->windowHidenCompletion({});
+    EXPECT_EQ(content->frame(), Rect(0, 0, 1920, 1080));
     clock_.advance(300);
+    EXPECT_EQ(content->frame(), Rect(1920, 0, 1920, 1080));
+    EXPECT_EQ(blank->windowHides(), 2);
 }
 
 TEST_F(EmptyWindowTest, ColourTypesFillTheScreen)

@@ -458,10 +458,12 @@ TEST_F(FunctionWindowsTest, MoveToAScreenWithoutAControllerIsLoggedAndDropped)
     Show(2);
     auto laser = controller_->laserSource()[0];
     const Point before = laser->laserPoint();
+    const char kDropped[] = "laserSource has no controller for screen index 1 (count 1)";
+    const size_t logged = mk::SystemLog::count(kDropped);
     State().setCurrentScreenIndex(1);
     controller_->actionViewPoint(Point{100, 100}, 2);
     EXPECT_EQ(laser->laserPoint(), before);
-    EXPECT_EQ(mk::SystemLog::count("laserSource has no controller for screen index 1 (count 1)"), 1u);
+    EXPECT_EQ(mk::SystemLog::count(kDropped), logged + 1);
 }
 
 TEST_F(FunctionWindowsTest, AnnotationStrokeCrossingScreensEndsOnOneAndGoesOnOnTheOther)

@@ -949,14 +949,26 @@ TEST_F(MainServiceTest, MirroringRequestReachesTheListener)
 
 TEST_F(MainServiceTest, MirroringMessengerIsMadeForItsPortOnFirstUse)
 {
+    SimpleIPC listener(0);
+    std::atomic<int> received{0};
+    listener.startListenWithHandler([&](const std::string&, const mk::Value&) { ++received; });
+    ASSERT_TRUE(WaitUntil([&] { return listener.isListening(); }));
+
     MainService& s = Make();
+    EXPECT_EQ(s.mirroringPort(), 9527);
+    // The machine's own port is not this test's to write to.
+    s.setMirroringPort(listener.port());
     EXPECT_EQ(s.sendIPC(), nullptr);
     s.mvekmiraScreen();
     ASSERT_NE(s.sendIPC(), nullptr);
-    EXPECT_EQ(s.sendIPC()->port(), 9527);
+    EXPECT_EQ(s.sendIPC()->port(), listener.port());
     const auto first = s.sendIPC();
     s.mvekmiraScreen();
     EXPECT_EQ(s.sendIPC(), first);
+    EXPECT_TRUE(WaitUntil([&] {
+        mk::MainLoop::runUntilIdle();
+        return received.load() == 2;
+    }));
 }
 
 TEST_F(MainServiceTest, MirroringApplicationCandidates)

@@ -79,6 +79,13 @@ protected:
             return Commands(codes).size() >= count;
         });
     }
+    // Everything queued before this call has reached the receiver: a mouse-mode command queued now is
+    // written after it.
+    bool WrittenSoFar()
+    {
+        const size_t modes = Commands({HID_CMD_MOUSE_MODE}).size();
+        return MouseModelSendCmdFunc() == 1 && WaitForCommands({HID_CMD_MOUSE_MODE}, modes + 1);
+    }
     void Link(uint8_t flags)
     {
         receiver_->SetLinkFlags(flags);
@@ -201,10 +208,12 @@ TEST_F(ControllerDeviceTest, VersionAnswerSetsTheConfigurationLevelAndAsksForVib
 TEST_F(ControllerDeviceTest, WithoutAnAnswerSixVersionRequestsGoOneSecondApart)
 {
     Link(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
-    // Time moves in 100 ms steps, so a pause that began between two steps still runs out.
+    // Time moves in 100 ms steps, so a pause that began between two steps still runs out; it moves only
+    // once what was sent so far has been written, so a request is seen at most one step late.
     std::vector<uint64_t> seenAt;
     auto stepUntil = [&](size_t count) {
         return WaitUntil([&] {
+            if (!WrittenSoFar()) return false;
             if (Commands({HID_CMD_VERSION}).size() >= count) return true;
             clock_->Advance(100);
             return false;
@@ -215,11 +224,13 @@ TEST_F(ControllerDeviceTest, WithoutAnAnswerSixVersionRequestsGoOneSecondApart)
         seenAt.push_back(clock_->NowMs());
     }
     for (size_t n = 1; n < seenAt.size(); ++n) EXPECT_GE(seenAt[n] - seenAt[n - 1], 900u) << n;
-    // A seventh request would follow at once when the last pause ran out.
-    for (int step = 0; step < 30; ++step) {
+    // A seventh request would follow at once when the last pause ran out: run the loop to its end.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (controller_->threadsRunning() == 0) return true;
         clock_->Advance(100);
-        EXPECT_FALSE(WaitUntil([&] { return Commands({HID_CMD_VERSION}).size() > 6; }, 20));
-    }
+        return false;
+    }));
+    ASSERT_TRUE(WrittenSoFar());
     EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 6u);
     EXPECT_TRUE(DeviceManager::sharedInstance().isConfigurationHigh());
     EXPECT_TRUE(Commands({HID_CMD_MOTOR}).empty());

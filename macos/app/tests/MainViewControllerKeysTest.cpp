@@ -368,6 +368,39 @@ TEST_F(ControllerKeysTest, LinkChangesSetTheKindAndTheConnection)
     EXPECT_EQ(DeviceManager::sharedInstance().deviceType(), 3u) << "the kind stays";
 }
 
+// Each linked report decides the mute afresh, whatever changed since the last: a presenter at rest
+// that is not drawing an annotation is muted; held keys, the annotation and a mouse are not.
+TEST_F(ControllerKeysTest, EveryLinkedReportDecidesTheMute)
+{
+    struct Step {
+        const char* name;
+        int keys;
+        int link;
+        uint64_t current;
+        bool shown;
+        int mute;
+    };
+    const Step steps[] = {
+        {"presenter at rest", 0, kPresenterLink, 1, false, 1},
+        {"page up held", MainViewController::iKeyUp, kPresenterLink, 1, false, 0},
+        {"released", 0, kPresenterLink, 1, false, 1},
+        {"the charging bit alone is rest", 0x80, kPresenterLink, 1, false, 1},
+        {"the annotation shown", 0, kPresenterLink, 4, true, 0},
+        {"the annotation hidden, the keys unchanged", 0, kPresenterLink, 4, false, 1},
+        {"a mouse, the keys unchanged", 0, kMouseLink, 1, false, 0},
+        {"no link: nothing is decided", 0, 0x00, 1, false, 0},
+        {"linked again as a presenter", 0, kPresenterLink, 1, false, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        service().setCurrentActionType(step.current);
+        service().setIsActionWindowShow(step.shown);
+        Report(step.keys, 0, 0, 0, step.link);
+        EXPECT_EQ(GetMouseMute(), step.mute);
+    }
+    service().setIsActionWindowShow(false);
+}
+
 TEST_F(ControllerKeysTest, WithNoReceiverEverTheFirstWatchdogTickEndsTheFunction)
 {
     Report(0);

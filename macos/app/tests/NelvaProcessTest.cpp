@@ -20,9 +20,16 @@ extern char** environ;
 
 namespace {
 
-// The built program, headless, with its Library folder in a temporary folder and no receiver.
+// The built program, headless, with its Library folder in a temporary folder and no receiver. Each
+// test runs its own copy of the executable: a program started from the same file is another instance,
+// and another run of these tests must not be one.
 class NelvaProcessTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        program_ = programFolder_.string("Nelva");
+        std::filesystem::copy_file(NELVA_EXECUTABLE, program_);
+    }
     void TearDown() override
     {
         if (pid_ > 0) {
@@ -33,18 +40,23 @@ protected:
 
     void Launch() { pid_ = Start(folder_.string(), "/dev/null"); }
 
-    // The program with its Library folder there and its standard error into the file.
-    static pid_t Start(const std::string& library, const std::string& errors)
+    // The program with its Library folder there and its standard error into the file; its bundle is
+    // the built one.
+    pid_t Start(const std::string& library, const std::string& errors) const
     {
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0) variables.push_back(*e);
+            if (std::strncmp(*e, "NELVA_LIBRARY_DIR=", 18) != 0 &&
+                std::strncmp(*e, "NELVA_BUNDLE_DIR=", 17) != 0)
+                variables.push_back(*e);
         }
         variables.push_back("NELVA_LIBRARY_DIR=" + library);
+        variables.push_back("NELVA_BUNDLE_DIR=" +
+                            std::filesystem::path(NELVA_EXECUTABLE).parent_path().string());
         std::vector<char*> envp;
         for (std::string& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
-        std::string program = NELVA_EXECUTABLE;
+        std::string program = program_;
         char* argv[] = {program.data(), nullptr};
 
         posix_spawn_file_actions_t actions;
@@ -105,6 +117,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    TempFolder programFolder_;
+    std::string program_;
     TempFolder folder_;
     pid_t pid_ = -1;
 };

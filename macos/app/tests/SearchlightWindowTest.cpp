@@ -307,12 +307,13 @@ TEST_F(SearchlightWindowTest, MagnifierShowsTheScreenEnlargedAroundTheHoleCentre
 
     struct Case {
         const char* name;
+        const char* picture;
         Point centre;  // in the window, which covers the screen
     };
     const Case cases[] = {
-        {"middle", {500, 330}},
-        {"near the left and bottom edges", {60, 40}},
-        {"near the right and top edges", {990, 610}},
+        {"middle", "magnifier_middle", {500, 330}},
+        {"near the left and bottom edges", "magnifier_low_left", {60, 40}},
+        {"near the right and top edges", "magnifier_top_right", {990, 610}},
     };
     int checked = 0;
     for (const Case& c : cases) {
@@ -323,9 +324,7 @@ TEST_F(SearchlightWindowTest, MagnifierShowsTheScreenEnlargedAroundTheHoleCentre
         controller->searchlightView()->searchlightPoint(c.centre);
         EXPECT_EQ(controller->searchlightView()->searchlightType(), HSearchlightView::kTypeMagnifier);
         mk::Image shot = mk::Screen::snapshot(1);
-        Save(shot, std::string("magnifier_") + (c.name[0] == 'm'   ? "middle"
-                                                : c.name[5] == 't' ? "low_left"
-                                                                   : "top_right"));
+        Save(shot, c.picture);
         // Each shown point q of the hole holds the picture's point centre + (q - centre) / s.
         for (Point d : {Point{0, 0}, Point{-100, 0}, Point{80, 50}, Point{0, -60}}) {
             const Point q{c.centre.x + d.x, c.centre.y + d.y};

@@ -1,9 +1,14 @@
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -64,7 +69,76 @@ void SendRaw(int port, const std::string& bytes)
     ::close(fd);
 }
 
+// While set, a connect to this listening socket's port returns only after the peer has ended the new
+// connection (its end first, then a reset): the peer gone between the connect and the write, which
+// no timing of a test's own can arrange.
+std::atomic<int> g_vanishingPeer{-1};
+
 }  // namespace
+
+extern "C" int connect(int fd, const sockaddr* address, socklen_t length)
+{
+    using Connect = int (*)(int, const sockaddr*, socklen_t);
+    static const Connect real = reinterpret_cast<Connect>(::dlsym(RTLD_NEXT, "connect"));
+    const int rc = real(fd, address, length);
+    const int listener = g_vanishingPeer.exchange(-1);
+    if (rc != 0 || listener < 0) return rc;
+    const int conn = ::accept(listener, nullptr, nullptr);
+    ::shutdown(conn, SHUT_WR);
+    pollfd ended{fd, POLLIN, 0};
+    ::poll(&ended, 1, 10000);
+    const linger reset{1, 0};
+    ::setsockopt(conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(conn);
+    pollfd gone{fd, POLLERR, 0};
+    while (::poll(&gone, 1, 10000) == 1 && !(gone.revents & (POLLERR | POLLHUP))) {
+    }
+    return 0;
+}
+
+namespace {
+
+// Listens on a free loopback port and reports the port; the socket is the caller's to close.
+int ListenOnFreePort(int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+TEST(SimpleIPCTest, APeerGoneBeforeTheWriteFailsTheSendWithoutASignal)
+{
+    int port = 0;
+    const int listener = ListenOnFreePort(port);
+    SimpleIPC ipc(port);
+    // SIGPIPE is held for this thread, so one raised stays pending for the test to see.
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &pipe, &previous), 0);
+    g_vanishingPeer.store(listener);
+    EXPECT_FALSE(ipc.sendCmd("kMvekmiraScreenPlayKey", {}));
+    EXPECT_EQ(g_vanishingPeer.load(), -1) << "the connect did not reach the peer";
+    sigset_t pending;
+    sigpending(&pending);
+    const bool raised = sigismember(&pending, SIGPIPE) == 1;
+    if (raised) {
+        int taken = 0;
+        sigwait(&pipe, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(listener);
+    EXPECT_FALSE(raised);
+}
 
 TEST(SimpleIPCTest, MirroringCommandArrivesAsCompactJsonOnOneConnection)
 {

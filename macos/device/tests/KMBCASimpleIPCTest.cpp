@@ -39,21 +39,23 @@ Bytes operator+(Bytes a, const Bytes& b)
     return a;
 }
 
-// The server side: a loopback listener on a free port that takes the client's connections.
+// The server side: a loopback listener on a free port that takes the client's connections. Bound
+// but not yet listening, it refuses them and still keeps the port from anyone else.
 class Peer {
 public:
-    Peer()
+    explicit Peer(bool listen = true)
     {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        EXPECT_EQ(::listen(listenFd_, 4), 0);
+        if (listen) Listen();
         socklen_t len = sizeof addr;
         ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
     }
+    void Listen() { EXPECT_EQ(::listen(listenFd_, 4), 0); }
     ~Peer()
     {
         CloseConnection();
@@ -73,6 +75,13 @@ public:
     {
         ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(bytes.size()));
+    }
+    // The client closed the connection within 10 s.
+    bool SawEnd()
+    {
+        pollfd p{conn_, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&p, 1, 10000) == 1 && ::recv(conn_, &byte, 1, 0) == 0;
     }
     void CloseConnection()
     {
@@ -187,18 +196,28 @@ TEST_F(KMBCASimpleIPCTest, HostileBodyLengthsAreRefused)
     EXPECT_EQ(Messages()[0].type, 8);
 }
 
-TEST(KMBCASimpleIPCStopTest, StopsWhetherConnectedOrNot)
+TEST(KMBCASimpleIPCStopTest, StopsWhetherConnectedOrNotAndStartsAfresh)
 {
-    // Nobody listens: the client keeps trying and still stops at once when asked.
-    int port = 0;
-    {
-        Peer gone;
-        port = gone.port();
-    }
-    KMBCASimpleIPC client(port);
-    client.startListenWithHandler([](int8_t, const uint8_t*, int32_t) {});
-    client.startListenWithHandler([](int8_t, const uint8_t*, int32_t) {});
+    const auto ignore = [](int8_t, const uint8_t*, int32_t) {};
+    // Nobody listens: the client keeps trying; a second start while it does is ignored.
+    Peer peer(false);
+    KMBCASimpleIPC client(peer.port());
+    client.startListenWithHandler(ignore);
+    client.startListenWithHandler(ignore);
+    client.stop();
+    EXPECT_EQ(client.socketConnectCount(), 0);
+
+    // The stop let go of the loop: the next start runs a new one, which connects once the port listens.
+    peer.Listen();
+    client.startListenWithHandler(ignore);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(WaitUntil([&] { return client.isConnect(); }));
+    EXPECT_EQ(client.socketConnectCount(), 1);
+    EXPECT_GE(client.sockfd(), 0);
+
+    // Connected: the stop closes the connection.
     client.stop();
     EXPECT_FALSE(client.isConnect());
     EXPECT_EQ(client.sockfd(), -1);
+    EXPECT_TRUE(peer.SawEnd());
 }

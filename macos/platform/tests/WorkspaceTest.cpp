@@ -53,6 +53,8 @@ bool HasProcess(int32_t pid, const std::string& name)
 
 TEST_F(WorkspaceTest, RunningApplicationsStartWithThisProgram)
 {
+    // Copies of this test program that may run beside it are not counted here.
+    Workspace::shared().setFindsOtherInstances(false);
     const auto apps = Workspace::shared().runningApplications();
     ASSERT_FALSE(apps.empty());
     EXPECT_EQ(apps.front().processIdentifier, getpid());
@@ -138,8 +140,11 @@ TEST(ProcessTableTest, SeesRealProcessesByNameAndExecutable)
     EXPECT_EQ(ProcessTable::shared().nameOfProcess(child), "sleep");
     const auto sleepers = ProcessTable::shared().processesRunningExecutable(tool);
     EXPECT_NE(std::find(sleepers.begin(), sleepers.end(), child), sleepers.end());
+    // This program is among its own executable's processes (beside any other copy running now), the
+    // child is not.
     const auto selves = ProcessTable::shared().processesRunningExecutable("/proc/self/exe");
-    EXPECT_EQ(selves, std::vector<int32_t>{static_cast<int32_t>(getpid())});
+    EXPECT_NE(std::find(selves.begin(), selves.end(), static_cast<int32_t>(getpid())), selves.end());
+    EXPECT_EQ(std::find(selves.begin(), selves.end(), child), selves.end());
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -62,6 +62,7 @@ void EndPresenterRoad(const PresenterRoad& road)
 {
     road.receiver->EmitKeys(0);
     StopClikoraInput();
+    StopClikoraLog();
 }
 
 bool StartWindowThread(std::function<bool()> create, std::function<void(const MSG&)> dispatch)

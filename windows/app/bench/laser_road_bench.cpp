@@ -4,7 +4,8 @@
 // posts the newest point to the window's thread, which moves the dot there (and repaints it if the
 // system asks). The program is Clikora's own start-up pieces (services, function manager, laser) over
 // the simulated receiver, on whatever screen the virtual display has. Every figure counts Wine's
-// server beside the program; the same run measures the floor of one wake between two threads.
+// server beside the program; the same run measures the floor of one wake between two threads and
+// Wine's cost of moving a bare window of the dot's kind once a frame.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/laser_road_bench.exe (from the build folder; it
 // needs the virtual display; NELVA_XVFB_SCREEN=3840x2160x24 for a large screen).
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,12 +134,59 @@ void PlanPath(POINT start)
     }
 }
 
+// Wine's own cost of moving a window once a frame, with no road: a bare 28-pixel top-most keyed window,
+// as the dot is, moved by a 16 ms timer. What the laser cannot go below while it follows motion.
+constexpr int kMoveFloorFrames = 180;
+constexpr UINT_PTR kMoveFloorTimer = 1;
+int g_floorMoves = 0;
+
+LRESULT CALLBACK MoveFloorProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TIMER && wParam == kMoveFloorTimer) {
+        ++g_floorMoves;
+        SetWindowPos(hWnd, HWND_TOPMOST, 400 + g_floorMoves % 600, 400, 0, 0,
+                     SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
+        if (g_floorMoves >= kMoveFloorFrames) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+void PrintMoveFloor(const WinePids& pids)
+{
+    std::thread([&] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = MoveFloorProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = L"LaserMoveFloor";
+        RegisterClassW(&wc);
+        HWND hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, wc.lpszClassName, L"",
+                                    WS_POPUP, 400, 400, 28, 28, nullptr, nullptr, wc.hInstance, nullptr);
+        if (!hWnd) return;
+        SetLayeredWindowAttributes(hWnd, RGB(255, 0, 255), 255, LWA_COLORKEY);
+        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(hWnd);
+        g_floorMoves = 0;
+        CpuMeter meter(pids.program, pids.server);
+        meter.Start();
+        SetTimer(hWnd, kMoveFloorTimer, 16, nullptr);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        std::printf("move floor, a bare 28-pixel keyed window moved once a frame: %d moves, %s\n",
+                    g_floorMoves, meter.Report().c_str());
+        DestroyWindow(hWnd);
+        UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    }).join();
+}
+
 bool Run()
 {
     const WinePids pids = FindWinePids("laser_road_bench.exe");
     std::printf("%s\n", PidsText(pids).c_str());
     std::printf("screen %d x %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     PrintWakeFloor();
+    PrintMoveFloor(pids);
 
     const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;

@@ -101,10 +101,13 @@ bool Run()
             return g_dialog != nullptr && GetZoomVeil().window != nullptr;
         },
         [invoke](const MSG& msg) {
-            const bool timed = msg.message == invoke && msg.hwnd == g_dialog && g_armed.load();
+            // Motion reaches the dialog in a posted take, or at its frame's end when it waited for it.
+            const bool timed = (msg.message == invoke || msg.message == WM_TIMER) && msg.hwnd == g_dialog &&
+                               g_armed.load();
+            const int drawsBefore = g_zoom->GetDialog()->GetDrawCount();
             const auto drawn = DispatchTimed(msg, timed, g_drawWallUs, g_drawCpuMs);
             if (timed) {
-                ++g_draws;
+                g_draws += static_cast<size_t>(g_zoom->GetDialog()->GetDrawCount() - drawsBefore);
                 NoteDraw(drawn);
             }
         });
@@ -168,7 +171,8 @@ bool Run()
 
     std::printf("magnifier road at %d reports/s, %d reports\n", kRatePerSecond, kReports);
     PrintLatency("report readable -> magnifier moved and redrawn on its thread", run.emitted, g_drawn);
-    std::printf("  moves handled on the window's thread while armed: %zu, each %.0f us (%.0f us CPU)\n",
+    std::printf("  redraws on the window's thread while armed: %zu, each %.0f us (%.0f us CPU) with the "
+                "takes and frame ends around them\n",
                 g_draws, g_draws ? g_drawWallUs / g_draws : 0.0,
                 g_draws ? g_drawCpuMs * 1000.0 / g_draws : 0.0);
     PrintRoadCpu(run, kReports);

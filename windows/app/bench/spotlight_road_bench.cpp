@@ -6,7 +6,8 @@
 // spotlight window) over the simulated receiver. Every figure counts Wine's server beside the program.
 // The same run measures the floors: one wake between two threads, Wine's cost of painting a bare
 // full-monitor layered window once a frame with and without the colour key, and the cost of pacing
-// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped.
+// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped. The
+// painted run also counts the pixels each paint of the window covers, beside the hole's area.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/spotlight_road_bench.exe (from the build folder;
 // it needs the virtual display).
@@ -25,7 +26,9 @@
 #include "windows/app/bench/PresenterRoad.h"
 #include "windows/app/functions/CPresenterSearchLight.h"
 #include "windows/app/functions/FunctionMgr.h"
+#include "windows/app/functions/Searchlight_UI.h"
 #include "windows/app/program/ClikoraServices.h"
+#include "windows/app/settings/CPresenterConfig.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
@@ -50,6 +53,9 @@ size_t g_appliedCount = 0;
 // Window thread only: what handling the spotlight's paints cost, flush to the display included.
 double g_paintWallUs = 0;
 double g_paintCpuMs = 0;
+// Window thread only: pixels the spotlight's paints covered (the rectangle each paint repaints).
+double g_paintedPixels = 0;
+double g_paintedPixelsMax = 0;
 HWND g_spotWindow = nullptr;
 
 // Moves the spotlight took before the run was armed.
@@ -93,6 +99,15 @@ private:
 };
 
 TimedSpotlight* g_spot = nullptr;
+
+// The hole's area from the settings the spotlight shows with.
+double HoleArea()
+{
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    const SearchlightHole hole =
+        ComputeSearchlightHole({0, 0}, config->GetSearchlightWidth(), config->GetSearchlightAspectRatio(), 0);
+    return double(hole.rect.right - hole.rect.left) * double(hole.rect.bottom - hole.rect.top);
+}
 
 // Sees each message the window's thread takes from its queue.
 LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
@@ -242,8 +257,14 @@ bool Run()
                 ValidateRect(msg.hwnd, nullptr);
                 return;
             }
-            DispatchTimed(msg, msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load(),
-                          g_paintWallUs, g_paintCpuMs);
+            const bool spotPaint = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
+            RECT update;
+            if (spotPaint && GetUpdateRect(msg.hwnd, &update, FALSE)) {
+                const double pixels = double(update.right - update.left) * double(update.bottom - update.top);
+                g_paintedPixels += pixels;
+                g_paintedPixelsMax = std::max(g_paintedPixelsMax, pixels);
+            }
+            DispatchTimed(msg, spotPaint, g_paintWallUs, g_paintCpuMs);
         });
     if (!created) return Fail("the spotlight window was not created (is there a display?)");
 
@@ -260,6 +281,7 @@ bool Run()
             g_appliedCount = 0;
             g_paintStamps.Reset();
             g_paintWallUs = g_paintCpuMs = 0;
+            g_paintedPixels = g_paintedPixelsMax = 0;
             std::fill(g_applied.begin(), g_applied.end(), Clock::time_point{});
         });
         g_moves.store(0);
@@ -289,6 +311,13 @@ bool Run()
                 "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's "
                 "thread)\n",
                 paints, paints ? g_paintWallUs / paints : 0.0, paints ? g_paintCpuMs * 1000.0 / paints : 0.0);
+            const double moves = static_cast<double>(std::max<size_t>(g_moves.load(), 1));
+            std::printf(
+                "  pixels painted: %.0f a paint on average, %.0f at most, %.0f a move; the hole is %.0f "
+                "pixels (a paint covers %.2f holes), the monitor %d\n",
+                paints ? g_paintedPixels / paints : 0.0, g_paintedPixelsMax, g_paintedPixels / moves,
+                HoleArea(), paints && HoleArea() > 0 ? g_paintedPixels / paints / HoleArea() : 0.0,
+                GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN));
         }
         PrintRoadCpu(run.cpuText, run.emitterCpuMs, percent, wallMs, kReports);
     };

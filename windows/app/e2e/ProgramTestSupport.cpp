@@ -218,5 +218,23 @@ bool ProgramTest::WaitForExit(const Program& program)
     if (!WaitForExit(program)) return ::testing::AssertionFailure() << "still running after the tray's close";
     const DWORD code = ExitCode(program.process);
     if (code != 0) return ::testing::AssertionFailure() << "ended with " << code;
+    return ShutdownLogged();
+}
+
+::testing::AssertionResult ProgramTest::ShutdownLogged()
+{
+    // The last shutdown in the folder's log: the link first, then the windows' threads, each line kept.
+    const std::string log = LogText(folder_.path());
+    size_t at = log.rfind("ExitKMBControler() Statr");
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "no shutdown logged:\n" << log;
+    for (const char* line : {"DeleteBlankScreen", "CreateBlankScreenThread() End"}) {
+        at = log.find(line, at);
+        if (at == std::string::npos) {
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order:\n" << log;
+        }
+    }
+    if (log.find("CMainPageUI::CreateModelThread Exit", log.rfind("ExitKMBControler() Statr")) ==
+        std::string::npos)
+        return ::testing::AssertionFailure() << "the message-box thread's end missing:\n" << log;
     return ::testing::AssertionSuccess();
 }

@@ -110,6 +110,8 @@ protected:
     bool WaitForExit(const Program& program);
     // The tray's close entry ends the program, and cleanly.
     ::testing::AssertionResult EndsFromTheTray(HWND mainWindow, const Program& program);
+    // The folder's log tells the last shutdown in order, up to the ends of the windows' threads.
+    ::testing::AssertionResult ShutdownLogged();
 
     TempFolder folder_;
 

@@ -2,10 +2,14 @@
 // keyboard hook into a fresh program folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <shlobj.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +163,27 @@ TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
     ASSERT_TRUE(
         WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, std::chrono::seconds(5), kPoll));
 
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
+}
+
+// Alt+F4 and the system menu's close hide the main window as its close button does: the program runs
+// on in the tray, with its window, until the tray's close entry ends it in order.
+TEST_F(ClikoraProgram, SystemCloseHidesToTheTray)
+{
+    Program program = Start(L"Clikora.exe");
+    HWND mainWindow = WaitForMainWindow(program);
+    ASSERT_NE(mainWindow, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(mainWindow); }, std::chrono::seconds(5), kPoll));
+        // Still there a while later, window and all.
+        Sleep(500);
+        EXPECT_FALSE(Exited(program.process));
+        EXPECT_TRUE(IsWindow(mainWindow));
+        PostMessageW(mainWindow, kTrayNotify, 0, WM_LBUTTONDOWN);
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, std::chrono::seconds(5), kPoll));
+    }
     ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 
@@ -377,6 +402,56 @@ TEST_F(ClikoraProgram, CustomKeyShowsTheBlankScreenAndATypedKeyHidesIt)
         << LogText(folder_.path());
 
     ASSERT_TRUE(EndsFromTheTray(mainWindow, sim));
+}
+
+// Clikora.exe itself faulting (a thread of it runs into memory that is not there): the crash reporter
+// leaves a report folder with the minidump and the day's log from the program's "log" folder.
+TEST_F(ClikoraProgram, AFaultLeavesAReportWithTheDumpAndTheDaysLog)
+{
+    // A version of its own: the reports go to a folder of their own.
+    const std::string version =
+        "e2e." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
+    std::ofstream(folder_.child("SetupVersion.txt"), std::ios::binary) << version << "\r\n";
+    wchar_t localAppData[MAX_PATH] = {};
+    ASSERT_TRUE(
+        SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
+    const fs::path reports =
+        fs::path(localAppData) / "CrashRpt" / "UnsentCrashReports" / ("Presenter_" + version);
+
+    Program program = Start(L"Clikora.exe");
+    HWND mainWindow = WaitForMainWindow(program);
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogText(folder_.path()).find("CMainPageUI::InitLog") != std::string::npos; },
+                  std::chrono::seconds(10), kPoll));
+
+    void* nowhere = VirtualAllocEx(program.process, nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(nowhere, nullptr);
+    HANDLE thread = CreateRemoteThread(
+        program.process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(nowhere), nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    CloseHandle(thread);
+    // The report takes a while under Wine: the dump and the picture of the screen.
+    ASSERT_TRUE(WaitUntil([&] { return Exited(program.process); }, std::chrono::seconds(60), kPoll));
+    EXPECT_EQ(ExitCode(program.process), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(reports, error)) found.push_back(entry.path());
+    ASSERT_EQ(found.size(), 1u) << reports.string();
+    auto read = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(found[0] / "crashdump.dmp").substr(0, 4), "MDMP");
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char day[32];
+    snprintf(day, sizeof(day), "%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+    const std::string attached = read(found[0] / day);
+    EXPECT_NE(attached.find("CMainPageUI::InitLog"), std::string::npos) << attached;
+    EXPECT_EQ(read(folder_.child("log") / day).rfind(attached, 0), 0u) << "not the program's log";
+    fs::remove_all(reports, error);
 }
 
 TEST_F(ClikoraProgram, StartedHiddenAfterTheFirstRunHidesItsWindow)

@@ -39,8 +39,13 @@ TEST_F(LaserProgram, FunToTheLaserDoShowsMotionMovesReleaseHides)
     HWND laser = nullptr;
     ASSERT_TRUE(WaitForWindows(sim, {{&mainWindow, L"CMainControl"}, {&laser, L"DigitalLaser_UI"}}));
     RECT rc{};
-    ASSERT_TRUE(GetWindowRect(laser, &rc));
-    EXPECT_TRUE(SameRect({0, 0, 0, 0}, rc)) << "made shrunk to nothing";
+    // Found as soon as it exists: the program shrinks it right after.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return GetWindowRect(laser, &rc) && SameRect({0, 0, 0, 0}, rc);
+        },
+        std::chrono::seconds(10), kPoll))
+        << "made shrunk to nothing";
 
     // Before any key: the main window opens on the function settings (the spotlight's sub-page): the
     // demonstration layer previews the spotlight over it, the main window showing through the hole.

@@ -29,21 +29,26 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
     // The first motion only places the pen (a zero motion is no motion); each one after draws a segment.
     ScriptEvent doGo(L"PostilE2E_Do");
     ScriptEvent moveGo(L"PostilE2E_Move");
+    ScriptEvent rightGo(L"PostilE2E_Right");
+    ScriptEvent downGo(L"PostilE2E_Down");
     ScriptEvent releaseGo(L"PostilE2E_Release");
     ScriptEvent funGo(L"PostilE2E_Fun");
-    const Program sim =
-        StartSim("postil.txt",
-                 kLinkPresenterSteps + FunPresses(1) +
-                     "await PostilE2E_Do\npress do\nawait PostilE2E_Move\nmotion -1 0\nwait 100\nmotion " +
-                     std::to_string(kRight) + " 0\nwait 100\nmotion 0 " + std::to_string(kDown) +
-                     "\nawait PostilE2E_Release\nrelease\nwait 100\nmotion -50 0\n"
-                     "await PostilE2E_Fun\npress fun\nrelease\n");
+    const std::string steps = kLinkPresenterSteps + FunPresses(1) + "await PostilE2E_Do\npress do\n" +
+                              "await PostilE2E_Move\nmotion -1 0\n" + "await PostilE2E_Right\nmotion " +
+                              std::to_string(kRight) + " 0\n" + "await PostilE2E_Down\nmotion 0 " +
+                              std::to_string(kDown) + "\n" +
+                              "await PostilE2E_Release\nrelease\nwait 100\nmotion -50 0\n" +
+                              "await PostilE2E_Fun\npress fun\nrelease\n";
+    const Program sim = StartSim("postil.txt", steps);
     ASSERT_NE(sim.process, nullptr);
     HWND mainWindow = WaitForMainWindow(sim);
     ASSERT_NE(mainWindow, nullptr);
     HWND overlay = WaitForWindow(sim, L"CPostilWnd", false);
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(WindowRect(overlay).right - WindowRect(overlay).left, 0) << "made shrunk";
+    // Found as soon as it exists: the program shrinks it right after.
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).right - WindowRect(overlay).left == 0; },
+                          std::chrono::seconds(10), kPoll))
+        << "made shrunk";
 
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     // The function point starts at the centre of the (only) monitor; the first motion moves it a pixel left.
@@ -68,10 +73,25 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
                           std::chrono::seconds(15), kPoll))
         << LogText(folder_.path());
 
-    // Motion with Do held draws: right, then down, from the point the first motion placed.
-    moveGo.Set();
+    // Motion with Do held draws: right, then down, from the point the first motion placed. Each motion
+    // goes once the pencil shows the last one taken: motion the program has not yet taken would be
+    // joined into one move, a diagonal.
     const POINT corner{start.x + kRight, start.y};
     const POINT end{corner.x, corner.y + kDown};
+    HWND pencil = nullptr;
+    auto pencilAt = [&](POINT p) {
+        return WaitUntil(
+            [&] {
+                pencil = FindWindowOf(sim.id, L"CPostilPencilUI");
+                return pencil != nullptr && SameRect(WindowRect(pencil), {p.x, p.y, p.x + 32, p.y + 32});
+            },
+            std::chrono::seconds(10), kPoll);
+    };
+    moveGo.Set();
+    ASSERT_TRUE(pencilAt(start)) << LogText(folder_.path());
+    rightGo.Set();
+    ASSERT_TRUE(pencilAt(corner)) << LogText(folder_.path());
+    downGo.Set();
     auto drawn = [&](const ScreenCapture& s) {
         for (int x = start.x + 20; x <= corner.x - 20; x += 20) {
             for (int dy : {-3, 0, 2})
@@ -94,13 +114,7 @@ TEST_F(PostilProgram, FunPicksItDoFreezesMotionDrawsReleaseKeepsItFunHidesIt)
         << LogText(folder_.path());
     shot.SavePng((kBinaryDir / "clikora_e2e_postil.png").wstring());
     // The pencil sits on the last point.
-    HWND pencil = FindWindowOf(sim.id, L"CPostilPencilUI");
-    ASSERT_NE(pencil, nullptr);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return SameRect(WindowRect(pencil), {end.x, end.y, end.x + 32, end.y + 32});
-        },
-        std::chrono::seconds(5), kPoll));
+    EXPECT_TRUE(pencilAt(end));
 
     // Letting go of Do leaves the annotation up, strokes and all; motion without Do moves the pencil only.
     releaseGo.Set();

@@ -132,6 +132,12 @@ void CBlankScreenUI::RestoreCursor()
 
 void CBlankScreenUI::OnSlideTimer()
 {
+    {
+        // Hidden and slid away, a tick has nothing to do: asking for the monitors every 30 ms would be
+        // most of what the idle program costs.
+        CLockGuard guard(BlankScreenLock());
+        if (!m_bShown && (!m_bSlideUp || m_rcWindow.height <= 0)) return;
+    }
     MonitorRect display;
     int displayWidth = 0;
     int displayHeight = 0;
@@ -179,6 +185,15 @@ LRESULT CBlankScreenUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BO
         OnSlideTimer();
         bHandled = TRUE;
     }
+    return 0;
+}
+
+LRESULT CBlankScreenUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // Alt+F4 on the cover: it goes as a key would take it, but the window and its thread stay for the
+    // next press. Only DeleteBlankScreen ends them.
+    bHandled = TRUE;
+    HideBlankScreen();
     return 0;
 }
 
@@ -281,6 +296,6 @@ void DeleteBlankScreen()
     WriteLog(KMB_LOG_INFO, "DeleteBlankScreen");
     SharedBlankScreen& shared = Shared();
     CLockGuard guard(shared.lock);
-    // Close posts, so the window's thread is never waited for here.
-    shared.link.Post([window = shared.window] { window->Close(); });
+    // Posted, so the window's thread is never waited for here; destroyed, as a close only hides it.
+    shared.link.Post([window = shared.window] { DestroyWindow(window->GetHWND()); });
 }

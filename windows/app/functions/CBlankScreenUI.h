@@ -48,6 +48,7 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return m_skinFile; }
     LPCWSTR GetWindowClassName() const override { return L"CBlankScreenUI"; }
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:
     friend DWORD WINAPI CreateBlankScreenThread(LPVOID);

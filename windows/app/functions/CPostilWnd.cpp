@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/util/ImageUtils.h"
@@ -20,6 +21,8 @@ constexpr int kTipHeight = 150;
 constexpr int kRainbowTop = 250;
 // Anti-aliasing reaches a pixel past the pen on each side.
 constexpr int kEdgeMargin = 2;
+// Points kept while the overlay gets its picture: far more than the move queue holds.
+constexpr size_t kEarlyPointsMax = 1024;
 
 int Clamp250(int value) { return std::min(std::max(value, 0), kRainbowTop); }
 
@@ -180,6 +183,20 @@ public:
 
     COLORREF PixelAt(int x, int y) const { return m_dc ? GetPixel(m_dc, x, y) : CLR_INVALID; }
 
+    // Under the lock: the stroke goes on from the last point to client, its colour stepping with the
+    // distance. The rectangle drawn on, empty without a picture or a last point.
+    RECT StrokeTo(POINT client)
+    {
+        RECT touched{0, 0, 0, 0};
+        if (last.x != 0 || last.y != 0) {
+            UpdatePostilColor(colorMode, &previousMode, std::abs(client.x - last.x),
+                              std::abs(client.y - last.y), &color);
+            if (HasPicture()) touched = DrawSegment(last, client, penWidth, color);
+        }
+        last = client;
+        return touched;
+    }
+
     mutable CriticalSection lock;
     // Under the lock.
     MonitorRect display;
@@ -190,6 +207,9 @@ public:
     PostilRgb color;
     RECT dirty{0, 0, 0, 0};
     bool flushQueued = false;
+    // Screen points the move thread brought after a show and before the overlay had its picture: the
+    // stroke starts where the remote was, so they are drawn once it has.
+    std::vector<POINT> early;
 
 private:
     HBITMAP m_bitmap = nullptr;
@@ -301,6 +321,7 @@ bool CPostilWnd::Show(POINT point)
     {
         CLockGuard guard(m_canvas->lock);
         m_canvas->last = {0, 0};
+        m_canvas->early.clear();
     }
     std::shared_ptr<CPostilCanvas> canvas = m_canvas;
     CPostilOverlayUI* overlay = m_pOverlay;
@@ -335,6 +356,8 @@ void CPostilWnd::ShowOverlay(CPostilOverlayUI* overlay, CPostilCanvas* canvas)
         canvas->last = {0, 0};
         canvas->dirty = {0, 0, 0, 0};
         canvas->Build(frozen, display.x - left, display.y - top, display);
+        for (const POINT& point : canvas->early) canvas->StrokeTo({point.x - display.x, point.y - display.y});
+        canvas->early.clear();
     }
     if (frozen) DeleteObject(frozen);
     SendMessageW(hWnd, WM_POSTIL_SHOWN, 0, 0);
@@ -348,6 +371,7 @@ void CPostilWnd::Hide()
     {
         CLockGuard guard(m_canvas->lock);
         m_canvas->last = {0, 0};
+        m_canvas->early.clear();
     }
     CPostilPencilUI* pencil = m_pPencil;
     if (pencil) m_pencilLink.Call([pencil] { pencil->Shrink(); });
@@ -380,18 +404,14 @@ void CPostilWnd::DrawTo(POINT point)
     {
         CLockGuard guard(m_canvas->lock);
         CPostilCanvas& canvas = *m_canvas;
-        const POINT client{point.x - canvas.display.x, point.y - canvas.display.y};
-        if (canvas.last.x != 0 || canvas.last.y != 0) {
-            UpdatePostilColor(canvas.colorMode, &canvas.previousMode, std::abs(client.x - canvas.last.x),
-                              std::abs(client.y - canvas.last.y), &canvas.color);
-            if (canvas.HasPicture()) {
-                const RECT touched = canvas.DrawSegment(canvas.last, client, canvas.penWidth, canvas.color);
-                UnionRect(&canvas.dirty, &canvas.dirty, &touched);
-                flush = !canvas.flushQueued && !IsRectEmpty(&canvas.dirty);
-                if (flush) canvas.flushQueued = true;
-            }
+        if (!canvas.HasPicture()) {
+            if (canvas.early.size() < kEarlyPointsMax) canvas.early.push_back(point);
+            return;
         }
-        canvas.last = client;
+        const RECT touched = canvas.StrokeTo({point.x - canvas.display.x, point.y - canvas.display.y});
+        UnionRect(&canvas.dirty, &canvas.dirty, &touched);
+        flush = !canvas.flushQueued && !IsRectEmpty(&canvas.dirty);
+        if (flush) canvas.flushQueued = true;
     }
     if (!flush) return;
     // Segments drawn before this runs join the same rectangle: one invalidation for all of them.

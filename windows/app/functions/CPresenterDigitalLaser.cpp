@@ -209,7 +209,8 @@ bool CPresenterDigitalLaser::CircleActionThread()
         }
         case KMB_LASER_CMD_MOVE: {
             if (!window) break;
-            PostLatestPoint(link, m_move, at, [window](POINT point) { window->CentreOn(point); });
+            PostLatestPoint(link, m_move, at,
+                            [window](const std::shared_ptr<PendingMove>& moves) { window->TakeMove(moves); });
             break;
         }
         case KMB_LASER_CMD_BIGGER:

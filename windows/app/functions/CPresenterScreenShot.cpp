@@ -11,6 +11,8 @@ namespace {
 // The library calls back on its own thread, whichever capture is running.
 CriticalSection g_savingLock;
 bool g_saving = false;
+// The function whose capture thread runs; its capture reports its start through the callback.
+CPresenterScreenShot* g_capturing = nullptr;
 
 }  // namespace
 
@@ -30,6 +32,8 @@ CPresenterScreenShot::~CPresenterScreenShot()
         if (cancel) cancel();
     }
     CloseHandle(thread);
+    CLockGuard guard(g_savingLock);
+    if (g_capturing == this) g_capturing = nullptr;
 }
 
 void* CPresenterScreenShot::Export(const char* name)
@@ -61,6 +65,10 @@ bool CPresenterScreenShot::Show(POINT)
         // Set here, not by the thread, so that a second show before the thread runs finds it.
         m_running = true;
         if (m_thread) CloseHandle(m_thread);
+        {
+            CLockGuard capturing(g_savingLock);
+            g_capturing = this;
+        }
         m_thread = CreateThread(nullptr, 0, OnCreateScreenShotThread, this, 0, nullptr);
         if (!m_thread) m_running = false;
     }
@@ -115,9 +123,22 @@ void CPresenterScreenShot::SetSaving(bool saving)
 int CPresenterScreenShot::OnCallBackFunction(int event)
 {
     switch (event) {
-        case KMB_SCREEN_SHOT_INI:
+        case KMB_SCREEN_SHOT_INI: {
             WriteLog(KMB_LOG_INFO, "OnCallBackFunction KMB_SCREEN_SHOT_INI");
+            // A hide that came before the capture began found nothing to cancel: the capture ends now.
+            CPresenterScreenShot* capturing = nullptr;
+            {
+                CLockGuard guard(g_savingLock);
+                capturing = g_capturing;
+            }
+            if (capturing && !capturing->m_shown) {
+                if (auto cancel = reinterpret_cast<CancelSnapshotProc>(capturing->Export("CancelSnapshot"))) {
+                    WriteLog(KMB_LOG_INFO, "CPresenterScreenShot::Release SnapshotCancelInterFace");
+                    cancel();
+                }
+            }
             break;
+        }
         case KMB_SCREEN_SHOT_COMPLETE:
             WriteLog(KMB_LOG_INFO, "OnCallBackFunction KMB_SCREEN_SHOT_COMPLETE");
             break;

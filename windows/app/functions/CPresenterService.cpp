@@ -6,6 +6,7 @@
 #include "core/KMBProtocol.h"
 #include "core/KMBSingleton.h"
 #include "windows/app/functions/AppActions.h"
+#include "windows/app/functions/CustomKeyActions.h"
 #include "windows/app/functions/FunctionMgr.h"
 #include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -259,7 +260,12 @@ void CPresenterService::DealWithRightKey()
 void CPresenterService::DealWithPageDownCustom(int kind)
 {
     if (m_customPressed) return;
-    PushKey(CMD_KEY_MSM, 0, kind, 1, 0, kHideMainAndBlank, 0, 1);
+    // The blank-screen action shows or hides the cover itself, at once: the record's hide, run later on
+    // the function manager's thread, would take a cover it just showed away again.
+    const bool blankScreenAction =
+        CPresenterConfig::GetInstance()->GetCustomKey(1) == KMB_CUSTOM_BLANK_SCREEN;
+    PushKey(CMD_KEY_MSM, 0, kind, 1, 0, blankScreenAction ? KMB_KEY_HIDE_MAIN_WINDOW : kHideMainAndBlank, 0,
+            1);
     GetAppActions()->OnPressPageDownKey(1);
     m_customPressed = true;
 }

@@ -28,7 +28,7 @@ std::wstring DigitalLaserImage(int colour, int scale)
 int DigitalLaserScale(int width) { return std::clamp(width / kDigitalLaserUnit, 0, kMaxScale); }
 
 DigitalLaser_UI::DigitalLaser_UI(StopFunctionCallback stopFunction)
-    : m_stopFunction(std::move(stopFunction)), m_movePacer(kFrameTimerId)
+    : m_stopFunction(std::move(stopFunction)), m_moves(kFrameTimerId)
 {
 }
 
@@ -63,7 +63,7 @@ void DigitalLaser_UI::SetPicture()
 
 void DigitalLaser_UI::Place(POINT centre, UINT flags)
 {
-    m_movePacer.Went();
+    m_moves.Went();
     SetWindowPos(m_hWnd, HWND_TOPMOST, centre.x - m_width / 2, centre.y - m_height / 2, m_width, m_height,
                  SWP_NOACTIVATE | flags);
 }
@@ -105,27 +105,18 @@ void DigitalLaser_UI::SetWidthAndHeight(int width, int height, int x, int y)
     m_pm.Invalidate();
 }
 
-void DigitalLaser_UI::CentreOn(POINT point)
+void DigitalLaser_UI::TakeMove(const std::shared_ptr<PendingMove>& moves)
 {
-    if (!m_out) return;
-    m_pendingMove = point;
-    m_movePending = true;
-    if (m_movePacer.MayGoNow(m_hWnd)) ApplyPendingMove();
-}
-
-void DigitalLaser_UI::ApplyPendingMove()
-{
-    if (!m_movePending || !m_out) return;
-    m_movePending = false;
+    POINT point;
+    if (!m_out) {
+        moves->queued.store(false);
+        return;
+    }
     // The picture moves with the window; nothing needs painting again.
-    Place(m_pendingMove, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_moves.Take(m_hWnd, moves, &point)) Place(point, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void DigitalLaser_UI::DropPendingMove()
-{
-    m_movePending = false;
-    m_movePacer.Cancel(m_hWnd);
-}
+void DigitalLaser_UI::DropPendingMove() { m_moves.Drop(m_hWnd); }
 
 void DigitalLaser_UI::Notify(DuiLib::TNotifyUI&) {}
 
@@ -135,9 +126,13 @@ LRESULT DigitalLaser_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, B
     if (uMsg == WM_RBUTTONUP) {
         WriteLog(KMB_LOG_INFO, "DigitalLaser_UI::HandleCustomMessage WM_RBUTTONUP StopFunction()");
         if (m_stopFunction) m_stopFunction(1);
-    } else if (m_movePacer.IsFrameEnd(m_hWnd, uMsg, wParam)) {
-        ApplyPendingMove();
-        bHandled = TRUE;
+    } else {
+        bool held = false;
+        POINT point;
+        if (m_moves.IsFrameEnd(m_hWnd, uMsg, wParam, &held, &point)) {
+            if (held && m_out) Place(point, SWP_NOSIZE | SWP_NOZORDER);
+            bHandled = TRUE;
+        }
     }
     return 0;
 }

@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "windows/app/functions/Searchlight_UI.h"
-#include "windows/app/util/FramePacer.h"
+#include "windows/app/util/PendingMove.h"
 #include "windows/ui/UIlib.h"
 
 // Magenta as a COLORREF: the window's background, keyed out so that only the disc shows.
@@ -31,12 +32,14 @@ public:
     void Hide();
     // A new size and picture, centred on x, y while the dot is out.
     void SetWidthAndHeight(int width, int height, int x, int y);
-    // Motion: the dot's centre goes to the point, its size stays. At most one move per display frame;
-    // a move within the frame of the last one waits for the frame's end, and only the newest point
-    // goes then.
-    void CentreOn(POINT point);
+    // Motion (posted by PostLatestPoint): the dot's centre goes to the newest point, its size stays. At
+    // most one move per display frame; a take within the frame of the last move holds the motion until
+    // the frame's end, and only the newest point goes then.
+    void TakeMove(const std::shared_ptr<PendingMove>& moves);
 
     bool IsOut() const { return m_out; }
+    // A move waits for the frame's end.
+    bool MoveWaits() const { return m_moves.Waits(); }
     const std::wstring& GetImage() const { return m_image; }
 
     void InitWindow() override;
@@ -54,7 +57,6 @@ private:
     void Place(POINT centre, UINT flags);
     // Forgets a move still waiting for the frame's end: what comes now places the dot itself.
     void DropPendingMove();
-    void ApplyPendingMove();
 
     DuiLib::CDuiString m_skinFile = L"DigitalLaserUI.xml";
     DuiLib::CControlUI* m_pBackground = nullptr;
@@ -70,7 +72,5 @@ private:
     std::wstring m_image;
 
     // Move pacing: under Wine each move of the window costs about half a millisecond on this thread.
-    POINT m_pendingMove = {0, 0};
-    bool m_movePending = false;
-    FramePacer m_movePacer;
+    PacedTake m_moves;
 };

@@ -273,7 +273,8 @@ void KMBMagnifyManager::DoMove(int type, POINT point)
     if (m_state.Get() != kShown || !m_pDialog) return;
     ZoomDialog* dialog = m_pDialog;
     if (type == kMoveMove) {
-        PostLatestPoint(m_link, m_pending, point, [dialog](POINT at) { dialog->MoveTo(at); });
+        PostLatestPoint(m_link, m_pending, point,
+                        [dialog](const std::shared_ptr<PendingMove>& moves) { dialog->TakeMove(moves); });
         return;
     }
     if (type != kMoveBigger && type != kMoveSmaller) return;

@@ -18,6 +18,7 @@ namespace {
 constexpr LONG_PTR kStyleMask = static_cast<LONG_PTR>(0xFF33FFFF);
 constexpr int kMarkHalf = 14;
 constexpr int kMarkSize = 28;
+constexpr UINT_PTR kFrameTimerId = 0x200E;
 const wchar_t kMarkFile[] = L".\\ImgRes\\button\\FunctionSet\\Mouse_Center.png";
 
 // The dialog's template, made in code so that every program linking the magnifier has it: a pop-up
@@ -56,7 +57,10 @@ ZoomSource ComputeZoomSource(POINT inImage, int width, int height, float factor)
     return source;
 }
 
-ZoomDialog::ZoomDialog(ZoomStopCallback stopFunction) : m_stopFunction(std::move(stopFunction)) {}
+ZoomDialog::ZoomDialog(ZoomStopCallback stopFunction)
+    : m_stopFunction(std::move(stopFunction)), m_moves(kFrameTimerId)
+{
+}
 
 ZoomDialog::~ZoomDialog()
 {
@@ -121,6 +125,12 @@ INT_PTR ZoomDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         m_pm.MessageHandler(uMsg, wParam, lParam, ignored);
         return TRUE;
     }
+    bool held = false;
+    POINT point;
+    if (m_moves.IsFrameEnd(m_hDlg, uMsg, wParam, &held, &point)) {
+        if (held) MoveTo(point);
+        return TRUE;
+    }
     switch (uMsg) {
         case WM_ERASEBKGND:
             SetWindowLongPtrW(m_hDlg, DWLP_MSGRESULT, 1);
@@ -172,6 +182,16 @@ void ZoomDialog::MoveTo(POINT point)
     Draw(point);
 }
 
+void ZoomDialog::TakeMove(const std::shared_ptr<PendingMove>& moves)
+{
+    POINT point;
+    if (!m_bShown) {
+        moves->queued.store(false);
+        return;
+    }
+    if (m_moves.Take(m_hDlg, moves, &point)) MoveTo(point);
+}
+
 void ZoomDialog::Resize(int width, int height, POINT point)
 {
     m_width = width;
@@ -183,6 +203,7 @@ void ZoomDialog::Resize(int width, int height, POINT point)
 
 void ZoomDialog::Hide()
 {
+    m_moves.Drop(m_hDlg);
     m_bShown = false;
     m_bHasLast = false;
     if (m_hDlg) {
@@ -355,6 +376,7 @@ void ZoomDialog::Place(POINT point)
 
 void ZoomDialog::Draw(POINT point)
 {
+    m_moves.Went();
     m_lastPoint = point;
     m_bHasLast = true;
     if (!m_screenDc || m_width <= 0 || m_height <= 0 || !PrepareBuffers(m_width, m_height)) return;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "windows/app/util/PendingMove.h"
 #include "windows/ui/UIlib.h"
 
 namespace Gdiplus {
@@ -55,6 +56,9 @@ public:
     void Show(const ZoomSettings& settings, int width, int height, POINT point);
     // Only while shown; the same point as the last drawn one is not drawn again.
     void MoveTo(POINT point);
+    // Motion (posted by PostLatestPoint): MoveTo the newest point, at most once a display frame; a take
+    // within the frame of the last draw holds the motion until the frame's end.
+    void TakeMove(const std::shared_ptr<PendingMove>& moves);
     // A new size, drawn at the point even when it did not move.
     void Resize(int width, int height, POINT point);
     // Shrinks the magnifier and the veil to nothing and frees the work surfaces.
@@ -93,6 +97,8 @@ private:
     bool m_bHasLast = false;
     POINT m_lastPoint{};
     int m_drawCount = 0;
+    // Under Wine a move and redraw costs this thread about a millisecond; motion comes every one.
+    PacedTake m_moves;
 
     // The frozen virtual screen (32-bit, top-down) and where it starts.
     HDC m_screenDc = nullptr;

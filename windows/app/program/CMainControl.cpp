@@ -66,6 +66,18 @@ LRESULT CMainControl::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& bHandled)
     return 0;
 }
 
+LRESULT CMainControl::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // Alt+F4 or the system menu: only the tray's close entry ends the program, and in order.
+    bHandled = TRUE;
+    if (m_pMainPage) {
+        m_pMainPage->HideToTray();
+    } else {
+        ShowWindow(m_hWnd, SW_HIDE);
+    }
+    return 0;
+}
+
 LRESULT CMainControl::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
 {
     if (!m_pMainPage) {

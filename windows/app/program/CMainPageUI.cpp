@@ -39,7 +39,7 @@ constexpr int kUnderlineTop = 117;
 constexpr int kUnderlineBottom = 120;
 constexpr DWORD kTrayWaitMs = 200;
 constexpr DWORD kExitWaitMs = 1000;
-// How long shutdown waits for the message-box thread to leave its loop.
+// How long shutdown waits for the message-box and blank-screen threads to leave their loops.
 constexpr DWORD kModelThreadEndMs = 2000;
 
 constexpr const wchar_t* kTabNames[CMainPageUI::kPageCount] = {L"Bnt_SelectFunction", L"Bnt_SetFunction",
@@ -103,6 +103,8 @@ void CMainPageUI::FindControls()
     }
     m_pLineNotSelect = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"Line_NotSelect"));
     m_pLineSelect = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"Line_Select"));
+    m_pDemonstration = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"FunSet_demonstration"));
+    m_pMouseCenter = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"FunSet_Mouse_Center"));
     m_pStatusLine = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"ElectricQuantity_TipText"));
 }
 
@@ -183,6 +185,9 @@ void CMainPageUI::Show(bool show)
     ApplyStyle(m_pLineNotSelect, "main_style", "main_Line_NotSelect");
     ApplyStyle(m_pLineSelect, "main_style", "main_Line_Select");
     ApplyStyle(m_pStatusLine, "main_style", "main_ElectricQuantity_TipText");
+    ApplyStyle(m_pDemonstration, "funset_searchlight_style", "funset_searchlight_style_demonstration");
+    ApplyStyle(m_pMouseCenter, "funset_searchlight_style",
+               "funset_searchlight_style_demonstration_mouse_center");
     if (m_pCaptionIcon) m_pCaptionIcon->SetBkImage(L"");
     if (m_pCaptionName) m_pCaptionName->SetText(L"");
 
@@ -321,7 +326,7 @@ void CMainPageUI::UpdateFloatingLayer()
         CollapseFloatingLayer(m_hMain);
         return;
     }
-    ShapeFloatingLayer(m_hMain, subPage, m_pm.FindControl(L"FunSet_Mouse_Center"));
+    ShapeFloatingLayer(m_hMain, subPage, m_pMouseCenter);
 }
 
 void CMainPageUI::RestoreMainWindow()
@@ -443,7 +448,8 @@ void CMainPageUI::ExitApp()
     CloseCutomFunion();
     SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, SPIF_SENDCHANGE);
     ShowCursor(TRUE);
-    TrayIconDelete();
+    // A device message still queued, dispatched while shutdown waits below, must not bring it back.
+    TrayIconDeleteForGood();
     DeleteClikoraServices(inputStopped);
     Release();
     if (CMessageBoxUI::CloseShared() && m_hModelThread != nullptr) {
@@ -452,8 +458,13 @@ void CMainPageUI::ExitApp()
     CloseZoomWindow();
     if (m_hModelThread != nullptr) CloseHandle(m_hModelThread);
     m_hModelThread = nullptr;
-    if (m_hBlankScreenThread != nullptr) CloseHandle(m_hBlankScreenThread);
+    if (m_hBlankScreenThread != nullptr) {
+        // Its end is logged; the log writer goes last.
+        WaitForSingleObject(m_hBlankScreenThread, kModelThreadEndMs);
+        CloseHandle(m_hBlankScreenThread);
+    }
     m_hBlankScreenThread = nullptr;
     KMBSleepMs(kExitWaitMs);
+    StopClikoraLog();
     ExitProcess(0);
 }

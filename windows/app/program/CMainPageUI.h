@@ -75,6 +75,8 @@ private:
     DuiLib::CControlUI* m_pPages[kPageCount] = {};
     DuiLib::CLabelUI* m_pLineNotSelect = nullptr;
     DuiLib::CLabelUI* m_pLineSelect = nullptr;
+    DuiLib::CLabelUI* m_pDemonstration = nullptr;
+    DuiLib::CLabelUI* m_pMouseCenter = nullptr;
     DuiLib::CLabelUI* m_pStatusLine = nullptr;
 
     std::wstring m_strCharging;

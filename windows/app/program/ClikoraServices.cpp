@@ -119,9 +119,12 @@ FunctionMgr* GetClikoraFunctionMgr() { return g_functionMgr.load(); }
 bool StopClikoraInput()
 {
     g_bIsInitComplete.store(false);
-    ExitKMBControler();
+    // The log writer stays: the rest of the shutdown still logs. StopClikoraLog ends it.
+    ExitKMBLink();
     return KMBLibraryThreadCount() == 0;
 }
+
+void StopClikoraLog() { ExitKMBLog(); }
 
 bool DeleteClikoraServices(bool inputStopped)
 {

@@ -22,8 +22,10 @@ void InstallClikoraServices(PresenterFunctionFactory factory);
 FunctionMgr* GetClikoraFunctionMgr();
 
 // First step of shutdown: input reports are ignored from now on, and the link stops and joins its
-// threads (bounded). False when one of them did not end.
+// threads (bounded). False when one of them did not end. The log writer goes on.
 bool StopClikoraInput();
+// Last step of shutdown: the log writer writes what is queued and ends.
+void StopClikoraLog();
 // After StopClikoraInput: unbinds and deletes the function manager (its threads end first) with its
 // functions, then the tool tip, the key state machine and the help state. While a link thread is still
 // running (inputStopped false) the objects it calls are left alone. The calling thread's messages are

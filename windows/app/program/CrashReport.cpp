@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "windows/app/util/TextUtils.h"
+#include "windows/device/CLog.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ int InstallCrashReport(CR_INSTALL_INFOW* info)
         fflush(stdout);
         return 1;
     }
-    crAddFile2W(L"log.txt", nullptr, L"Log File", kAttachFlags);
+    // The day's log by its full path: the current folder at a crash is anybody's guess.
+    const std::wstring log = AnsiToWide(DayLogFilePath(WideToAnsi(GetModuleDir()).c_str()));
+    crAddFile2W(log.c_str(), nullptr, L"Log File", kAttachFlags);
     crAddScreenshot(CR_AS_VIRTUAL_SCREEN);
     return 0;
 }

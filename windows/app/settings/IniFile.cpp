@@ -80,18 +80,6 @@ std::string LineEndOfLine(const std::string& line, const std::string& fileEnd)
     return fileEnd;
 }
 
-// One whole line in text mode, through its line feed; false at the end of the file.
-bool ReadLine(FILE* file, std::string& line)
-{
-    line.clear();
-    char chunk[kLineBuffer];
-    while (fgets(chunk, sizeof(chunk), file)) {
-        line += chunk;
-        if (!line.empty() && line.back() == '\n') return true;
-    }
-    return !line.empty();
-}
-
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWholeFile(const char* path, std::string& data)
@@ -136,14 +124,15 @@ int IniGetString(const char* section, const char* key, const char* path, char* o
 {
     std::string header = Header(section);
     std::lock_guard<std::mutex> guard(IniLock());
-    FILE* file = fopen(path, "r");
-    if (!file) {
+    // Bytes, split as the writer splits them: a NUL, a Ctrl+Z or a UTF-16 file's zero bytes end no
+    // read early and glue no line to the next.
+    std::string data;
+    if (ReadWholeFile(path, data) != ReadResult::Ok) {
         CopyOut(out, outSize, def);
         return -1;
     }
-    std::string text;
     bool inSection = false;
-    while (ReadLine(file, text)) {
+    for (std::string& text : SplitLines(data)) {
         const char* line = text.c_str();
         if (IsComment(line)) continue;
         const char* equals = strchr(line, '=');
@@ -152,14 +141,15 @@ int IniGetString(const char* section, const char* key, const char* path, char* o
             continue;
         }
         if (!KeyMatches(line, key)) continue;
-        fclose(file);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+        }
         const char* value = text.c_str() + (equals - line) + 1;
         while (*value == ' ') ++value;
         CopyOut(out, outSize, value);
         return 0;
     }
-    fclose(file);
     CopyOut(out, outSize, def);
     return -1;
 }

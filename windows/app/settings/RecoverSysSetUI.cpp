@@ -61,6 +61,15 @@ void RecoverSysSetUI::Notify(DuiLib::TNotifyUI& msg)
     }
 }
 
+LRESULT RecoverSysSetUI::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // However the window ends (Alt+F4 and the system menu included), an unconfirmed question must not
+    // keep the main window from hiding. A confirmed one leaves the flag to the reload.
+    if (!m_bConfirmed) CPresenterConfig::GetInstance()->SetDialogOpen(false);
+    bHandled = FALSE;
+    return 0;
+}
+
 int RecoverSysSetUI::ResetConfig()
 {
     const std::wstring folder = GetModuleDir() + L"\\";

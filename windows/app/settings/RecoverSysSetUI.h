@@ -25,6 +25,7 @@ protected:
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
     DuiLib::CDuiString GetSkinFile() override { return m_skinFile; }
     LPCWSTR GetWindowClassName() const override { return L"RecoverSysSetUI"; }
+    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:
     DuiLib::CDuiString m_skinFile;

@@ -171,6 +171,27 @@ TEST_F(BlankScreenTest, HeightAfterEachTick)
     EXPECT_EQ(up, heights);
 }
 
+// Alt+F4 or the system menu on the shown cover: it goes up as for a key, and the window and its thread
+// stay for the next press.
+TEST_F(BlankScreenTest, ASystemCloseHidesItAndKeepsTheWindow)
+{
+    const int before = CursorCount();
+    PressCustomKey();
+    Tick(kBlankScreenCursorTimer);
+    ASSERT_LT(CursorCount(), 0);
+
+    ASSERT_TRUE(PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0));
+    Flush();
+    EXPECT_TRUE(IsWindow(m_hWnd));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(m_thread, 0)) << "the thread ended";
+    ASSERT_TRUE(CBlankScreenUI::HasShared());
+    EXPECT_FALSE(IsShown());
+    EXPECT_EQ(before, CursorCount());
+
+    PressCustomKey();
+    EXPECT_TRUE(IsShown());
+}
+
 TEST_F(BlankScreenTest, LogsShowHideAndTheSlideUp)
 {
     LogLines log;

@@ -273,3 +273,28 @@ TEST_F(FloatingLayerTest, HoleCutOutOnScreenAndAlphaZero)
 }
 
 }  // namespace
+
+namespace {
+
+class MainSkinWindow : public DuiLib::WindowImplBase {
+protected:
+    DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
+    DuiLib::CDuiString GetSkinFile() override { return L"MainUI.xml"; }
+    LPCWSTR GetWindowClassName() const override { return L"FloatingLayerTestMainSkin"; }
+};
+
+// The main window's skin holds the labels the language dresses for the demonstration layer: the
+// layer's shaping places the centre label there.
+TEST(MainSkin, HoldsTheDemonstrationLabels)
+{
+    UnpackedResources resources;
+    ASSERT_TRUE(resources.Ready());
+    MainSkinWindow window;
+    ASSERT_NE(nullptr, window.Create(nullptr, L"", WS_POPUP, 0));
+    for (const wchar_t* name : {L"FunSet_demonstration", L"FunSet_Mouse_Center"}) {
+        EXPECT_NE(nullptr, window.m_pm.FindControl(name)) << WideToAnsi(name);
+    }
+    DestroyWindow(window.GetHWND());
+}
+
+}  // namespace

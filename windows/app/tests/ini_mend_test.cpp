@@ -53,6 +53,41 @@ TEST(IniLongLines, ALongLineWrittenByHandIsOneLine)
     EXPECT_EQ("[S]\nnote " + longLine + "\nk = 8\n", ReadBytes(path));
 }
 
+// Odd bytes in a value (a NUL, a Ctrl+Z that text mode takes for the end) hide no other key, and a write
+// keeps every byte it does not replace.
+TEST(IniOddBytes, NoByteHidesAnotherKey)
+{
+    TempFolder folder;
+    const std::string path = folder.string("config.ini");
+    const std::string before = std::string("[S]\na=x\0y\nz=\x1A\nb=2\nc=3\n", 22);
+    ASSERT_TRUE(WriteBytes(path, before));
+    EXPECT_EQ("x", Value(path, "S", "a"));
+    EXPECT_EQ("2", Value(path, "S", "b"));
+    EXPECT_EQ("3", Value(path, "S", "c"));
+    ASSERT_EQ(0, IniSetString("S", "c", "4", path.c_str()));
+    EXPECT_EQ(std::string("[S]\na=x\0y\nz=\x1A\nb=2\nc= 4\n", 23), ReadBytes(path));
+    EXPECT_EQ("4", Value(path, "S", "c"));
+}
+
+// A config.ini saved as UTF-16LE (with its byte-order mark) by an editor: what the program writes there
+// reads back, and the file's own bytes stay.
+TEST(IniOddBytes, AKeyWrittenIntoAUtf16FileReadsBack)
+{
+    TempFolder folder;
+    const std::string path = folder.string("config.ini");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[UpdateVersion]\r\nIsCheckUpdate=1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ASSERT_TRUE(WriteBytes(path, utf16));
+    ASSERT_EQ(0, IniSetString("UpdateVersion", "IsFirstRun", "0", path.c_str()));
+    EXPECT_EQ("0", Value(path, "UpdateVersion", "IsFirstRun"));
+    ASSERT_EQ(0, IniSetString("UpdateVersion", "IsFirstRun", "1", path.c_str()));
+    EXPECT_EQ("1", Value(path, "UpdateVersion", "IsFirstRun"));
+    EXPECT_EQ(0u, ReadBytes(path).rfind(utf16, 0));
+}
+
 TEST(IniLineBreaks, AValueWithALineBreakIsRefusedAndTheFileKept)
 {
     TempFolder folder;

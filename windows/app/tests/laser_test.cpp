@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "testing/FakeClock.h"
+#include "testing/TestWait.h"
 #include "windows/app/functions/CPresenterDigitalLaser.h"
 #include "windows/app/functions/DigitalLaser_UI.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
@@ -165,8 +168,9 @@ TEST_F(LaserTest, KeepSettingRefusesAnUnforcedHide)
     ASSERT_TRUE(WindowBecomes(Centred(kFunctionPoint, 28)));
     EXPECT_FALSE(laser.Hide(false));
     EXPECT_TRUE(laser.IsShow());
-    PumpFor(50);
-    EXPECT_TRUE(SameRect(Centred(kFunctionPoint, 28), WindowRect(Hwnd())));
+    // Still out: the dot follows the remote, which a hidden one does not.
+    laser.Move({760, 420});
+    EXPECT_TRUE(WindowBecomes(Centred({760, 420}, 28))) << Describe(WindowRect(Hwnd()));
     EXPECT_TRUE(laser.Hide(true));
     EXPECT_TRUE(WindowBecomes({0, 0, 0, 0}));
 }
@@ -199,8 +203,9 @@ TEST_F(LaserTest, ResizeAroundThePoint)
     ASSERT_TRUE(laser.Hide(true));
     ASSERT_TRUE(WindowBecomes({0, 0, 0, 0}));
     laser.SetDoAndDown({600, 300});
-    EXPECT_TRUE(PumpUntil([&] { return Config()->GetDigitalLaserWidth() == 224; }));
-    PumpFor(50);
+    // The step's window work, run here once the worker has posted it, is all the step does.
+    EXPECT_TRUE(WaitUntil([&] { return RunPosted() > 0; }));
+    EXPECT_EQ(224, Config()->GetDigitalLaserWidth());
     EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(Hwnd()))) << "resizing does not bring a hidden dot out";
     ASSERT_TRUE(laser.Show(kFunctionPoint));
     EXPECT_TRUE(WindowBecomes(Centred(kFunctionPoint, 224))) << Describe(WindowRect(Hwnd()));
@@ -288,8 +293,7 @@ TEST_F(LaserTest, MovesArePacedToOnePerFrame)
     ASSERT_TRUE(laser.CircleActionThread());
     RunPosted();
     EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(Hwnd())));
-    PumpFor(60);
-    EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(Hwnd()))) << "a waiting move does not bring the dot back";
+    EXPECT_FALSE(m_laser->GetWindow()->MoveWaits()) << "a waiting move would bring the dot back";
 }
 
 TEST_F(LaserTest, RightClickOnTheDotStopsTheFunction)

@@ -303,9 +303,11 @@ TEST_F(MagnifyTest, KeepStatusRefusesAnUnforcedHide)
     zoom.Show(m_centre);
     ASSERT_TRUE(ShownAt(m_centre, 400, 200));
     EXPECT_FALSE(zoom.Hide(false));
-    PumpFor(50);
     EXPECT_TRUE(zoom.IsShow());
-    EXPECT_TRUE(ShownAt(m_centre, 400, 200));
+    // Still shown: it follows the remote, which a hidden magnifier does not.
+    const POINT other = {m_centre.x - 100, m_centre.y + 50};
+    zoom.Move(other);
+    EXPECT_TRUE(ShownAt(other, 400, 200)) << Describe(WindowRect(Dialog()));
     EXPECT_TRUE(zoom.Hide(true));
     EXPECT_TRUE(Collapsed());
 }
@@ -363,7 +365,9 @@ TEST_F(MagnifyTest, HideAskedDuringAShowEndsHidden)
     EXPECT_TRUE(zoom.Hide(true));
     held.Go();
     EXPECT_TRUE(Collapsed());
-    PumpFor(100);
+    // The hidden state is set once both steps have posted their window work: run what is still queued.
+    RunPostedCalls(Dialog());
+    RunPostedCalls(Veil());
     EXPECT_FALSE(zoom.IsShow());
     EXPECT_TRUE(SameRect(WindowRect(Dialog()), {0, 0, 0, 0}));
 }
@@ -381,7 +385,9 @@ TEST_F(MagnifyTest, ShowAskedAgainAfterAHideDuringAShowEndsShownOnce)
     zoom.Show(m_centre);
     held.Go();
     EXPECT_TRUE(ShownAt(m_centre, 400, 200));
-    PumpFor(100);
+    // The shown state is set once the last step has posted its window work: run what is still queued.
+    RunPostedCalls(Dialog());
+    RunPostedCalls(Veil());
     EXPECT_EQ(KMBMagnifyManager::kShown, zoom.GetState());
     EXPECT_TRUE(ShownAt(m_centre, 400, 200));
     EXPECT_EQ(2, held.Calls()) << "one show per request";

@@ -3,16 +3,104 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/TempFolder.h"
 #include "windows/app/functions/MirrorScreen.h"
+#include "windows/app/tests/ImportHook.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 
 namespace {
 
 constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\CommandPipe";
+
+using CreateNamedPipeProc = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                            LPSECURITY_ATTRIBUTES);
+using ConnectNamedPipeProc = BOOL(WINAPI*)(HANDLE, LPOVERLAPPED);
+using CloseHandleProc = BOOL(WINAPI*)(HANDLE);
+
+// What the hooks below see and do; one test at a time sets them.
+struct PipeHooks {
+    CreateNamedPipeProc create = nullptr;
+    ConnectNamedPipeProc connect = nullptr;
+    CloseHandleProc close = nullptr;
+    // Another server holds the name: a first-instance-only call fails, as on Windows.
+    std::atomic<bool> nameHeld{false};
+    std::atomic<HANDLE> commandPipe{nullptr};
+    std::atomic<OVERLAPPED*> connecting{nullptr};
+    std::atomic<int> closedPipes{0};
+    std::atomic<int> closedWithPendingIo{0};
+} g_pipeHooks;
+
+HANDLE WINAPI HookedCreateNamedPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances,
+                                    DWORD outSize, DWORD inSize, DWORD timeout,
+                                    LPSECURITY_ATTRIBUTES security)
+{
+    const bool command = name && _wcsicmp(name, kPipeName) == 0;
+    if (command && g_pipeHooks.nameHeld && (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE pipe = g_pipeHooks.create(name, openMode, pipeMode, instances, outSize, inSize, timeout, security);
+    if (command && pipe != INVALID_HANDLE_VALUE) g_pipeHooks.commandPipe = pipe;
+    return pipe;
+}
+
+BOOL WINAPI HookedConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped)
+{
+    if (pipe == g_pipeHooks.commandPipe.load()) g_pipeHooks.connecting = overlapped;
+    return g_pipeHooks.connect(pipe, overlapped);
+}
+
+// A connect still pending when the command pipe is closed would complete into an overlapped record and
+// event that are gone by then. The caller's record still lives here: the hook ends the connect itself.
+BOOL WINAPI HookedCloseHandle(HANDLE handle)
+{
+    HANDLE pipe = g_pipeHooks.commandPipe.load();
+    if (handle != nullptr && handle == pipe &&
+        g_pipeHooks.commandPipe.compare_exchange_strong(pipe, nullptr)) {
+        ++g_pipeHooks.closedPipes;
+        OVERLAPPED* connect = g_pipeHooks.connecting.exchange(nullptr);
+        if (connect && !HasOverlappedIoCompleted(connect)) {
+            ++g_pipeHooks.closedWithPendingIo;
+            DWORD bytes = 0;
+            CancelIoEx(handle, connect);
+            GetOverlappedResult(handle, connect, &bytes, TRUE);
+        }
+    }
+    return g_pipeHooks.close(handle);
+}
+
+// Watches the command pipe from its creation to its close.
+class WatchedPipes {
+public:
+    WatchedPipes()
+        : m_create("KERNEL32.dll", "CreateNamedPipeW", reinterpret_cast<void*>(&HookedCreateNamedPipe)),
+          m_connect("KERNEL32.dll", "ConnectNamedPipe", reinterpret_cast<void*>(&HookedConnectNamedPipe)),
+          m_close("KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(&HookedCloseHandle))
+    {
+        g_pipeHooks.create = m_create.Original<CreateNamedPipeProc>();
+        g_pipeHooks.connect = m_connect.Original<ConnectNamedPipeProc>();
+        g_pipeHooks.close = m_close.Original<CloseHandleProc>();
+        g_pipeHooks.closedPipes = 0;
+        g_pipeHooks.closedWithPendingIo = 0;
+    }
+    ~WatchedPipes()
+    {
+        g_pipeHooks.nameHeld = false;
+        g_pipeHooks.commandPipe = nullptr;
+        g_pipeHooks.connecting = nullptr;
+    }
+    bool Installed() const { return m_create.Installed() && m_connect.Installed() && m_close.Installed(); }
+
+private:
+    ImportHook m_create;
+    ImportHook m_connect;
+    ImportHook m_close;
+};
 
 // The screen-casting program's end: connects as soon as the pipe exists and reads what comes.
 class PipeClient {
@@ -78,7 +166,13 @@ TEST(MirrorPipe, AListeningProgramGetsOneAndNul)
 
 TEST(MirrorPipe, NobodyListeningFailsAndFreesThePipeName)
 {
-    EXPECT_FALSE(SendMirrorScreenCommand());
+    {
+        WatchedPipes watched;
+        ASSERT_TRUE(watched.Installed());
+        EXPECT_FALSE(SendMirrorScreenCommand());
+        EXPECT_EQ(1, g_pipeHooks.closedPipes.load());
+        EXPECT_EQ(0, g_pipeHooks.closedWithPendingIo.load()) << "the timed-out connect was not cancelled";
+    }
     // The cancelled connect has let go of the only instance: the next command can make it again.
     HANDLE pipe = CreateCommandPipe();
     ASSERT_NE(nullptr, pipe);
@@ -92,14 +186,18 @@ TEST(MirrorPipe, AnotherServerHoldingTheNameGetsNothing)
     ASSERT_NE(INVALID_HANDLE_VALUE, squatter);
     HANDLE probe = CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                     PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 1024, 1024, 0, nullptr);
+    // Wine makes a second server's instance despite FILE_FLAG_FIRST_PIPE_INSTANCE: there the hook
+    // refuses the flagged call as Windows does, and a call without the flag still reaches the system.
+    std::optional<WatchedPipes> asWindows;
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
-        CloseHandle(squatter);
-        GTEST_SKIP()
-            << "this system lets a second server make an instance despite FILE_FLAG_FIRST_PIPE_INSTANCE";
+        asWindows.emplace();
+        ASSERT_TRUE(asWindows->Installed());
+        g_pipeHooks.nameHeld = true;
     }
     EXPECT_EQ(nullptr, CreateCommandPipe());
     EXPECT_FALSE(SendMirrorScreenCommand());
+    asWindows.reset();
     CloseHandle(squatter);
 }
 
@@ -151,6 +249,45 @@ TEST(MirrorScreen, AListeningProgramIsToldWithoutLookingForIt)
     EXPECT_EQ(expected, lines);
     EXPECT_TRUE(delivered);
     EXPECT_EQ(std::string("1\0", 2), client.Received());
+}
+
+BOOL WINAPI NoSpecialFolder(HWND, LPWSTR, int, BOOL) { return FALSE; }
+
+// Without the application-data folder there is no program file to check or start, even while a
+// program of that name runs: the user is told it is not found.
+TEST(MirrorScreen, WithoutTheApplicationDataFolderTheProgramIsNotFound)
+{
+    // A process named as the screen-casting program: a copy of this one, never let run.
+    TempFolder folder;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring copy = folder.wstring(L"LumavexionSoftware.exe");
+    ASSERT_TRUE(CopyFileW(self, copy.c_str(), FALSE));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + copy + L"\"";
+    ASSERT_TRUE(CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &process));
+
+    std::vector<std::string> lines;
+    {
+        ImportHook noFolder("SHELL32.dll", "SHGetSpecialFolderPathW",
+                            reinterpret_cast<void*>(&NoSpecialFolder));
+        EXPECT_TRUE(noFolder.Installed());
+        LogLines log;
+        MirrorScreen();
+        lines = log.Take();
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    const std::vector<std::string> expected = {"MirrorScreen Begin", "SendMirrorScreenCommand Send Failed",
+                                               "MirrorScreen SHGetSpecialFolderPath Failed",
+                                               "MirrorScreen Not Find Lumavexon", "MirrorScreen End"};
+    EXPECT_EQ(expected, lines);
 }
 
 TEST(MirrorScreen, VersionCheck)

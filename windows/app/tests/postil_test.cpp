@@ -162,6 +162,25 @@ TEST_F(PostilTest, ShowHideAndTheFirstPointAfterAShowDrawsNothing)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "CPostilPencilTipUI::Hide"), lines.end());
 }
 
+// A show from the key thread reaches the overlay later: points the remote sends meanwhile are drawn once
+// it has its picture, the stroke starting where the remote was.
+TEST_F(PostilTest, PointsBeforeTheOverlayShowsAreDrawn)
+{
+    CPresenterPostil& postil = MakePostil();
+    std::thread([&] {
+        EXPECT_TRUE(postil.Show({300, 200}));
+        Wnd().DrawTo({300, 200});
+        Wnd().DrawTo({500, 200});
+    }).join();
+    ASSERT_TRUE(PumpUntil([&] { return SameRect(m_screen, WindowRect(Overlay())); }));
+    EXPECT_EQ(500, Wnd().GetLastPoint().x);
+    EXPECT_EQ(200, Wnd().GetLastPoint().y);
+    EXPECT_TRUE(IsRed(Wnd().GetCanvasPixel(400, 200)));
+    Wnd().DrawTo({500, 400});
+    EXPECT_TRUE(IsRed(Wnd().GetCanvasPixel(500, 300))) << "the stroke goes on";
+    postil.Hide(true);
+}
+
 // The overlay covers the last display; screen points become its client points.
 TEST_F(PostilTest, DrawsOnTheLastDisplayInItsClientCoordinates)
 {
@@ -299,7 +318,12 @@ class PatternBackdrop : public ScreenBackdrop {
 public:
     static constexpr int kCell = 40;
 
-    PatternBackdrop() : ScreenBackdrop(L"PostilPatternBackdrop", Proc, nullptr) {}
+    // The generation is the class's: an earlier run of the test left its own.
+    PatternBackdrop() : ScreenBackdrop(L"PostilPatternBackdrop", Proc, nullptr)
+    {
+        s_generation = 0;
+        if (Get()) RedrawWindow(Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
 
     void SetGeneration(int generation)
     {

@@ -69,12 +69,25 @@ TEST(PresenterScreenShot, CallbackEventsDriveTheSavingFlag)
 
 // Through the function the program hands its manager: two quick shows start one capture, the hide
 // cancels it, and the process's current folder is the same afterwards.
-TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
-{
+// A fresh current folder, put back afterwards: the library may change it.
+class ScreenShotInFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = CurrentFolder();
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+    }
+    void TearDown() override { SetCurrentDirectoryW(m_previous.wstring().c_str()); }
+
     LogLines log;
     TempFolder folder;
-    const std::filesystem::path previous = CurrentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryW(folder.wstring().c_str()));
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(ScreenShotInFolder, OneCaptureForTwoShowsAndHideCancelsIt)
+{
     {
         PresenterFunctions functions = CreatePresenterFunctions();
         IPresenterFunction* shot = functions.screenshot.get();
@@ -99,35 +112,74 @@ TEST(PresenterScreenShot, OneCaptureForTwoShowsAndHideCancelsIt)
                        CaptureWindowCount() > 0;
             },
             5000));
-        // A third show while the capture is up only brings it forward.
+        // The library may change the process's current folder while it captures (its save dialog
+        // does): the program keeps its own.
+        TempFolder elsewhere;
+        ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.wstring().c_str()));
+
+        // A third show while the capture is up only brings it forward: the capture thread it would
+        // otherwise start is made within the call, before the hide whose cancel ends the capture.
         EXPECT_TRUE(shot->Show(POINT{}));
-        PumpFor(300);
-        auto more = log.Take();
-        lines.insert(lines.end(), more.begin(), more.end());
-        EXPECT_EQ(CountLines(lines, "OnCreateScreenShotThread Begin"), 1);
-        EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_INI"), 1);
-        EXPECT_EQ(CaptureWindowCount(), 1);
 
         EXPECT_FALSE(shot->Hide(false));
         EXPECT_FALSE(shot->IsShow());
-        EXPECT_EQ(log.Take(),
+        std::vector<std::string> hide = log.Take();
+        std::vector<std::string> hideLines;
+        for (const std::string& line : hide) {
+            if (line.rfind("CPresenterScreenShot::", 0) == 0)
+                hideLines.push_back(line);
+            else
+                lines.push_back(line);
+        }
+        EXPECT_EQ(hideLines,
                   (std::vector<std::string>{"CPresenterScreenShot::Hide Begin",
                                             "CPresenterScreenShot::Release SnapshotCancelInterFace",
                                             "CPresenterScreenShot::Hide End"}));
-        lines.clear();
+        // Every capture thread that began has ended.
         ASSERT_TRUE(PumpUntil(
             [&] {
                 auto later = log.Take();
                 lines.insert(lines.end(), later.begin(), later.end());
-                return CountLines(lines, "OnCreateScreenShotThread End") == 1;
+                return CountLines(lines, "OnCreateScreenShotThread End") >= 1 &&
+                       CountLines(lines, "OnCreateScreenShotThread End") ==
+                           CountLines(lines, "OnCreateScreenShotThread Begin");
             },
             5000));
+        EXPECT_EQ(CountLines(lines, "OnCreateScreenShotThread Begin"), 1);
+        EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_INI"), 1);
         EXPECT_EQ(CaptureWindowCount(), 0);
         EXPECT_EQ(CountLines(lines, "OnCallBackFunction KMB_SCREEN_SHOT_COMPLETE"), 0);
         EXPECT_FALSE(shot->IsScreenShotSaving());
         EXPECT_EQ(CurrentFolder(), folder.path());
     }
-    SetCurrentDirectoryW(previous.wstring().c_str());
+}
+
+// A play and a stop queued back to back: the hide comes before the capture has begun, and still ends it
+// as soon as it begins.
+TEST_F(ScreenShotInFolder, AHideBeforeTheCaptureBeginsEndsIt)
+{
+    {
+        PresenterFunctions functions = CreatePresenterFunctions();
+        IPresenterFunction* shot = functions.screenshot.get();
+        shot->Create();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            log.Take();
+            EXPECT_TRUE(shot->Show(POINT{}));
+            shot->Hide(true);
+            EXPECT_FALSE(shot->IsShow());
+            std::vector<std::string> lines;
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    auto more = log.Take();
+                    lines.insert(lines.end(), more.begin(), more.end());
+                    return CountLines(lines, "OnCreateScreenShotThread End") == 1;
+                },
+                5000))
+                << "the capture stayed";
+            EXPECT_EQ(CaptureWindowCount(), 0);
+        }
+    }
 }
 
 }  // namespace

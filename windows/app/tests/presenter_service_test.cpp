@@ -104,6 +104,26 @@ TEST_F(PresenterServiceTest, PageUpHeldStartsTheShowFrom1001Ms)
     ASSERT_TRUE(rig->Drain(1)) << "one key record for the press, none for its release";
 }
 
+// A key whose record asks for it takes the blank screen away before its command runs; a record that
+// does not ask leaves the blank screen up.
+TEST_F(PresenterServiceTest, KeysAskingForItHideTheBlankScreen)
+{
+    Presenter(1);
+    Presenter(0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(1, seams.actions.blankHides.load()) << "page up";
+
+    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED,
+                        KMB_KEY_HIDE_MAIN_WINDOW | KMB_KEY_SHOW_TOOL_TIP, 0, 0, 0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(1, seams.actions.blankHides.load()) << "a record without the flag";
+
+    service->PushKeyCmd(CMD_KEY_MSM, KMB_PRESENTER, 1, 0, 1, KMB_MOUSE_MODE_UNCHANGED,
+                        KMB_KEY_HIDE_BLANK_SCREEN, 0, 0, 0);
+    ASSERT_TRUE(rig->Drain(1));
+    EXPECT_EQ(2, seams.actions.blankHides.load()) << "the flag alone";
+}
+
 TEST_F(PresenterServiceTest, PageDownHeldRunsTheCustomActionAfter1000Ms)
 {
     struct Case {
@@ -293,6 +313,30 @@ TEST_F(MouseServiceTest, CustomKeysActOncePerPress)
         ASSERT_TRUE(rig->Drain(1));
     }
     EXPECT_EQ(0, seams.actions.presenterActions.load());
+}
+
+// Bound to the blank screen, the custom key's own record leaves the cover alone: the action has just
+// shown it. Bound to anything else, the record hides a cover as every key does.
+TEST_F(MouseServiceTest, TheBlankScreenActionIsNotUndoneByItsOwnRecord)
+{
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    const int saved = config->GetCustomKey(1);
+    struct Case {
+        int action;
+        int hides;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.action);
+        config->SetCustomKey(c.action, false, 1);
+        seams.actions.blankHides = 0;
+        seams.actions.mouseActions = 0;
+        Mouse(0, 16);
+        Mouse(0, 0);
+        ASSERT_TRUE(rig->Drain(1));
+        EXPECT_EQ(1, seams.actions.mouseActions.load());
+        EXPECT_EQ(c.hides, seams.actions.blankHides.load());
+    }
+    config->SetCustomKey(saved, false, 1);
 }
 
 TEST_F(MouseServiceTest, PageDownWithTheWheelIsIgnoredWithItsMotion)

@@ -30,6 +30,9 @@ const POINT kYes{295, 170};
 const POINT kNo{125, 170};
 const POINT kClose{395, 23};
 
+// Alt+F4, or the system menu's close: not a button of the skin.
+const POINT kSystemClose{-1, -1};
+
 // Clicks into the question window once it shows, from outside its thread as a user would.
 class Clicker {
 public:
@@ -39,6 +42,10 @@ public:
                   HWND window = FindWindowW(L"RecoverSysSetUI", nullptr);
                   if (window && IsWindowVisible(window)) {
                       found = true;
+                      if (at.x == kSystemClose.x && at.y == kSystemClose.y) {
+                          PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+                          return;
+                      }
                       PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
                       PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
                       PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -137,7 +144,7 @@ TEST_F(RestoreTest, ConfirmPutsTheFactoryFileBackByteForByteAndSendsTheDefaults)
 
 TEST_F(RestoreTest, CancelOrCloseChangesNothingAndClearsTheDialogFlag)
 {
-    for (POINT button : {kNo, kClose}) {
+    for (POINT button : {kNo, kClose, kSystemClose}) {
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
         EXPECT_FALSE(Ask(button)) << button.x;
         EXPECT_EQ(kUserConfig, ReadBytes(ModulePath("config.ini"))) << button.x;

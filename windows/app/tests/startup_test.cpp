@@ -221,6 +221,7 @@ TEST(Shutdown, InputStopsBeforeTheObjectsItReachesGo)
     EXPECT_FALSE(g_bIsInitComplete.load());
     EXPECT_EQ(KMBLibraryThreadCount(), 0);
     EXPECT_TRUE(DeleteClikoraServices(inputStopped));
+    StopClikoraLog();
     pressing.store(false);
     remote.join();
 

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,9 +220,8 @@ TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsR
         EXPECT_EQ(100, file.GetProgress());
         EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
         ASSERT_FALSE(file.GetUnpackFolder().empty());
-        const std::string unpacked = WideToAnsi(file.GetUnpackFolder());
-        EXPECT_EQ("hello", ReadBytes(unpacked + "readme.txt"));
-        EXPECT_FALSE(FileExists(unpacked + "Presenter.exe"));
+        // The refused package's folder goes with it.
+        EXPECT_FALSE(FileExists(WideToAnsi(file.GetUnpackFolder())));
         EXPECT_EQ(nullptr, file.GetInstallerProcess());
         const std::vector<std::string> lines = logs.Take();
         EXPECT_TRUE(HasLine(lines, "signature does not verify, not started")) << Joined(lines);
@@ -273,8 +274,9 @@ TEST_F(UpdateTest, HostileEntriesWriteNothingOutsideTheFreshFolder)
     ASSERT_FALSE(file.IsLatestVersion());
     file.BeginDownload();
     EXPECT_EQ(DownloadFile::Outcome::NoInstaller, file.RunDownload());
-    const std::string unpacked = WideToAnsi(file.GetUnpackFolder());
-    EXPECT_EQ("k", ReadBytes(unpacked + "kept.txt"));
+    // Without an installer its folder goes too.
+    EXPECT_FALSE(file.GetUnpackFolder().empty());
+    EXPECT_FALSE(FileExists(WideToAnsi(file.GetUnpackFolder())));
     const std::string updateRoot = folder.string("Update");
     for (const char* name : {"escaped.txt", "escaped2.txt", "escaped3.txt", "escaped4.txt"}) {
         EXPECT_FALSE(FileExists(folder.string(name))) << name;
@@ -331,14 +333,69 @@ TEST_F(UpdateTest, ATrustedInstallerStartsOnItsThreadAndTheProgramAsksForItsOwnS
         checked = path;
         return true;
     });
-    DownloadFile* file = new DownloadFile(Folder());
+    // The caller owns the object throughout: the prompt may still cancel it, and the installer's handle
+    // stays with it.
+    auto file = std::make_unique<DownloadFile>(Folder());
     ASSERT_FALSE(file->IsLatestVersion());
-    ASSERT_TRUE(file->StartDownload());  // the thread owns the object from here
+    ASSERT_TRUE(file->StartDownload());
     ASSERT_TRUE(PumpUntil([] { return ShutdownWindow::CloseRequests() > 0; }, 20000)) << Joined(logs.Take());
     EXPECT_EQ(1, ShutdownWindow::CloseRequests());
     EXPECT_NE(std::wstring::npos, checked.find(Folder() + L"Update\\"));
     EXPECT_TRUE(PumpUntil([&] { return HasLine(logs.Take(), "DownloadFile::Setup() 更新成功"); }, 5000));
     EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    ASSERT_TRUE(PumpUntil([&] { return file->IsStopped(); }, 5000));
+    EXPECT_TRUE(file->Cancel());
+    HANDLE installer = file->GetInstallerProcess();
+    ASSERT_NE(nullptr, installer);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(installer, 10000));
+    file.reset();
+}
+
+// A signed installer would load an unsigned DLL shipped beside it: every program file of the package
+// must verify, or nothing starts.
+TEST_F(UpdateTest, AnUnsignedLibraryBesideASignedInstallerRefusesThePackage)
+{
+    const std::string program = SmallProgram();
+    if (program.empty()) GTEST_SKIP() << "no small system program to stand in for the installer";
+    ShutdownWindow main;
+    Installed("1.0.9");
+    Offer("1.0.10");
+    Package(MakeZip({{"Presenter.exe", program}, {"tools/", ""}, {"tools/Helper.DLL", "MZ unsigned"}}));
+    std::vector<std::wstring> checked;
+    DownloadFile::SetTrustCheck([&checked](const std::wstring& path) {
+        checked.push_back(path);
+        return path.size() >= 13 && path.compare(path.size() - 13, 13, L"Presenter.exe") == 0;
+    });
+    DownloadFile file(Folder());
+    ASSERT_FALSE(file.IsLatestVersion());
+    file.BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::Untrusted, file.RunDownload());
+    EXPECT_EQ(nullptr, file.GetInstallerProcess());
+    EXPECT_EQ(2u, checked.size());
+    EXPECT_FALSE(FileExists(WideToAnsi(file.GetUnpackFolder())));
+    PumpFor(100);
+    EXPECT_EQ(0, ShutdownWindow::CloseRequests());
+    const std::vector<std::string> lines = logs.Take();
+    EXPECT_TRUE(HasLine(lines, "tools\\Helper.DLL of the package does not verify, not started"))
+        << Joined(lines);
+}
+
+// An answer longer than any version answer is dropped.
+TEST_F(UpdateTest, AnOverlongAnswerIsNoUpdate)
+{
+    Installed("1.0.9");
+    const std::string pad(100 * 1024, 'x');
+    Answer("{\"app_version\":\"1.0.10\",\"app_download_url\":\"" + server.Url("/Presenter.zip") +
+           "\",\"pad\":\"" + pad + "\"}");
+    DownloadFile file(Folder());
+    EXPECT_TRUE(file.IsLatestVersion());
+    EXPECT_TRUE(file.GetNewestVersion().empty());
+
+    // A long answer within the bound is read.
+    const std::string some(20 * 1024, 'y');
+    Answer("{\"app_version\":\"1.0.10\",\"pad\":\"" + some + "\"}");
+    DownloadFile again(Folder());
+    EXPECT_FALSE(again.IsLatestVersion());
 }
 
 // The reminder's day rule, on a fixed wall clock; the service always offers a newer version.
@@ -359,8 +416,17 @@ protected:
         DeleteFileA(ConfigPath().c_str());
         UpdateTest::TearDown();
     }
-    // 2024-03-07 20:00 UTC plus whole days.
-    void SetDay(int days) { clock.SetWallMs((1709841600LL + days * 86400LL) * 1000); }
+    // 2024-03-07 plus whole days, in any time zone: the reminder reads today on the local clock and
+    // writes its dates on the clock at UTC+8, so the instant is halfway between the two clocks' noons,
+    // where both show the same date.
+    void SetDay(int days)
+    {
+        const time_t noonUtc = 1709812800LL + days * 86400LL;
+        struct tm local {};
+        localtime_s(&local, &noonUtc);
+        const long long eastOfUtc = static_cast<long long>(_mkgmtime(&local) - noonUtc);
+        clock.SetWallMs((noonUtc - (eastOfUtc + 8 * 3600) / 2) * 1000);
+    }
     void StoreDate(const char* date)
     {
         WriteUpdateDate(date);
@@ -426,9 +492,9 @@ TEST_F(ReminderTest, NoStoredDateIsDueAndTheLatestVersionNeverPrompts)
 
 TEST_F(ReminderTest, LaterStoresTheDateSevenDaysAheadAndTheNextPromptComesSevenDaysAfterIt)
 {
-    SetDay(0);
+    // 2024-03-07 20:00 UTC: the stored date is the one at UTC+8 seven days on, in any local zone.
+    clock.SetWallMs(1709841600LL * 1000);
     EXPECT_EQ(ReminderOutcome::Postponed, Check(true));
-    // 2024-03-07 20:00 UTC + 7 days + 8 hours.
     EXPECT_EQ("2024-03-15", ReadConfigText(ConfigKey::UpdateDate));
     EXPECT_TRUE(HasLine(logs.Take(), "ThreadCheckUpdateVersion Day1:7 Day2:2024-03-15"));
 

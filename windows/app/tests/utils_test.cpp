@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <climits>
 #include <cstdint>
@@ -198,6 +201,25 @@ TEST(Windows, ToolWindowStyleFlips)
     EXPECT_TRUE(TrayIconAdd(window, L"Clikora", 107));
     EXPECT_TRUE(TrayIconModify(window, std::wstring(300, L'x').c_str(), 107)) << "long tips are cut";
     EXPECT_TRUE(TrayIconDelete());
+    DestroyWindow(window);
+}
+
+// Shutdown deletes the icon for good: a device message dispatched after it cannot add it again.
+TEST(Windows, TrayIconDeletedForGoodStaysGone)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(TrayIconAdd(window, L"Clikora", 107));
+    EXPECT_TRUE(TrayIconDeleteForGood());
+    EXPECT_FALSE(TrayIconAdd(window, L"Clikora", 107));
+    EXPECT_FALSE(TrayIconModify(window, L"Clikora", 107));
+    // Nothing the shell holds for the window.
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = window;
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &icon));
+    TrayIconAllowAgainForTest();
     DestroyWindow(window);
 }
 

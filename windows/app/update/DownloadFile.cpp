@@ -9,8 +9,12 @@
 #include <wintrust.h>
 
 #include <cstring>
+#include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
+#include <vector>
 
 #include "core/KMBClock.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -26,7 +30,12 @@ namespace {
 constexpr size_t kUrlMax = 512;
 constexpr size_t kVersionMax = 64;
 constexpr DWORD kReadChunk = 1023;
+// The service's answer is a small JSON object: anything longer is not one.
+constexpr size_t kAnswerMax = 64 * 1024;
+// How much of the answer the log keeps.
+constexpr size_t kAnswerLogMax = 512;
 constexpr uint32_t kSettleMs = 100;
+constexpr uint32_t kThreadJoinStepMs = 1000;
 
 std::atomic<int> g_progress{0};
 
@@ -34,6 +43,28 @@ std::mutex g_trustLock;
 DownloadFile::TrustCheck g_trustCheck;
 
 bool FileExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Everything in the folder the installer could load or start: a signed installer loads a DLL beside it
+// before any from the system.
+std::vector<std::wstring> ProgramFilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        std::wstring extension = it->path().extension().wstring();
+        for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+        if (extension == L".exe" || extension == L".dll") found.push_back(it->path().wstring());
+    }
+    return found;
+}
+
+void RemoveFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
 
 std::wstring ModuleFolder()
 {
@@ -126,6 +157,11 @@ void DownloadFile::Init(const std::wstring& programFolder)
 DownloadFile::~DownloadFile()
 {
     m_stop = 1;
+    // The transfer cannot be cut short, but a stopped one installs nothing: its thread ends soon after.
+    if (!m_thread.IsCurrentThread()) {
+        while (!m_thread.Join(kThreadJoinStepMs)) {
+        }
+    }
     if (m_installerProcess) CloseHandle(m_installerProcess);
 }
 
@@ -171,7 +207,15 @@ std::string DownloadFile::GetUpdateVersionInfo(const std::wstring& url)
     std::string body;
     char chunk[kReadChunk];
     DWORD read = 0;
-    while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0) body.append(chunk, read);
+    while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0) {
+        if (body.size() + read > kAnswerMax) {
+            WriteLog(KMB_LOG_ERROR, "DownloadFile::GetUpdateVersionInfo answer longer than %u bytes, dropped",
+                     static_cast<unsigned>(kAnswerMax));
+            body.clear();
+            break;
+        }
+        body.append(chunk, read);
+    }
     InternetCloseHandle(request);
     InternetCloseHandle(internet);
     return body;
@@ -199,7 +243,7 @@ bool DownloadFile::IsLatestVersion()
     m_newestVersion = GetJsonString(answer, "app_version");
     m_downloadUrl = Utf8ToWide(GetJsonString(answer, "app_download_url"));
     WriteLog(KMB_LOG_INFO, "DownloadFile::IsLatestVersion() DownloadUrl:%s szUrlJson:%s", requestUrl.c_str(),
-             answer.c_str());
+             answer.substr(0, kAnswerLogMax).c_str());
     if (m_newestVersion.empty()) return true;
     return CompareVersionString(WideToAnsi(m_installedVersion).c_str(), m_newestVersion.c_str()) != -1;
 }
@@ -213,12 +257,9 @@ void DownloadFile::BeginDownload()
 bool DownloadFile::StartDownload()
 {
     BeginDownload();
-    std::lock_guard<std::mutex> started(m_startLock);
     return m_thread.Start("DownloadThread", [this](KMBThread&) {
-        { std::lock_guard<std::mutex> wait(m_startLock); }
         RunDownload();
         m_stop = 1;
-        delete this;
     });
 }
 
@@ -256,6 +297,12 @@ bool DownloadFile::MakeFreshFolder(std::wstring* folder) const
 {
     const std::wstring parent = m_folder + L"Update";
     CreateDirectoryW(parent.c_str(), nullptr);
+    // Earlier updates' folders: their installers have ended or hold on to what they still use.
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(parent, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        RemoveFolder(it->path().wstring());
+    }
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         wchar_t name[64];
         swprintf(name, 64, L"\\%lu_%u\\", GetTickCount(), attempt);
@@ -288,11 +335,13 @@ DownloadFile::Outcome DownloadFile::Setup()
     DeleteFileW(m_packagePath.c_str());
     if (unzipped != 0) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() unpacking failed:%d", unzipped);
+        RemoveFolder(folder);
         return Outcome::UnpackFailed;
     }
     const std::wstring installer = folder + L"Presenter.exe";
     if (!FileExistsW(installer)) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the package holds no Presenter.exe");
+        RemoveFolder(folder);
         return Outcome::NoInstaller;
     }
 
@@ -301,10 +350,19 @@ DownloadFile::Outcome DownloadFile::Setup()
         std::lock_guard<std::mutex> guard(g_trustLock);
         check = g_trustCheck;
     }
-    const bool trusted = check ? check(installer) : VerifyAuthenticode(installer);
-    if (!trusted) {
+    auto trusted = [&check](const std::wstring& path) {
+        return check ? check(path) : VerifyAuthenticode(path);
+    };
+    if (!trusted(installer)) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the installer's signature does not verify, not started");
-        DeleteFileW(installer.c_str());
+        RemoveFolder(folder);
+        return Outcome::Untrusted;
+    }
+    for (const std::wstring& file : ProgramFilesIn(folder)) {
+        if (file == installer || trusted(file)) continue;
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() %s of the package does not verify, not started",
+                 WideToAnsi(file.substr(folder.size())).c_str());
+        RemoveFolder(folder);
         return Outcome::Untrusted;
     }
 
@@ -319,6 +377,7 @@ DownloadFile::Outcome DownloadFile::Setup()
         if (info.hProcess) CloseHandle(info.hProcess);
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() starting the installer failed:%d",
                  static_cast<int>(GetLastError()));
+        RemoveFolder(folder);
         return Outcome::StartFailed;
     }
     if (m_installerProcess) CloseHandle(m_installerProcess);

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "core/KMBThread.h"
@@ -73,7 +72,8 @@ public:
     // The member's string when text is a JSON object holding it as a string, else empty.
     static std::string GetJsonString(const std::string& text, const char* member);
 
-    // Starts the download thread; the thread owns this object from here on and deletes it at its end.
+    // Starts the download thread. The caller stays the owner: deleting the object waits for the thread,
+    // and the installer's process handle lives as long as the object.
     bool StartDownload();
     bool Cancel();
     int GetProgress() const { return GetDownloadProgress(); }
@@ -115,7 +115,5 @@ private:
     std::wstring m_downloadUrl;
     std::wstring m_unpackFolder;
     HANDLE m_installerProcess = nullptr;
-    // Held by StartDownload until the thread is set up, so that the thread's delete waits for it.
-    std::mutex m_startLock;
     KMBThread m_thread;
 };

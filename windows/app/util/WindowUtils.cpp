@@ -6,7 +6,9 @@
 
 namespace {
 
+// UI thread only, as the icon itself.
 NOTIFYICONDATAW g_trayIcon{};
+bool g_trayGone = false;
 
 void FillTrayIcon(HWND owner, const wchar_t* tip, UINT iconId)
 {
@@ -31,14 +33,24 @@ void ToggleToolWindowStyle(HWND window)
 
 bool TrayIconAdd(HWND owner, const wchar_t* tip, UINT iconId)
 {
+    if (g_trayGone) return false;
     FillTrayIcon(owner, tip, iconId);
     return Shell_NotifyIconW(NIM_ADD, &g_trayIcon) != FALSE;
 }
 
 bool TrayIconModify(HWND owner, const wchar_t* tip, UINT iconId)
 {
+    if (g_trayGone) return false;
     FillTrayIcon(owner, tip, iconId);
     return Shell_NotifyIconW(NIM_MODIFY, &g_trayIcon) != FALSE;
 }
 
 bool TrayIconDelete() { return Shell_NotifyIconW(NIM_DELETE, &g_trayIcon) != FALSE; }
+
+bool TrayIconDeleteForGood()
+{
+    g_trayGone = true;
+    return TrayIconDelete();
+}
+
+void TrayIconAllowAgainForTest() { g_trayGone = false; }

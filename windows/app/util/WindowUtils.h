@@ -16,6 +16,11 @@ void ToggleToolWindowStyle(HWND window);
 bool TrayIconAdd(HWND owner, const wchar_t* tip, UINT iconId);
 bool TrayIconModify(HWND owner, const wchar_t* tip, UINT iconId);
 bool TrayIconDelete();
+// Shutdown's delete: the icon goes for good, and an add or modify after it (a message still queued)
+// is refused.
+bool TrayIconDeleteForGood();
+// Tests only: the icon may be added again.
+void TrayIconAllowAgainForTest();
 
 // Deletes the window object on the window's thread: posted there from any other thread, at once on
 // that thread or when the window is gone already (nothing can run there any more).

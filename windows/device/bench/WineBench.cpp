@@ -17,6 +17,8 @@ namespace {
 // Linux counts process times in ticks of 1/100 s.
 constexpr double kTickMs = 10.0;
 
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string* text)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -29,8 +31,6 @@ bool ReadWholeFile(const std::string& path, std::string* text)
     return !text->empty();
 }
 
-}  // namespace
-
 double UsSince(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::micro>(to - from).count();
@@ -40,8 +40,14 @@ double UsSince(Clock::time_point from, Clock::time_point to)
 // when it cannot be read (not under Wine, or the process is gone).
 double LinuxCpuMs(const std::string& pid)
 {
+    if (pid.empty()) return -1;
+    return LinuxStatCpuMs("Z:\\proc\\" + pid + "\\stat");
+}
+
+double LinuxStatCpuMs(const std::string& statPath)
+{
     std::string stat;
-    if (pid.empty() || !ReadWholeFile("Z:\\proc\\" + pid + "\\stat", &stat)) return -1;
+    if (!ReadWholeFile(statPath, &stat)) return -1;
     size_t close = stat.rfind(')');
     if (close == std::string::npos) return -1;
     // After the name: state is field 3, utime field 14, stime field 15.

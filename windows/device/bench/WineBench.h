@@ -14,8 +14,12 @@ namespace winebench {
 using Clock = std::chrono::steady_clock;
 
 double UsSince(Clock::time_point from, Clock::time_point to);
+// The whole file (Linux files through drive Z:); false when it cannot be read or is empty.
+bool ReadWholeFile(const std::string& path, std::string* text);
 // CPU time (user + system) of a Linux process; negative when it cannot be read.
 double LinuxCpuMs(const std::string& pid);
+// The same from a stat file of a process or of one of its threads ("Z:\proc\<pid>\task\<tid>\stat").
+double LinuxStatCpuMs(const std::string& statPath);
 std::string EnvText(const char* name);
 // The wineserver serving this program: NELVA_WINESERVER_PID, else through Z:\proc\self.
 std::string FindWineServer();

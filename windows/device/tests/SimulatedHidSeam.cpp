@@ -5,7 +5,6 @@
 namespace {
 
 const std::wstring kReceiverPath = L"\\\\?\\hid#sim_receiver#";
-constexpr uint32_t kReadSliceMs = 20;
 // ERROR_GEN_FAILURE, as a refused write reports it.
 constexpr uint32_t kRefusedError = 31;
 
@@ -98,16 +97,13 @@ uint32_t SimulatedHidSeam::Read(KMBHidHandle handle, uint8_t* buffer, uint32_t l
 {
     readCalls_.fetch_add(1);
     auto* h = static_cast<Handle*>(handle);
-    while (h != nullptr && !h->cancelled.load() && !h->closed.load()) {
-        int n = receiver_.Read(std::span<uint8_t>(buffer, length), kReadSliceMs);
-        if (n > 0) {
-            return static_cast<uint32_t>(n);
-        }
-        if (n < 0) {
-            return 0;
-        }
+    if (h == nullptr) {
+        return 0;
     }
-    return 0;
+    // Cancel and Close wake the read, so it waits without looking again every few milliseconds.
+    const int n = receiver_.Read(std::span<uint8_t>(buffer, length),
+                                 [h] { return h->cancelled.load() || h->closed.load(); });
+    return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
 KMBHidWriteResult SimulatedHidSeam::Write(KMBHidHandle handle, const uint8_t* report, uint32_t length)
@@ -135,6 +131,7 @@ void SimulatedHidSeam::Cancel(KMBHidHandle handle)
 {
     if (auto* h = static_cast<Handle*>(handle)) {
         h->cancelled.store(true);
+        receiver_.WakeReaders();
     }
 }
 
@@ -144,6 +141,7 @@ void SimulatedHidSeam::Close(KMBHidHandle handle)
     if (h == nullptr || h->closed.exchange(true)) {
         return;
     }
+    receiver_.WakeReaders();
     std::lock_guard lock(mutex_);
     ++closed_;
 }

@@ -5,9 +5,11 @@
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBMemPool.h"
 #include "core/KMBThread.h"
+#include "core/tests/LogTestSupport.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestGate.h"
+#include "windows/device/CLog.h"
 #include "windows/device/KMBCommandSender.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceHooks.h"
@@ -296,10 +298,13 @@ TEST_F(LinkTest, AMonitorChangeStopsTheFunctionAndIgnoresReportsForOnePass)
 TEST_F(LinkTest, AnUnpluggedReceiverIsOpenedAgainByTheFinder)
 {
     receiver_.Unplug();
+    // A write under way when the receiver went keeps trying after each pause: time moves until it has
+    // given up too.
     ASSERT_TRUE(WaitUntil([&] {
+        if (!GetCommandHid() && KMBLinkIdle()) return true;
         clock_.Advance(100);
-        return !GetCommandHid();
-    }));
+        return false;
+    })) << KMBLinkActivityText();
     receiver_.Plug();
     receiver_.SetIdentity(SimulatedReceiverIdentity{KMB_VENDOR_ID, KMB_PID_WIRELESS_MOUSE});
     FinderPass();
@@ -428,15 +433,44 @@ TEST_F(ShutdownTest, AThreadThatWillNotStopIsLetGoCountedAndKeepsWhatItUses)
 
     ExitKMBControler();
     EXPECT_EQ(KMBThread::NotStoppedCount(), notStoppedBefore + 1);
-    EXPECT_EQ(KMBLibraryThreadCount(), 0);
+    // Still counted: what it calls into must not go yet.
+    EXPECT_EQ(KMBLibraryThreadCount(), 1);
     // Queues and pool stay with the thread rather than being freed under it.
     EXPECT_NE(GetDataQueue(kQueueHidOut), nullptr);
 
     stuck.gate.Release();
     ASSERT_TRUE(WaitUntil([&] { return KMBThread::NotStoppedCount() == notStoppedBefore; }));
+    EXPECT_EQ(KMBLibraryThreadCount(), 0);
     // Nothing uses them any more.
     DestroyDataQueueMgr();
     ExitMemPool();
+}
+
+// The link stops first and the log writer last: what a shutdown logs after the link is in the file.
+TEST_F(ShutdownTest, TheLogWriterOutlivesTheLink)
+{
+    TempFolder folder;
+    const std::string file = (folder.path() / "run.log").string();
+    ASSERT_TRUE(CLog::GetInstance()->Open(file.c_str(), false));
+    InitKMBControler();
+    SetLogLevel(KMB_LOG_INFO);
+
+    ExitKMBLink();
+    EXPECT_EQ(KMBLibraryThreadCount(), 0);
+    WriteLog(KMB_LOG_INFO, "after the link");
+    ExitKMBLog();
+    EXPECT_EQ(WriteLog(KMB_LOG_INFO, "after the log"), 0);
+    EXPECT_EQ(GetDataQueue(kQueueLog), nullptr);
+    CLog::GetInstance()->Close();
+    SetLogLevel(KMB_LOG_FATAL + 1);
+
+    const std::string text = ReadWholeFile(file);
+    const size_t linkStop = text.find("ExitKMBControler() Statr");
+    const size_t after = text.find("after the link");
+    ASSERT_NE(linkStop, std::string::npos) << text;
+    ASSERT_NE(after, std::string::npos) << text;
+    EXPECT_LT(linkStop, after);
+    EXPECT_EQ(text.find("after the log"), std::string::npos);
 }
 
 }  // namespace

@@ -244,6 +244,28 @@ TEST_F(ReportParserTest, ReportsAreRefusedWhileSeveralReceiversOrALayoutChangeOr
     }
 }
 
+// A report the decoder refused (too short for its fields, or without its report id) is dropped: it
+// neither disconnects nor costs the next valid report, whose key press arrives.
+TEST_F(ReportParserTest, RefusedReportsAreDropped)
+{
+    ConnectAndSynchronise();
+    std::vector<uint8_t> cut = InputReport(0x03, KMB_KEY_DO);
+    cut.resize(4);
+    std::vector<uint8_t> noId = InputReport(0x03, KMB_KEY_DO);
+    noId[0] ^= 0xFF;
+    for (const std::vector<uint8_t>& refused : {cut, noId, std::vector<uint8_t>{}}) {
+        Feed(refused);
+        EXPECT_EQ(devMgr_.GetState(), KMB_STATE_CONNECTED) << refused.size();
+        EXPECT_TRUE(Pushed().empty()) << refused.size();
+        EXPECT_TRUE(TakeMoves().empty()) << refused.size();
+    }
+    Feed(InputReport(0x03, KMB_KEY_PAGE_DOWN));
+    EXPECT_TRUE(Pushed().empty());
+    const std::vector<std::vector<uint8_t>> moves = TakeMoves();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0][KMB_INPUT_KEY_EVENT], KMB_KEY_PAGE_DOWN);
+}
+
 TEST_F(ReportParserTest, MoveRecordsCarryTheKeyCodeAndTheMotion)
 {
     ConnectAndSynchronise();

@@ -1,8 +1,11 @@
 // The crash reporter. On an unhandled exception (or abort) it writes a report folder holding a
 // minidump ("crashdump.dmp"), copies of the attached files and, when asked, a picture of the screen
-// ("screenshot.bmp"), starts the program again when asked and it ran long enough, then ends the
-// process with the exception code (3 after abort). Nothing is sent and nothing is shown: the report
-// stays on the computer.
+// ("screenshot.bmp"), keeps only the newest few report folders, starts the program again when asked
+// and it ran long enough, then ends the process with the exception code (3 after abort). Nothing is
+// sent and nothing is shown: the report stays on the computer.
+//
+// After a stack overflow the report is written by a thread made at install, not by the faulting
+// thread: that one has next to no stack left.
 #define CRASHRPT_BUILDING_DLL
 #include "windows/plugins/crashrpt/CrashRpt.h"
 
@@ -13,8 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -22,6 +27,10 @@ namespace {
 constexpr DWORD kAbortExitCode = 3;
 // A program that crashes sooner than this after its start is not started again: no restart loops.
 constexpr int kDefaultRestartTimeoutSeconds = 60;
+// Report folders kept under the report root, the newest: each holds a picture of the whole screen.
+constexpr size_t kReportsKept = 5;
+// How long a faulting thread waits for the reporter thread to write the report.
+constexpr DWORD kReportBoundMs = 60000;
 
 struct AttachedFile {
     std::wstring source;
@@ -45,6 +54,17 @@ struct ReporterState {
 
 std::mutex g_lock;
 ReporterState g_state;
+
+// The reporter thread and what a faulting thread hands it. Made at install, ended at uninstall.
+struct ReporterThread {
+    HANDLE thread = nullptr;
+    HANDLE request = nullptr;
+    HANDLE done = nullptr;
+    EXCEPTION_POINTERS* pointers = nullptr;
+    DWORD faultingThread = 0;
+    bool quit = false;
+};
+ReporterThread g_reporter;
 std::wstring g_lastError = L"Unspecified error.";
 // The first fault makes the report; a fault while making it ends the process at once.
 std::atomic<bool> g_reporting{false};
@@ -109,14 +129,29 @@ std::wstring NewReportFolder(const std::wstring& root)
     return folder;
 }
 
-void WriteMinidump(const std::wstring& folder, EXCEPTION_POINTERS* pointers, MINIDUMP_TYPE type)
+// Report folders are named by their local time, so the names sort oldest first.
+void PruneReports(const std::wstring& root)
+{
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(root, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error)) folders.push_back(it->path());
+    }
+    if (folders.size() <= kReportsKept) return;
+    std::sort(folders.begin(), folders.end());
+    for (size_t i = 0; i + kReportsKept < folders.size(); ++i) std::filesystem::remove_all(folders[i], error);
+}
+
+void WriteMinidump(const std::wstring& folder, EXCEPTION_POINTERS* pointers, DWORD threadId,
+                   MINIDUMP_TYPE type)
 {
     const std::wstring path = folder + L"\\crashdump.dmp";
     HANDLE file =
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     MINIDUMP_EXCEPTION_INFORMATION exception = {};
-    exception.ThreadId = GetCurrentThreadId();
+    exception.ThreadId = threadId;
     exception.ExceptionPointers = pointers;
     exception.ClientPointers = FALSE;
     MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, type, pointers ? &exception : nullptr,
@@ -197,24 +232,72 @@ void Restart(const std::wstring& commandLine)
     }
 }
 
-[[noreturn]] void ReportAndEnd(EXCEPTION_POINTERS* pointers, DWORD exitCode)
+// The report of the fault of threadId, and the restart. No lock: the faulting thread may hold it, and
+// nothing changes the state any more.
+void WriteReport(EXCEPTION_POINTERS* pointers, DWORD threadId)
 {
-    if (g_reporting.exchange(true)) TerminateProcess(GetCurrentProcess(), exitCode);
-    // No lock: the faulting thread may hold it, and nothing changes the state any more.
     const ReporterState& state = g_state;
     if (state.installed && (state.crashCallback == nullptr || state.crashCallback(nullptr))) {
         const std::wstring folder = NewReportFolder(state.reportRoot);
         if (!folder.empty()) {
-            WriteMinidump(folder, pointers, state.dumpType);
+            WriteMinidump(folder, pointers, threadId, state.dumpType);
             for (const AttachedFile& file : state.files) {
                 CopyFileW(file.source.c_str(), (folder + L"\\" + file.destName).c_str(), FALSE);
             }
             if (state.screenshot) WriteScreenshot(folder);
+            PruneReports(state.reportRoot);
         }
     }
     if (state.installed && (state.flags & CR_INST_APP_RESTART) &&
         SecondsSinceStart() >= static_cast<ULONGLONG>(state.restartTimeoutSeconds))
         Restart(state.restartCommandLine);
+}
+
+DWORD WINAPI ReporterMain(LPVOID)
+{
+    WaitForSingleObject(g_reporter.request, INFINITE);
+    if (!g_reporter.quit) WriteReport(g_reporter.pointers, g_reporter.faultingThread);
+    SetEvent(g_reporter.done);
+    return 0;
+}
+
+bool StartReporterThread()
+{
+    g_reporter = ReporterThread();
+    g_reporter.request = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_reporter.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (g_reporter.request && g_reporter.done) {
+        g_reporter.thread = CreateThread(nullptr, 0, ReporterMain, nullptr, 0, nullptr);
+    }
+    return g_reporter.thread != nullptr;
+}
+
+void StopReporterThread()
+{
+    if (g_reporter.thread) {
+        g_reporter.quit = true;
+        SetEvent(g_reporter.request);
+        WaitForSingleObject(g_reporter.thread, INFINITE);
+        CloseHandle(g_reporter.thread);
+    }
+    if (g_reporter.request) CloseHandle(g_reporter.request);
+    if (g_reporter.done) CloseHandle(g_reporter.done);
+    g_reporter = ReporterThread();
+}
+
+// After a stack overflow the faulting thread only hands over: few calls, no allocation. Any other
+// fault it reports itself, which is quicker, as the dump then need not stop it first.
+[[noreturn]] void ReportAndEnd(EXCEPTION_POINTERS* pointers, DWORD exitCode)
+{
+    if (g_reporting.exchange(true)) TerminateProcess(GetCurrentProcess(), exitCode);
+    if (exitCode == static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW) && g_reporter.thread) {
+        g_reporter.pointers = pointers;
+        g_reporter.faultingThread = GetCurrentThreadId();
+        SetEvent(g_reporter.request);
+        WaitForSingleObject(g_reporter.done, kReportBoundMs);
+    } else {
+        WriteReport(pointers, GetCurrentThreadId());
+    }
     TerminateProcess(GetCurrentProcess(), exitCode);
     for (;;) Sleep(INFINITE);
 }
@@ -260,6 +343,8 @@ CRASHRPTAPI(int) crInstallW(CR_INSTALL_INFOW* pInfo)
     if (g_state.flags & CR_INST_STRUCTURED_EXCEPTION_HANDLER)
         g_state.previousFilter = SetUnhandledExceptionFilter(OnUnhandledException);
     if (g_state.flags & CR_INST_SIGABRT_HANDLER) g_state.previousAbort = std::signal(SIGABRT, OnAbort);
+    // Without the thread the faulting thread writes the report itself, as far as its stack goes.
+    StartReporterThread();
     g_state.installed = true;
     g_lastError = L"Success.";
     return 0;
@@ -272,6 +357,7 @@ CRASHRPTAPI(int) crUninstall()
     if (g_state.flags & CR_INST_STRUCTURED_EXCEPTION_HANDLER)
         SetUnhandledExceptionFilter(g_state.previousFilter);
     if (g_state.flags & CR_INST_SIGABRT_HANDLER) std::signal(SIGABRT, g_state.previousAbort);
+    StopReporterThread();
     g_state = ReporterState();
     g_lastError = L"Success.";
     return 0;

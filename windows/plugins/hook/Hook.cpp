@@ -35,7 +35,8 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam)
         std::lock_guard<std::mutex> guard(g_dataLock);
         if (g_sink) {
             g_pending.push_back(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam));
-            PostMessageW(g_sink, kKeyMessage, wParam, 0);
+            // Each message takes the oldest record: one that never goes out must not stay for the next.
+            if (!PostMessageW(g_sink, kKeyMessage, wParam, 0)) g_pending.pop_back();
         }
     }
     // Whatever the callback would say, the key must still reach its window.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,7 +73,7 @@ std::vector<std::wstring> SubFolders(const std::wstring& dir)
 // that does not end within a minute is ended and reported as hung.
 constexpr DWORD kProbeHung = 0xFFFFFFFE;
 
-DWORD RunProbe(const std::wstring& args, std::string* output)
+DWORD RunProbe(const std::wstring& args, std::string* output, const std::wstring& probeFolder = ExeDir())
 {
     const std::wstring outputPath = NewTempDir(L"output") + L"\\stdout.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -88,7 +89,7 @@ DWORD RunProbe(const std::wstring& args, std::string* output)
     startup.hStdOutput = outputFile;
     startup.hStdError = outputFile;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring command = L"\"" + ExeDir() + L"\\crashrpt_probe.exe\" " + args;
+    std::wstring command = L"\"" + probeFolder + L"\\crashrpt_probe.exe\" " + args;
     PROCESS_INFORMATION process = {};
     BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                   &startup, &process);
@@ -208,23 +209,50 @@ TEST(CrashRpt, AttachedFileNeedsAFileName)
     EXPECT_EQ(crUninstall(), 0);
 }
 
-TEST(CrashRpt, FaultingProgramLeavesAReportAndEnds)
+// The probe and the reporter copied into a fresh folder, as the program sits in its own.
+std::wstring ProbeCopy()
+{
+    const std::wstring folder = NewTempDir(L"program");
+    for (const wchar_t* name : {L"crashrpt_probe.exe", L"CrashRpt1403.dll"}) {
+        CopyFileW((ExeDir() + L"\\" + name).c_str(), (folder + L"\\" + name).c_str(), FALSE);
+    }
+    return folder;
+}
+
+// The name of today's log file, as the program names it.
+std::wstring DayLogName()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t name[32];
+    swprintf(name, 32, L"%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+    return name;
+}
+
+TEST(CrashRpt, FaultingProgramLeavesAReportWithTheDaysLogAndEnds)
 {
     struct Case {
         const wchar_t* mode;
         DWORD exitCode;
     };
-    const Case cases[] = {{L"crash", EXCEPTION_ACCESS_VIOLATION}, {L"abort", 3}};
+    // A stack overflow leaves the faulting thread next to no stack for the report.
+    const Case cases[] = {
+        {L"crash", EXCEPTION_ACCESS_VIOLATION}, {L"abort", 3}, {L"overflow", EXCEPTION_STACK_OVERFLOW}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << std::string(c.mode, c.mode + wcslen(c.mode)));
+        const std::wstring program = ProbeCopy();
         const std::wstring work = NewTempDir(L"work");
         const std::wstring reports = NewTempDir(L"reports");
         const std::string log = "2026-12-17 10:00:00.000: started\r\n";
-        std::ofstream((work + L"\\log.txt").c_str(), std::ios::binary) << log;
+        CreateDirectoryW((program + L"\\log").c_str(), nullptr);
+        std::ofstream((program + L"\\log\\" + DayLogName()).c_str(), std::ios::binary) << log;
+        // Not the program's log, however the current folder names it.
+        std::ofstream((work + L"\\log.txt").c_str(), std::ios::binary) << "stray";
 
         std::string output;
-        EXPECT_EQ(RunProbe(std::wstring(c.mode) + L" \"" + reports + L"\" \"" + work + L"\"", &output),
-                  c.exitCode)
+        EXPECT_EQ(
+            RunProbe(std::wstring(c.mode) + L" \"" + reports + L"\" \"" + work + L"\"", &output, program),
+            c.exitCode)
             << output;
 
         const std::vector<std::wstring> folders = SubFolders(reports);
@@ -232,12 +260,40 @@ TEST(CrashRpt, FaultingProgramLeavesAReportAndEnds)
         const std::string dump = ReadWhole(folders[0] + L"\\crashdump.dmp");
         ASSERT_GT(dump.size(), 4u);
         EXPECT_EQ(dump.substr(0, 4), "MDMP");
-        EXPECT_EQ(ReadWhole(folders[0] + L"\\log.txt"), log);
+        EXPECT_EQ(ReadWhole(folders[0] + L"\\" + DayLogName()), log);
+        EXPECT_EQ(GetFileAttributesW((folders[0] + L"\\log.txt").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(ReadWhole(folders[0] + L"\\screenshot.bmp").substr(0, 2), "BM");
         std::error_code ignored;
+        std::filesystem::remove_all(program, ignored);
         std::filesystem::remove_all(work, ignored);
         std::filesystem::remove_all(reports, ignored);
     }
+}
+
+// Each report holds a picture of the whole screen, and a program that keeps crashing keeps being
+// started: only the newest reports stay.
+TEST(CrashRpt, OnlyTheNewestReportsAreKept)
+{
+    const std::wstring work = NewTempDir(L"work");
+    const std::wstring reports = NewTempDir(L"reports");
+    for (int i = 1; i <= 7; ++i) {
+        const std::wstring old = reports + L"\\20000101-00000" + std::to_wstring(i) + L"-1";
+        CreateDirectoryW(old.c_str(), nullptr);
+        std::ofstream((old + L"\\crashdump.dmp").c_str(), std::ios::binary) << "MDMP";
+    }
+    std::string output;
+    EXPECT_EQ(RunProbe(L"crash \"" + reports + L"\" \"" + work + L"\"", &output), EXCEPTION_ACCESS_VIOLATION)
+        << output;
+    std::vector<std::wstring> folders = SubFolders(reports);
+    std::sort(folders.begin(), folders.end());
+    ASSERT_EQ(folders.size(), 5u);
+    // The four newest of the old ones, and the new one.
+    EXPECT_EQ(folders[0], reports + L"\\20000101-000004-1");
+    EXPECT_NE(folders[4].substr(reports.size() + 1, 8), L"20000101");
+    EXPECT_EQ(ReadWhole(folders[4] + L"\\crashdump.dmp").substr(0, 4), "MDMP");
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    std::filesystem::remove_all(reports, ignored);
 }
 
 TEST(CrashRpt, ProgramThatRanLongEnoughIsStartedAgain)

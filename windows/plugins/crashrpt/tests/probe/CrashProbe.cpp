@@ -1,15 +1,31 @@
 // Installs the crash reporter as the program does, then faults as asked:
 //   crash REPORTDIR WORKDIR   write where no memory is
 //   abort REPORTDIR WORKDIR   abort()
+//   overflow REPORTDIR WORKDIR run out of stack
 //   restart REPORTDIR WORKDIR crash once it has run for over a second, asking for a restart after one
 //   /restart                  (the restarted probe) leave "restarted.txt" in the current folder
 //   badsize                   install with a record of the wrong size, then carry on
-// WORKDIR holds the "log.txt" the program attaches; REPORTDIR takes the reports.
+// The program attaches the day's log from the "log" folder beside it; REPORTDIR takes the reports.
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
 #include "windows/app/program/CrashReport.h"
+
+namespace {
+
+// Never cleared: the compiler cannot tell that the recursion has no end.
+volatile bool g_deeper = true;
+
+// Each call keeps a page of its own on the stack, and uses it after the next call returns.
+int Deeper(int depth)
+{
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return g_deeper ? Deeper(depth + 1) + page[0] : page[0];
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -44,6 +60,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     if (wcscmp(argv[1], L"abort") == 0) abort();
+    if (wcscmp(argv[1], L"overflow") == 0) return Deeper(0);
     if (restart) {
         // Old enough to be started again.
         const ULONGLONG start = GetTickCount64();
