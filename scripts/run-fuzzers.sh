@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzzer build (NELVA_SANITIZE=fuzzer) for a bounded time, several at
-# once, from the seeds and regression inputs kept in fuzz/. New corpus entries stay in the build
-# folder; a crash fails the run and names the input to keep in fuzz/regressions/<target>/.
+# Runs every fuzz target of a clang tree built with NELVA_SANITIZE=address or fuzzer for a bounded
+# time, several at once, from the seeds and regression inputs kept in fuzz/. New corpus entries stay
+# in the build folder; a crash fails the run and names the input to keep in fuzz/regressions/<target>/.
 # Usage: run-fuzzers.sh [build folder (build/fuzz)] [seconds per target (30)] [target...]
+# With NELVA_FUZZ_TOTAL_SECONDS set, the seconds per target are that wall time shared among the rounds
+# of NELVA_JOBS targets at once, so the run takes the same time however many targets there are.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/fuzz}
@@ -13,13 +15,22 @@ jobs=${NELVA_JOBS:-$(nproc)}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/fuzz_*; do
+    # The ctest replays (fuzz_<target>_replay) sit beside them in every tree but a fuzzer-only one.
+    case $exe in *_replay) continue ;; esac
     [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
   done
 fi
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "run-fuzzers: no fuzz targets in $build/fuzz (configure with -DNELVA_SANITIZE=fuzzer and build 'fuzzers')"
+  echo "run-fuzzers: no fuzz targets in $build/fuzz (a clang tree with -DNELVA_SANITIZE=address or fuzzer; build 'fuzzers')"
   exit 1
 fi
+
+if [ -n "${NELVA_FUZZ_TOTAL_SECONDS:-}" ]; then
+  rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+  seconds=$((NELVA_FUZZ_TOTAL_SECONDS / rounds))
+  [ "$seconds" -ge 1 ] || seconds=1
+fi
+echo "run-fuzzers: ${#targets[@]} targets, $seconds s each, $jobs at once"
 
 run_one() {
   local name=$1

@@ -8,7 +8,7 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_alertMutex;
 Alert::User g_user;
 std::vector<Alert::Shown> g_shown;
 
@@ -26,7 +26,7 @@ int64_t Alert::runModal()
     const std::vector<std::string> buttons = buttonTitles();
     User user;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_alertMutex);
         g_shown.push_back({alertStyle, messageText, informativeText, buttons});
         user = g_user;
     }
@@ -38,19 +38,19 @@ int64_t Alert::runModal()
 
 void Alert::setUser(User user)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     g_user = std::move(user);
 }
 
 std::vector<Alert::Shown> Alert::shown()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     return g_shown;
 }
 
 void Alert::reset()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     g_user = nullptr;
     g_shown.clear();
 }

@@ -41,6 +41,9 @@ public:
     void setBordered(bool bordered) { bordered_ = bordered; }
     bool isHighlighted() const { return highlighted_; }
 
+    // The view's event-taking forms stay callable beside the button's own.
+    using View::mouseDown;
+    using View::mouseUp;
     virtual void mouseDown();
     // A release inside the button: toggles toggle and switch buttons, then sends the action.
     virtual void mouseUp();

@@ -10,12 +10,12 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_eventTapMutex;
 std::vector<std::shared_ptr<EventTap>> g_installed;
 
 std::vector<std::shared_ptr<EventTap>> Installed()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventTapMutex);
     return g_installed;
 }
 
@@ -38,7 +38,7 @@ std::shared_ptr<EventTap> EventTap::create(Location location, Placement placemen
 
 void EventTap::addToMainRunLoop()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventTapMutex);
     if (installed_) return;
     installed_ = true;
     std::shared_ptr<EventTap> self = shared_from_this();
@@ -50,13 +50,13 @@ void EventTap::addToMainRunLoop()
 
 void EventTap::enable(bool enabled)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventTapMutex);
     enabled_ = enabled;
 }
 
 bool EventTap::isEnabled() const
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventTapMutex);
     return enabled_;
 }
 
@@ -101,7 +101,7 @@ void EventTap::disableByTimeout()
 
 int EventTap::installedCount()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventTapMutex);
     return static_cast<int>(g_installed.size());
 }
 
@@ -109,7 +109,7 @@ void EventTap::resetForTest()
 {
     std::vector<std::shared_ptr<EventTap>> dropped;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_eventTapMutex);
         dropped.swap(g_installed);
     }
 }

@@ -22,14 +22,14 @@ const std::map<uint16_t, std::string>& UsLayout()
     return table;
 }
 
-std::mutex g_mutex;
+std::mutex g_layoutMutex;
 std::map<uint16_t, std::string> g_custom;
 
 }  // namespace
 
 std::string KeyboardLayout::characterForKeyCode(uint16_t keyCode)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_layoutMutex);
     const auto& table = g_custom.empty() ? UsLayout() : g_custom;
     auto it = table.find(keyCode);
     return it == table.end() ? std::string() : it->second;
@@ -37,7 +37,7 @@ std::string KeyboardLayout::characterForKeyCode(uint16_t keyCode)
 
 void KeyboardLayout::setLayout(std::map<uint16_t, std::string> table)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_layoutMutex);
     g_custom = std::move(table);
 }
 

@@ -11,16 +11,16 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_override;
+std::mutex g_libraryMutex;
+std::string g_libraryOverride;
 
 }  // namespace
 
 std::string LibraryFolder::path()
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_override.empty()) return g_override;
+        std::lock_guard<std::mutex> lock(g_libraryMutex);
+        if (!g_libraryOverride.empty()) return g_libraryOverride;
     }
     if (const char* env = std::getenv("NELVA_LIBRARY_DIR"); env && *env) return env;
     return homeDirectory() + "/Library";
@@ -28,8 +28,8 @@ std::string LibraryFolder::path()
 
 void LibraryFolder::setPath(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_override = path;
+    std::lock_guard<std::mutex> lock(g_libraryMutex);
+    g_libraryOverride = path;
 }
 
 std::string LibraryFolder::homeDirectory()

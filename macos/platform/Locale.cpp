@@ -7,8 +7,8 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_override;
+std::mutex g_localeMutex;
+std::string g_localeOverride;
 
 std::string FromEnvironment()
 {
@@ -28,8 +28,8 @@ std::string FromEnvironment()
 std::string Locale::currentIdentifier()
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_override.empty()) return g_override;
+        std::lock_guard<std::mutex> lock(g_localeMutex);
+        if (!g_localeOverride.empty()) return g_localeOverride;
     }
     return FromEnvironment();
 }
@@ -42,8 +42,8 @@ std::string Locale::currentLanguageCode()
 
 void Locale::setCurrentIdentifier(const std::string& identifier)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_override = identifier;
+    std::lock_guard<std::mutex> lock(g_localeMutex);
+    g_localeOverride = identifier;
 }
 
 }  // namespace mk

@@ -10,7 +10,7 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_panelMutex;
 OpenPanel::User g_user;
 int g_shown = 0;
 
@@ -26,13 +26,13 @@ std::shared_ptr<OpenPanel> OpenPanel::openPanel() { return std::make_shared<Open
 
 void OpenPanel::setUser(User user)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     g_user = std::move(user);
 }
 
 int OpenPanel::shownCount()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     return g_shown;
 }
 
@@ -53,7 +53,7 @@ ModalResponse OpenPanel::runModal()
     chosen_.clear();
     User user;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_panelMutex);
         ++g_shown;
         user = g_user;
     }

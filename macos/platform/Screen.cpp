@@ -13,7 +13,7 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_screenMutex;
 
 std::vector<Screen>& List()
 {
@@ -37,19 +37,19 @@ bool Same(const Screen& a, const Screen& b)
 
 std::vector<Screen> Screen::screens()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_screenMutex);
     return List();
 }
 
 size_t Screen::count()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_screenMutex);
     return List().size();
 }
 
 Rect Screen::frameOf(size_t index)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_screenMutex);
     const auto& list = List();
     return index < list.size() ? list[index].frame() : Rect();
 }
@@ -59,7 +59,7 @@ void Screen::setScreens(std::vector<Screen> screens)
     for (size_t i = 0; i < screens.size(); ++i) screens[i].displayId_ = static_cast<uint32_t>(i + 1);
     bool changed = false;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_screenMutex);
         auto& list = List();
         changed = list.size() != screens.size();
         for (size_t i = 0; !changed && i < list.size(); ++i) changed = !Same(list[i], screens[i]);
@@ -70,13 +70,13 @@ void Screen::setScreens(std::vector<Screen> screens)
 
 void Screen::setDesktopPicture(size_t index, const Image& picture)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_screenMutex);
     Desktops()[index] = picture;
 }
 
 void Screen::clearDesktopPictures()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_screenMutex);
     Desktops().clear();
 }
 
@@ -95,7 +95,7 @@ Image Screen::compose(Rect area, double scale, int64_t onlyWindow)
     std::vector<Screen> list;
     std::map<size_t, Image> desktops;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_screenMutex);
         list = List();
         desktops = Desktops();
     }

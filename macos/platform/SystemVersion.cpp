@@ -7,20 +7,20 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_versionMutex;
 OperatingSystemVersion g_version;
 
 }  // namespace
 
 OperatingSystemVersion SystemVersion::current()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_versionMutex);
     return g_version;
 }
 
 void SystemVersion::setCurrent(OperatingSystemVersion version)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_versionMutex);
     g_version = version;
 }
 

@@ -14,7 +14,7 @@ using detail::ToUtf8;
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_zoneMutex;
 std::optional<TimeZone> g_default;
 
 }  // namespace
@@ -46,7 +46,7 @@ TimeZone TimeZone::systemTimeZone()
 TimeZone TimeZone::defaultTimeZone()
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_zoneMutex);
         if (g_default) return *g_default;
     }
     return systemTimeZone();
@@ -54,13 +54,13 @@ TimeZone TimeZone::defaultTimeZone()
 
 void TimeZone::setDefaultTimeZone(const TimeZone& zone)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_zoneMutex);
     g_default = zone;
 }
 
 void TimeZone::resetDefaultTimeZone()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_zoneMutex);
     g_default.reset();
 }
 

@@ -12,7 +12,7 @@ namespace mk {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_windowListMutex;
 
 std::vector<WindowInfo>& List()
 {
@@ -73,7 +73,7 @@ std::vector<WindowInfo> WindowList::onScreenWindows()
 {
     std::vector<WindowInfo> windows;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_windowListMutex);
         windows = List();
     }
     // Without screen recording the window server keeps other programs' window names to itself.
@@ -88,7 +88,7 @@ std::vector<WindowInfo> WindowList::onScreenWindows()
 
 void WindowList::setOnScreenWindows(std::vector<WindowInfo> windows)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_windowListMutex);
     List() = std::move(windows);
 }
 

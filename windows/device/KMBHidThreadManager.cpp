@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kSendFailureLimit = 31;
 constexpr uint32_t kSendRetryPauseMs = 100;
-constexpr uint32_t kBatch = 256;
-constexpr uint32_t kBatchWaitMs = 1000;
+constexpr uint32_t kSendBatch = 256;
+constexpr uint32_t kSendBatchWaitMs = 1000;
 constexpr uint32_t kFailedReadPauseMs = 5;
 
 std::atomic<bool> g_exiting{false};
@@ -258,9 +258,9 @@ void ThreadSendCommandFunc(KMBQueueHandle* sendQueue)
             WriteLog(KMB_LOG_ERROR, "ThreadSendCommandFunc() pSendQ = Null !");
             return;
         }
-        void* items[kBatch];
+        void* items[kSendBatch];
         uint32_t count = 0;
-        DeRingQTimeout(sendQueue->queue, items, kBatch, &count, kBatchWaitMs);
+        DeRingQTimeout(sendQueue->queue, items, kSendBatch, &count, kSendBatchWaitMs);
         for (uint32_t i = 0; i < count; ++i) {
             auto* node = static_cast<MemNode*>(items[i]);
             if (node == nullptr) {

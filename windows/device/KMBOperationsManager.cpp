@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t kBatch = 256;
-constexpr uint32_t kBatchWaitMs = 1000;
+constexpr uint32_t kRecvBatch = 256;
+constexpr uint32_t kRecvBatchWaitMs = 1000;
 constexpr uint64_t kHeartBeatMs = 1000;
 constexpr uint32_t kHeartBeatBlockedMs = 100;
 constexpr uint32_t kFinderPeriodMs = 1000;
@@ -118,8 +118,8 @@ void ThreadRecvCmdFunc(KMBQueueHandle* recvQueue)
         if (recvQueue == nullptr || recvQueue->queue == nullptr) {
             break;
         }
-        void* items[kBatch];
-        const uint32_t count = TakeNodes(recvQueue->queue, items, kBatch, kBatchWaitMs, kParkParser);
+        void* items[kRecvBatch];
+        const uint32_t count = TakeNodes(recvQueue->queue, items, kRecvBatch, kRecvBatchWaitMs, kParkParser);
         for (uint32_t i = 0; i < count; ++i) {
             auto* node = static_cast<MemNode*>(items[i]);
             if (node == nullptr) {

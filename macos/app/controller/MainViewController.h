@@ -73,6 +73,8 @@ public:
     static constexpr uint16_t kLinkedSleepUnits = 60000;
     static constexpr uint16_t kUnlinkedSleepUnits = 1000;
     static constexpr int kVersionRequestTries = 6;
+    // The help page's tutorial: nothing starts it, so it never runs.
+    static constexpr bool TutorialRunning() { return false; }
 
     // Made once, on first use. The first call must come from the main thread (start-up makes it
     // before the device library starts), since it makes the services.

@@ -16,9 +16,6 @@ namespace {
 
 constexpr uint32_t kCombinationStepMs = 20;
 
-// The help page's tutorial: nothing starts it, so it never runs.
-bool TutorialRunning() { return false; }
-
 mk::Point Minus(mk::Point p, mk::Point origin) { return mk::Point{p.x - origin.x, p.y - origin.y}; }
 
 // The controller of the current screen, or null (logged) when the set does not reach that screen.

@@ -36,9 +36,6 @@ void RaiseNearlyClear(mk::Window& window)
     window.setBackgroundColor(NearlyClear());
 }
 
-// The help page's tutorial: nothing starts it, so it never runs.
-bool TutorialRunning() { return false; }
-
 template <class Source>
 void HideAll(const Source& source)
 {

@@ -15,6 +15,7 @@
 #include "macos/app/services/SimpleIPC.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/tests/ControllerTestSupport.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/app/windows/EmptyWindowController.h"
 #include "macos/app/windows/LaserWindowController.h"
 #include "macos/app/windows/MyAlertView.h"
@@ -39,8 +40,6 @@
 namespace {
 
 using mk::Rect;
-
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 
 struct Key {
     mk::EventType type;

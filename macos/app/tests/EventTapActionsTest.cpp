@@ -10,6 +10,7 @@
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/tests/ControllerTestSupport.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/app/windows/EmptyWindowController.h"
 #include "macos/app/windows/PostilWindowController.h"
 #include "macos/app/windows/SearchlightWindowController.h"
@@ -31,9 +32,6 @@ namespace {
 using mk::Point;
 using mk::Rect;
 using Permission = mk::Privacy::Permission;
-
-const std::vector<Rect> kOneScreen = {Rect(0, 0, 1920, 1080)};
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
 
 mk::TapEvent Key(int64_t code)
 {

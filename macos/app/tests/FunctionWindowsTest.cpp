@@ -12,6 +12,7 @@
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/app/tests/WindowStage.h"
 #include "macos/app/windows/LaserWindowController.h"
 #include "macos/app/windows/MyAlertView.h"
@@ -31,12 +32,6 @@ namespace {
 
 using mk::Point;
 using mk::Rect;
-
-const std::vector<Rect> kOneScreen = {Rect(0, 0, 1920, 1080)};
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
-// Screen 1 left of the main screen, screen 2 right of it and lower.
-const std::vector<Rect> kThreeScreens = {Rect(0, 0, 1440, 900), Rect(-1920, 0, 1920, 1080),
-                                         Rect(1440, -200, 1024, 768)};
 
 std::vector<size_t> VisibleOf(const MainViewController::SearchlightSource& source)
 {

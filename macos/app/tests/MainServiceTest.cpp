@@ -12,6 +12,7 @@
 #include "macos/app/services/SimpleIPC.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/tests/ScreenLayouts.h"
 #include "macos/platform/AudioOutput.h"
 #include "macos/platform/Bundle.h"
 #include "macos/platform/EventPost.h"
@@ -128,11 +129,6 @@ std::vector<Key> PostedKeys()
     }
     return keys;
 }
-
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
-// Screen 1 left of the main screen, screen 2 right of it and lower.
-const std::vector<Rect> kThreeScreens = {Rect(0, 0, 1440, 900), Rect(-1920, 0, 1920, 1080),
-                                         Rect(1440, -200, 1024, 768)};
 
 class MainServiceTest : public ::testing::Test {
 protected:

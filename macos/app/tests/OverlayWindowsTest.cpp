@@ -52,9 +52,9 @@ int WhitePixels(const mk::Image& screen, Rect r)
     return count;
 }
 
-const std::vector<Rect> kOneScreen = {Rect(0, 0, 1280, 800)};
+const std::vector<Rect> kLaptopScreen = {Rect(0, 0, 1280, 800)};
 // A second screen to the left of the first, lower down: a negative origin.
-const std::vector<Rect> kTwoScreens = {Rect(0, 0, 1280, 800), Rect(-1024, -200, 1024, 768)};
+const std::vector<Rect> kLaptopAndLeftScreens = {Rect(0, 0, 1280, 800), Rect(-1024, -200, 1024, 768)};
 
 // The window stage and a hand-driven clock.
 class OverlayWindowsTest : public WindowStage {
@@ -115,7 +115,7 @@ TEST_F(OverlayWindowsTest, LaserSpotIsADotInAWhiteRingInTheSettingsColourAtThePo
         double laserSize;
     };
     const Case cases[] = {{0, kRed, 30}, {1, kGreen, 60}, {2, kBlue, 150}, {7, kBlue, 40}};
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     Lasers();
     const Point p{400.5, 300.5};
     for (const Case& c : cases) {
@@ -143,7 +143,7 @@ TEST_F(OverlayWindowsTest, LaserSpotIsADotInAWhiteRingInTheSettingsColourAtThePo
 
 TEST_F(OverlayWindowsTest, LaserShowsOnlyOnItsScreenAcrossTwoScreens)
 {
-    Screens(kTwoScreens);
+    Screens(kLaptopAndLeftScreens);
     Lasers();
     service_->setL_colorType(1);
     // A global point on the second screen, left of and below the first.
@@ -171,7 +171,7 @@ TEST_F(OverlayWindowsTest, LaserShowsOnlyOnItsScreenAcrossTwoScreens)
 
 TEST_F(OverlayWindowsTest, LaserMovesOnlyForANewPointAndKeepsItsCentreWhenResized)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     Lasers();
     ShowLaser(0, Point{200, 200});
     auto window = lasers_[0]->window();
@@ -202,7 +202,7 @@ TEST_F(OverlayWindowsTest, LaserMovesOnlyForANewPointAndKeepsItsCentreWhenResize
 
 TEST_F(OverlayWindowsTest, LaserWindowFollowsItsScreensSize)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     Lasers();
     EXPECT_EQ(lasers_[0]->window()->frame().size, (mk::Size{1280, 800}));
     // The screen's resolution changed: the next show builds a window of the new size.
@@ -226,7 +226,7 @@ TEST_F(OverlayWindowsTest, LaserWindowFollowsItsScreensSize)
 
 TEST_F(OverlayWindowsTest, LineSampleLiesOnTheMiddleOfTheFirstScreenAndGrowsUpwards)
 {
-    Screens(kTwoScreens);
+    Screens(kLaptopAndLeftScreens);
     PostilLineWindowController preview;
     auto window = preview.window();
     window->setLevel(kTopLevel);
@@ -253,7 +253,7 @@ TEST_F(OverlayWindowsTest, LineSampleLiesOnTheMiddleOfTheFirstScreenAndGrowsUpwa
 
 TEST_F(OverlayWindowsTest, LineSampleColourFollowsThePenAndTheStripComesAndGoes)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     PostilLineWindowController preview;
     preview.window()->orderFront();
     struct Step {
@@ -295,7 +295,7 @@ TEST_F(OverlayWindowsTest, LineSampleWithoutScreensUsesZeroSizes)
 
 TEST_F(OverlayWindowsTest, BubbleMessageIsCentredOnTheScreenAndGoesAfterTwoSeconds)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     auto alert = MyAlertView::initWithAlertViewPosition(0);
     alert->showMessage("Laser");
     // Queued: nothing is shown before the main queue runs.
@@ -348,7 +348,7 @@ TEST_F(OverlayWindowsTest, BubbleMessageIsCentredOnTheScreenAndGoesAfterTwoSecon
 
 TEST_F(OverlayWindowsTest, ANewMessageReplacesTheTextAndRestartsTheTwoSeconds)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     auto alert = MyAlertView::initWithAlertViewPosition(0);
     alert->showMessage("Spotlight");
     mk::MainLoop::runUntilIdle();
@@ -388,7 +388,7 @@ TEST_F(OverlayWindowsTest, MessagesGoToThePresentersScreen)
         std::vector<Rect> screens;
         size_t screen;
     };
-    const Case cases[] = {{1, kTwoScreens, 1}, {3, kTwoScreens, 0}, {2, kTwoScreens, 0}, {1, kOneScreen, 0}};
+    const Case cases[] = {{1, kLaptopAndLeftScreens, 1}, {3, kLaptopAndLeftScreens, 0}, {2, kLaptopAndLeftScreens, 0}, {1, kLaptopScreen, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.deviceKind << " screens " << c.screens.size());
         Screens(c.screens);
@@ -421,7 +421,7 @@ TEST_F(OverlayWindowsTest, MessagesGoToThePresentersScreen)
 
 TEST_F(OverlayWindowsTest, BadgeSitsAtTheTopRightWhateverTheText)
 {
-    Screens(kOneScreen);
+    Screens(kLaptopScreen);
     auto alert = MyAlertView::initWithAlertViewPosition(1);
     for (const std::string text : {"Red", "A text far longer than the badge is wide"}) {
         SCOPED_TRACE(text);

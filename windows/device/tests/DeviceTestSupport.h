@@ -23,6 +23,10 @@
 #include "windows/device/KMBDeviceNotifier.h"
 #include "windows/device/KMBDeviceSettings.h"
 #include "windows/device/KMBDisplayLayout.h"
+#include "windows/device/ServiceManager.h"
+
+// The device manager of the running link.
+inline DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
 
 // Runs fn on its own thread while time moves on in steps, for calls that sleep on the clock seam.
 inline void RunWithClock(FakeClock& clock, const std::function<void()>& fn, uint64_t stepMs = 100)

@@ -20,8 +20,6 @@
 
 namespace {
 
-DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
-
 // Hooks of the program and the receiver behind the seam, shared by the whole-library tests.
 class LinkHooks {
 protected:

@@ -14,8 +14,6 @@
 
 namespace {
 
-DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
-
 // The receiver behind the seam; no library threads run, so pauses pass on a self-advancing clock.
 class HidLinkTest : public ::testing::Test {
 protected:
