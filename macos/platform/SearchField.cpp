@@ -16,9 +16,10 @@ void SearchField::setCell(std::unique_ptr<SearchFieldCell> cell)
 bool SearchField::becomeFirstResponder()
 {
     if (!TextField::becomeFirstResponder()) return false;
-    // A fresh editor each time, as AppKit hands out the window's shared one reset.
+    // Each editing starts from a plain editor, so one set-up never carries over to another cell.
     editor_ = FieldEditor();
-    editor_ = cell_->setUpFieldEditorAttributes(editor_);
+    FieldEditor& set = cell_->setUpFieldEditorAttributes(editor_);
+    if (&set != &editor_) editor_ = set;
     return true;
 }
 
