@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <numbers>
 
 #include "macos/platform/Bundle.h"
 
@@ -135,9 +136,67 @@ Image Image::fromData(const std::string& bytes)
     return fromSurface(cairo_image_surface_create_from_png_stream(read, &reader), 1.0);
 }
 
+namespace {
+
+// A glyph drawn on a clear square of 14 points at scale 2, in units of points.
+Image Glyph(void (*draw)(cairo_t*))
+{
+    Image image(28, 28, 2.0);
+    cairo_t* cr = cairo_create(image.surface());
+    cairo_scale(cr, 2.0, 2.0);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image.surface());
+    return image;
+}
+
+// A house: roof, walls and a door.
+void DrawHome(cairo_t* cr)
+{
+    cairo_move_to(cr, 1.5, 7.0);
+    cairo_line_to(cr, 7.0, 1.75);
+    cairo_line_to(cr, 12.5, 7.0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 3.0, 6.0);
+    cairo_line_to(cr, 3.0, 12.5);
+    cairo_line_to(cr, 11.0, 12.5);
+    cairo_line_to(cr, 11.0, 6.0);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 5.75, 8.5, 2.5, 4.0);
+    cairo_fill(cr);
+}
+
+// A filled disc with a clear arrow pointing right.
+void DrawReveal(cairo_t* cr)
+{
+    cairo_arc(cr, 7.0, 7.0, 6.5, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_move_to(cr, 3.5, 7.0);
+    cairo_line_to(cr, 10.0, 7.0);
+    cairo_move_to(cr, 7.0, 4.0);
+    cairo_line_to(cr, 10.0, 7.0);
+    cairo_line_to(cr, 7.0, 10.0);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
 Image Image::named(const std::string& name)
 {
     if (name.empty()) return Image();
+    if (name == NSImageNameHomeTemplate) {
+        static const Image home = Glyph(DrawHome);
+        return home;
+    }
+    if (name == NSImageNameRevealFreestandingTemplate) {
+        static const Image reveal = Glyph(DrawReveal);
+        return reveal;
+    }
     const std::string folder = Bundle::main().resourcePath() + "/";
     static std::mutex mutex;
     static std::map<std::string, Image> cache;
@@ -197,6 +256,12 @@ int Image::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(
 int Image::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0; }
 
 Size Image::size() const { return Size{pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+void Image::setSize(Size size)
+{
+    if (isEmpty() || !(size.width > 0)) return;
+    scale_ = pixelWidth() / size.width;
+}
 
 Image Image::copy() const
 {

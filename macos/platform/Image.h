@@ -13,6 +13,11 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace mk {
 
+// System template images the kit draws itself (black glyphs on clear, 14 x 14 points at scale 2);
+// Image::named finds them before the bundle's pictures.
+inline constexpr const char* NSImageNameHomeTemplate = "NSHomeTemplate";
+inline constexpr const char* NSImageNameRevealFreestandingTemplate = "NSRevealFreestandingTemplate";
+
 // One pixel, not premultiplied, 0..255.
 struct Pixel {
     uint8_t r = 0;
@@ -49,6 +54,9 @@ public:
     double scale() const { return scale_; }
     // In points.
     Size size() const;
+    // The same pixels shown at another size in points (NSImage setSize:): the scale follows the
+    // width, so a size of another shape than the pixels' is not kept. An empty size does nothing.
+    void setSize(Size size);
     // A picture of its own with the same pixels.
     Image copy() const;
 

@@ -14,6 +14,7 @@
 #include "macos/platform/ImageView.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ScrollView.h"
+#include "macos/platform/SearchField.h"
 #include "macos/platform/Slider.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/TableView.h"
@@ -64,6 +65,7 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, Nib::Factory> classes;
     std::map<std::string, std::function<std::unique_ptr<SliderCell>()>> cells;
+    std::map<std::string, std::function<std::unique_ptr<SearchFieldCell>()>> searchFieldCells;
     std::vector<std::string> folders;
 
     Registry()
@@ -77,7 +79,9 @@ struct Registry {
         classes["ImageView"] = [] { return std::make_shared<ImageView>(); };
         classes["ScrollView"] = [] { return std::make_shared<ScrollView>(); };
         classes["TableView"] = [] { return std::make_shared<TableView>(); };
+        classes["SearchField"] = [] { return std::make_shared<SearchField>(); };
         cells["SliderCell"] = [] { return std::make_unique<SliderCell>(); };
+        searchFieldCells["SearchFieldCell"] = [] { return std::make_unique<SearchFieldCell>(); };
     }
 };
 
@@ -85,6 +89,17 @@ Registry& Reg()
 {
     static Registry registry;
     return registry;
+}
+
+// The factory of a cell class from one of the registry's cell tables; empty when not registered.
+template <class Cell>
+std::function<std::unique_ptr<Cell>()> CellFactory(
+    std::map<std::string, std::function<std::unique_ptr<Cell>()>> Registry::*table, const std::string& name)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = (r.*table).find(name);
+    return it != (r.*table).end() ? it->second : nullptr;
 }
 
 Color ColorOf(const Json& v)
@@ -254,14 +269,7 @@ private:
         }
         if (auto* slider = dynamic_cast<Slider*>(&view)) {
             if (Has(node, "cell")) {
-                std::function<std::unique_ptr<SliderCell>()> make;
-                {
-                    Registry& r = Reg();
-                    std::lock_guard<std::mutex> lock(r.mutex);
-                    auto it = r.cells.find(Str(node, "cell"));
-                    if (it != r.cells.end()) make = it->second;
-                }
-                if (make) {
+                if (auto make = CellFactory(&Registry::cells, Str(node, "cell"))) {
                     slider->setCell(make());
                 } else {
                     result_.errors.push_back("unknown slider cell \"" + Str(node, "cell") + "\"");
@@ -270,6 +278,13 @@ private:
             slider->setMinValue(Num(node, "min", 0));
             slider->setMaxValue(Num(node, "max", 1));
             slider->setDoubleValue(Num(node, "value", slider->minValue()));
+        }
+        if (auto* search = dynamic_cast<SearchField*>(&view); search && Has(node, "cell")) {
+            if (auto make = CellFactory(&Registry::searchFieldCells, Str(node, "cell"))) {
+                search->setCell(make());
+            } else {
+                result_.errors.push_back("unknown search field cell \"" + Str(node, "cell") + "\"");
+            }
         }
         if (auto* image = dynamic_cast<ImageView*>(&view)) {
             if (Has(node, "imageName")) image->setImageNamed(Str(node, "imageName"));
@@ -362,6 +377,14 @@ void Nib::registerSliderCell(const std::string& className,
     Registry& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.cells[className] = std::move(factory);
+}
+
+void Nib::registerSearchFieldCell(const std::string& className,
+                                  std::function<std::unique_ptr<SearchFieldCell>()> factory)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.searchFieldCells[className] = std::move(factory);
 }
 
 void Nib::setFolders(std::vector<std::string> folders)

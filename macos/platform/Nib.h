@@ -86,6 +86,9 @@ public:
     // Slider cell classes named by a slider's "cell".
     static void registerSliderCell(const std::string& className,
                                    std::function<std::unique_ptr<class SliderCell>()> factory);
+    // Search field cell classes named by a search field's "cell".
+    static void registerSearchFieldCell(const std::string& className,
+                                        std::function<std::unique_ptr<class SearchFieldCell>()> factory);
 
     // Where interface files are looked for, in order; empty: the main bundle's resource folder.
     static void setFolders(std::vector<std::string> folders);

@@ -1,4 +1,4 @@
-// A view's frame moved over a duration (the animator proxy inside an animation context), stepped on
+// A view's frame or its alpha value moved over a duration (the animator proxy inside an animation context), stepped on
 // the main run loop by the clock seam, so a test's manual clock sees every frame between. Linear
 // pacing; the last step lands on the target at exactly the duration. Main thread only.
 #pragma once
@@ -21,6 +21,9 @@ public:
     // there. A duration of 0 sets the frame at once.
     static void animateFrame(const std::shared_ptr<View>& view, Rect to, uint64_t durationMs);
     static bool isAnimating(const View& view);
+    // The same for the alpha value, apart from any frame animation of the view.
+    static void animateAlphaValue(const std::shared_ptr<View>& view, double to, uint64_t durationMs);
+    static bool isAnimatingAlphaValue(const View& view);
 };
 
 }  // namespace mk

@@ -12,6 +12,7 @@
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/MyButton.h"
+#include "macos/app/settings/MySearchFieldCell.h"
 #include "macos/app/settings/MyTextField.h"
 #include "macos/app/settings/NoScrollerScrollView.h"
 #include "macos/app/windows/HSearchlightView.h"
@@ -44,5 +45,6 @@ void RegisterSettingsClasses()
         Register<FunSetPostilView>("FunSetPostilView");
         Register<FunSetSettingView>("FunSetSettingView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
+        mk::Nib::registerSearchFieldCell("MySearchFieldCell", [] { return std::make_unique<MySearchFieldCell>(); });
     });
 }

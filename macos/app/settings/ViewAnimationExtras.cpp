@@ -4,8 +4,18 @@
 
 #include "macos/platform/ViewAnimation.h"
 
+namespace {
+
+uint64_t Milliseconds(double seconds) { return seconds > 0 ? static_cast<uint64_t>(std::llround(seconds * 1000.0)) : 0; }
+
+}  // namespace
+
 void AnimationToLocation(const std::shared_ptr<mk::View>& view, mk::Rect frame, double seconds)
 {
-    const double ms = seconds > 0 ? std::lround(seconds * 1000.0) : 0.0;
-    mk::ViewAnimation::animateFrame(view, frame, static_cast<uint64_t>(ms));
+    mk::ViewAnimation::animateFrame(view, frame, Milliseconds(seconds));
+}
+
+void AnimationWithAlpha(const std::shared_ptr<mk::View>& view, double alpha, double seconds)
+{
+    mk::ViewAnimation::animateAlphaValue(view, alpha, Milliseconds(seconds));
 }

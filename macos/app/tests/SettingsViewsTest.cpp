@@ -1,5 +1,6 @@
 // The small classes the settings pages share: the text checks, the hover button, the scroll view
-// without scrollers, the slider cell and the forwarding text field.
+// without scrollers, the slider cell, the forwarding text field, the search field cell and the
+// view animations.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,11 +8,14 @@
 
 #include "macos/app/settings/BaseSliderCell.h"
 #include "macos/app/settings/MyButton.h"
+#include "macos/app/settings/MySearchFieldCell.h"
 #include "macos/app/settings/MyTextField.h"
 #include "macos/app/settings/NoScrollerScrollView.h"
 #include "macos/app/settings/StringRegular.h"
+#include "macos/app/settings/ViewAnimationExtras.h"
 #include "macos/app/tests/SettingsStage.h"
 #include "macos/platform/EventPost.h"
+#include "macos/platform/ViewAnimation.h"
 
 namespace {
 
@@ -166,6 +170,76 @@ TEST_F(SettingsViewsTest, MyTextFieldForwardsTypedChangesToItsDelegateOnly)
     key.characters = "6";
     w.sendEvent(key);
     EXPECT_EQ(field->stringValue(), "456");
+}
+
+
+// Both buttons show their picture at 16 x 16 as image and alternate image, whichever way the cell
+// was made.
+void ExpectSearchCellPictures(mk::SearchFieldCell& cell)
+{
+    struct Case {
+        mk::ButtonCell& button;
+        const char* name;
+    };
+    for (const Case& c : {Case{cell.searchButtonCell(), mk::NSImageNameHomeTemplate},
+                          Case{cell.cancelButtonCell(), mk::NSImageNameRevealFreestandingTemplate}}) {
+        SCOPED_TRACE(c.name);
+        const mk::Image& image = c.button.image();
+        ASSERT_FALSE(image.isEmpty());
+        EXPECT_EQ(image.size(), (mk::Size{16, 16}));
+        EXPECT_EQ(image.surface(), mk::Image::named(c.name).surface()) << "the system's picture";
+        EXPECT_EQ(c.button.alternateImage().surface(), image.surface());
+        EXPECT_EQ(c.button.alternateImage().size(), (mk::Size{16, 16}));
+    }
+    EXPECT_NE(cell.searchButtonCell().image().surface(), cell.cancelButtonCell().image().surface());
+}
+
+TEST_F(SettingsViewsTest, SearchFieldCellShowsItsPicturesAndAWhiteInsertionPoint)
+{
+    MySearchFieldCell plain;
+    ExpectSearchCellPictures(plain);
+    MySearchFieldCell withText("find");
+    EXPECT_EQ(withText.stringValue(), "find");
+    ExpectSearchCellPictures(withText);
+
+    mk::FieldEditor editor;
+    EXPECT_EQ(&plain.setUpFieldEditorAttributes(editor), &editor);
+    EXPECT_EQ(editor.insertionPointColor(), mk::Color::white());
+    mk::FieldEditor kitDefault;
+    mk::SearchFieldCell().setUpFieldEditorAttributes(kitDefault);
+    EXPECT_EQ(kitDefault.insertionPointColor(), mk::Color::black());
+}
+
+TEST_F(SettingsViewsTest, SearchFieldCellComesFromAnInterfaceAndSetsUpTheEditorOnFocus)
+{
+    mk::Nib::setFolders({std::string(NELVA_MACOS_SOURCE_DIR) + "/app/tests/interfaces"});
+    const mk::Nib::Result r = mk::Nib::load("SearchFieldPanel", nullptr);
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+    auto panel = r.topLevelObjects.front();
+    ASSERT_EQ(panel->subviews().size(), 1u);
+    auto* field = dynamic_cast<mk::SearchField*>(panel->subviews().front().get());
+    ASSERT_NE(field, nullptr);
+    auto* cell = dynamic_cast<MySearchFieldCell*>(&field->cell());
+    ASSERT_NE(cell, nullptr);
+    ExpectSearchCellPictures(*cell);
+
+    EXPECT_EQ(field->fieldEditor().insertionPointColor(), mk::Color::black());
+    mk::Window& w = Present(panel);
+    ASSERT_TRUE(w.makeFirstResponder(field));
+    EXPECT_EQ(field->fieldEditor().insertionPointColor(), mk::Color::white());
+}
+
+TEST_F(SettingsViewsTest, AnimationWithAlphaReachesTheAlphaOverTheDuration)
+{
+    auto view = std::make_shared<mk::View>(mk::Rect(0, 0, 50, 50));
+    AnimationWithAlpha(view, 0.0, 0.4);
+    clock_.advance(208);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 0.48);
+    clock_.advance(191);
+    EXPECT_GT(view->alphaValue(), 0.0);
+    clock_.advance(1);
+    EXPECT_EQ(view->alphaValue(), 0.0);
+    EXPECT_FALSE(mk::ViewAnimation::isAnimatingAlphaValue(*view));
 }
 
 }  // namespace

@@ -85,3 +85,29 @@ TEST_F(ViewAnimationTest, AViewThatGoesEndsItsAnimation)
 }
 
 }  // namespace
+
+TEST_F(ViewAnimationTest, AlphaFadesOverTheDurationApartFromTheFrame)
+{
+    auto view = std::make_shared<mk::View>(Rect(0, 0, 100, 100));
+    ViewAnimation::animateAlphaValue(view, 0.0, 200);
+    ViewAnimation::animateFrame(view, Rect(100, 0, 100, 100), 100);
+    EXPECT_TRUE(ViewAnimation::isAnimatingAlphaValue(*view));
+    clock_.advance(96);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 0.52) << "the frame's animation leaves the fade running";
+    clock_.advance(4);
+    EXPECT_EQ(view->frame(), Rect(100, 0, 100, 100));
+    EXPECT_FALSE(ViewAnimation::isAnimating(*view));
+    EXPECT_TRUE(ViewAnimation::isAnimatingAlphaValue(*view));
+    clock_.advance(100);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 0.0);
+    EXPECT_FALSE(ViewAnimation::isAnimatingAlphaValue(*view));
+
+    // An alpha set directly stops the fade there; a zero duration sets it at once.
+    ViewAnimation::animateAlphaValue(view, 1.0, 160);
+    clock_.advance(80);
+    view->setAlphaValue(0.25);
+    clock_.advance(200);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 0.25);
+    ViewAnimation::animateAlphaValue(view, 0.75, 0);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 0.75);
+}
