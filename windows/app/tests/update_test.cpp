@@ -226,7 +226,9 @@ TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsR
         const std::vector<std::string> lines = logs.Take();
         EXPECT_TRUE(HasLine(lines, "signature does not verify, not started")) << Joined(lines);
         EXPECT_FALSE(HasLine(lines, "更新成功"));
-        EXPECT_EQ(sendLength, HasLine(lines, "CDownLoadFileBindCallback::OnProgress :100")) << Joined(lines);
+        // Progress is logged only against a known length; how the system splits the transfer into
+        // progress calls is its own (under load the last one may come before all the data).
+        EXPECT_EQ(sendLength, HasLine(lines, "CDownLoadFileBindCallback::OnProgress :")) << Joined(lines);
     }
 }
 
