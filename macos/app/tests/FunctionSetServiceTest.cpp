@@ -19,9 +19,9 @@
 
 namespace {
 
-class RecordingDelegate : public FunctionServiceDelegate {
+class RecordingFunctionServiceDelegate : public FunctionServiceDelegate {
 public:
-    explicit RecordingDelegate(FunctionSetService* service = nullptr) : service_(service) {}
+    explicit RecordingFunctionServiceDelegate(FunctionSetService* service = nullptr) : service_(service) {}
     void functionSizeChanged() override { ++sizes; }
     void functionCircleStatusChanged() override { ++circles; }
     void functionSettingReset() override
@@ -170,7 +170,7 @@ TEST_F(FunctionSetServiceTest, StoredValuesComeBackAsTheyAreRead)
 TEST_F(FunctionSetServiceTest, SettersWriteThroughWithTheirExtraEffects)
 {
     FunctionSetService& s = Service();
-    RecordingDelegate d;
+    RecordingFunctionServiceDelegate d;
     s.addDelegate(&d);
     s.addDelegate(&d);
 
@@ -210,7 +210,7 @@ TEST_F(FunctionSetServiceTest, SettersWriteThroughWithTheirExtraEffects)
 TEST_F(FunctionSetServiceTest, SizesStayWithinTheirBounds)
 {
     FunctionSetService& s = Service();
-    RecordingDelegate d;
+    RecordingFunctionServiceDelegate d;
     s.addDelegate(&d);
 
     s.searchlightDeltaSize(false, 100.0);
@@ -418,7 +418,7 @@ TEST_F(FunctionSetServiceTest, KeyClassification)
 TEST_F(FunctionSetServiceTest, ResetRestoresEverySettingAndTellsObserversBeforeTheShakeTime)
 {
     FunctionSetService& s = Service();
-    RecordingDelegate d(&s);
+    RecordingFunctionServiceDelegate d(&s);
     s.addDelegate(&d);
     s.setS_alpha(0.3);
     s.setSearchlightWidth(800.0);
