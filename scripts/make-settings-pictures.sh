@@ -106,3 +106,11 @@ for name in Searchlight DigitalLaser Postil Zoom; do
   slide -strip -define png:exclude-chunks=date,time "PNG24:$out"
 done
 slide -type TrueColor "BMP3:$res/bkimage/Zoom.bmp"
+
+# The advanced page's blank-screen setting button, 80 x 24: an outlined pill with three dots, and its
+# hovered form filled with the accent.
+out="$fs/More.png"; png -size 80x24 xc:none -fill none -stroke "$accent" -strokewidth 1.5 \
+  -draw "roundrectangle 1,1 78,22 11,11" -stroke none -fill "$accent" \
+  -draw "circle 30.5,11.5 30.5,9" -draw "circle 39.5,11.5 39.5,9" -draw "circle 48.5,11.5 48.5,9"
+out="$fs/MoreHot.png"; png -size 80x24 xc:none -fill "$accent" -draw "roundrectangle 1,1 78,22 11,11" \
+  -fill white -draw "circle 30.5,11.5 30.5,9" -draw "circle 39.5,11.5 39.5,9" -draw "circle 48.5,11.5 48.5,9"

@@ -15,8 +15,11 @@ namespace {
 
 std::atomic<uint64_t> g_lastHeartMs{0};
 
-// Puts a packet on data queue 0: 0, the Mem_Alloc code, or -1 while the library is not running.
-int QueueCommand(const DeviceCommandReport& packet)
+constexpr int kQueueFull = -2;
+
+// Puts a packet on data queue 0: 0, the Mem_Alloc code, -1 while the library is not running, or
+// kQueueFull when wait is off and the queue has no room.
+int QueueCommand(const DeviceCommandReport& packet, bool wait = true)
 {
     KMBLibraryUse use;
     RingQ* queue = GetDataQueue(kQueueHidOut);
@@ -32,7 +35,15 @@ int QueueCommand(const DeviceCommandReport& packet)
     std::memcpy(node->data, packet.bytes.data(), packet.length);
     node->data_len = static_cast<int32_t>(packet.length);
     KMBWorkQueued();
-    EnRingQWait(queue, node);
+    if (wait) {
+        EnRingQWait(queue, node);
+        return 0;
+    }
+    if (EnRingQ(queue, node) != 0) {
+        KMBWorkDone();
+        KMB_MEM_FREE(node);
+        return kQueueFull;
+    }
     return 0;
 }
 
@@ -87,6 +98,22 @@ int SendSensitivityCmdFunc(int dpi, int rate)
     }
     WriteLog(KMB_LOG_INFO, "SendSensitivityCmdFunc() DPI:%d, Rate:%d", dpi, rate);
     return 1;
+}
+
+int OfferSensitivityCmdFunc(int dpi, int rate)
+{
+    if (!GetCommandHid()) {
+        WriteLog(KMB_LOG_INFO, "OfferSensitivityCmdFunc() Call g_commandhid = NULL !");
+        return 0;
+    }
+    const int rc = QueueCommand(KMBBuildSensitivity(KMBPacketForm::Windows, dpi, rate), false);
+    if (rc == kQueueFull) {
+        // The writer is stuck on the receiver; the stored speed goes out with the next synchronisation.
+        WriteLog(KMB_LOG_ERROR, "OfferSensitivityCmdFunc() queue full, DPI:%d Rate:%d dropped", dpi, rate);
+    } else if (rc > 0) {
+        WriteLog(KMB_LOG_ERROR, "OfferSensitivityCmdFunc() Call Mem_Alloc() Error,irstCode = %d!", rc);
+    }
+    return rc == 0 ? 1 : 0;
 }
 
 bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs)

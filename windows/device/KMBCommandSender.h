@@ -10,6 +10,9 @@ void SendHeartCommand(int mode1, int model2);
 // when no receiver is open, no node could be taken or the library is not running.
 int SendMotorCmdFunc(int timeMs, int strength);
 int SendSensitivityCmdFunc(int dpi, int rate);
+// HID_CMD_SENSITIVITY for a caller that must not wait (the window's thread while a slider moves): 0
+// also when the queue is full, and the command is then dropped.
+int OfferSensitivityCmdFunc(int dpi, int rate);
 bool SendTimeOutCmdFunc(uint32_t connectTimeOutMs, uint32_t unConnectTimeOutMs);
 
 // When HID_CMD_MOUSE_MODE was queued last (clock seam), by the heart-beat or SendHeartCommand.

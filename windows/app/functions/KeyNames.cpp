@@ -39,8 +39,8 @@ bool GetKeyName(int vk, wchar_t* buffer, size_t size)
             }
         }
     }
-    if (name[0] == L'\0') return false;
+    // An unknown key empties the buffer: a caller reusing it must not show the previous key's name.
     wcsncpy(buffer, name, size - 1);
     buffer[size - 1] = L'\0';
-    return true;
+    return name[0] != L'\0';
 }

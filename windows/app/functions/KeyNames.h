@@ -8,5 +8,5 @@
 constexpr size_t kKeyNameSize = 32;
 
 // Writes the name of the virtual key into buffer (size wide characters, terminator included) and
-// returns true; a key without a name leaves the buffer as it was and returns false.
+// returns true; a key without a name leaves an empty text there and returns false.
 bool GetKeyName(int vk, wchar_t* buffer, size_t size);

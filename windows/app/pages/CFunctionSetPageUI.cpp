@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "windows/app/pages/CAdvancedFeaturesUI.h"
 #include "windows/app/pages/CDigitalLaserPageUI.h"
 #include "windows/app/pages/CPostilPageUI.h"
 #include "windows/app/pages/CSearchlightPageUI.h"
+#include "windows/app/pages/CSettingPageUI.h"
 #include "windows/app/pages/CZoomPageUI.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/util/MainWindow.h"
@@ -23,11 +25,12 @@ constexpr const char* kTabTexts[CFunctionSetPageUI::kSubPages] = {
 
 CFunctionSetPageUI::CFunctionSetPageUI()
 {
-    // The device-setting and advanced sub-pages come later; their tabs already bind.
     m_pages[kMagnifier] = std::make_unique<CZoomPageUI>();
     m_pages[kAnnotation] = std::make_unique<CPostilPageUI>();
+    m_pages[kDevice] = std::make_unique<CSettingPageUI>();
     m_pages[kLaser] = std::make_unique<CDigitalLaserPageUI>();
     m_pages[kSpotlight] = std::make_unique<CSearchlightPageUI>();
+    m_pages[kAdvanced] = std::make_unique<CAdvancedFeaturesUI>();
 }
 
 CFunctionSetPageUI::~CFunctionSetPageUI() { Release(); }

@@ -24,7 +24,6 @@ public:
     virtual LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
     int GetCurrentPage() const { return m_current; }
-    // Null for a sub-page that is not built yet.
     IPageUI* GetSubPage(int index) const;
 
 private:

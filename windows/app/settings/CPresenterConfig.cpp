@@ -340,23 +340,20 @@ std::wstring CPresenterConfig::GetWebUrl(int variant) const
     return variant ? m_webUrlForMouse : m_webUrl;
 }
 
-void CPresenterConfig::SetWebUrl(const std::wstring& url, bool save, int variant)
+bool CPresenterConfig::SetWebUrl(const std::wstring& url, bool save, int variant)
 {
-    if (variant != 0 && variant != 1) return;
-    // Refused whole: what the model holds is what the file will give back.
-    if (save && !FitsConfigText(url.c_str())) {
-        WriteLog(KMB_LOG_ERROR, "CPresenterConfig::SetWebUrl() refused a page the ANSI code page cannot hold");
-        return;
+    if (variant != 0 && variant != 1) return false;
+    // Written first and kept only when the file took it: what the model holds is what the file gives back.
+    if (save) {
+        const int rc = variant == 0 ? WriteWebUrl(url.c_str()) : WriteWebUrlForMouse(url.c_str());
+        if (rc != 0) {
+            WriteLog(KMB_LOG_ERROR, "CPresenterConfig::SetWebUrl() config.ini refused the page");
+            return false;
+        }
     }
-    {
-        std::lock_guard<std::mutex> guard(m_textLock);
-        (variant ? m_webUrlForMouse : m_webUrl) = url;
-    }
-    if (!save) return;
-    if (variant == 0)
-        WriteWebUrl(url.c_str());
-    else
-        WriteWebUrlForMouse(url.c_str());
+    std::lock_guard<std::mutex> guard(m_textLock);
+    (variant ? m_webUrlForMouse : m_webUrl) = url;
+    return true;
 }
 
 int CPresenterConfig::GetKeybordValue1(int variant) const

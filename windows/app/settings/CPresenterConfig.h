@@ -89,7 +89,9 @@ public:
     int GetCustomKey(int variant) const;
     void SetCustomKey(int action, bool save, int variant);
     std::wstring GetWebUrl(int variant) const;
-    void SetWebUrl(const std::wstring& url, bool save, int variant);
+    // With save the address reaches the model only when config.ini took it (no line break, and the
+    // ANSI code page holds it): false, and the old address kept, otherwise.
+    bool SetWebUrl(const std::wstring& url, bool save, int variant);
     int GetKeybordValue1(int variant) const;
     void SetKeybordValue1(int value, bool save, int variant);
     int GetKeybordValue2(int variant) const;

@@ -84,12 +84,11 @@ int RecoverSysSetUI::ResetConfig()
     return 1;
 }
 
-void ApplyFactoryReset(const SensitivitySender& send)
+void SendPointerSpeed(int speed, const SensitivitySender& send)
 {
-    InitConfigDefaults();
+    // A hand-edited or damaged MouseDPI would give the presenter a DPI below 0.
+    speed = speed < kPointerSpeedMin ? kPointerSpeedMin : speed > kPointerSpeedMax ? kPointerSpeedMax : speed;
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    config->Load();
-    const int speed = config->GetMouseDPI();
     if (config->IsMouseDevice()) {
         const KMBSensitivity sensitivity = KMBMouseSensitivity(speed);
         if (send) send(sensitivity.dpi, sensitivity.rate);
@@ -102,6 +101,14 @@ void ApplyFactoryReset(const SensitivitySender& send)
         WriteLog(KMB_LOG_INFO, "CSettingPageUI::OnValueChange SendSensitivityCmdFunc KMB_PRESENTER DPI:%d Rate:%d",
                  sensitivity.dpi, sensitivity.rate);
     }
+}
+
+void ApplyFactoryReset(const SensitivitySender& send)
+{
+    InitConfigDefaults();
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    config->Load();
+    SendPointerSpeed(config->GetMouseDPI(), send);
     config->SetCustomKey(kPresenterResetAction, true, 0);
     config->SetCustomKey(kMouseResetAction, true, 1);
 }

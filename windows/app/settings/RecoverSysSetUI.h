@@ -39,6 +39,14 @@ private:
 // What the device-setting page's reset sends the receiver: the pointer-speed command (dpi, rate).
 using SensitivitySender = std::function<int(int dpi, int rate)>;
 
+// The pointer-speed slider's range, MouseDPI.
+constexpr int kPointerSpeedMin = 0;
+constexpr int kPointerSpeedMax = 80;
+
+// The pointer speed (kept within the slider's range) as the connected kind takes it: DPI 2 x v + 80 at
+// rate 20 for a mouse, 110 - v at rate 100 for a presenter, nothing for neither; logged as sent.
+void SendPointerSpeed(int speed, const SensitivitySender& send);
+
 // The reset after a confirmation: the first-run defaults, the settings model reloaded, the pointer speed
 // sent to the connected device and the custom-key actions of both kinds set back.
 void ApplyFactoryReset(const SensitivitySender& send);

@@ -571,7 +571,7 @@ TEST(KeyNames, Table)
         SCOPED_TRACE(c.vk);
         wchar_t buffer[kKeyNameSize] = L"unchanged";
         EXPECT_EQ(c.name != nullptr, GetKeyName(c.vk, buffer, kKeyNameSize));
-        EXPECT_STREQ(c.name ? c.name : L"unchanged", buffer);
+        EXPECT_STREQ(c.name ? c.name : L"", buffer) << "an unknown key leaves nothing of the buffer's text";
     }
     wchar_t small[4] = L"xyz";
     EXPECT_TRUE(GetKeyName(VK_ESCAPE, small, 2));

@@ -112,4 +112,34 @@ TEST_F(PageScreenshots, EveryPageInTwoLanguages)
     }
 }
 
+TEST_F(PageScreenshots, DeviceSettingAndAdvancedPages)
+{
+    Click(L"Bnt_SetFunction");
+    Click(L"FunSet_Set_Bnt");
+    SlideTo(L"FunSet_Set_Slider", 40);
+    Shoot(L"english_device_setting");
+    const RECT track = PosOf(L"FunSet_Set_ProgressBar1");
+    const int fillEnd = track.left + (track.right - track.left) * 40 / 80;
+    const int middle = (track.top + track.bottom) / 2;
+    EXPECT_TRUE(Is(kAccent, fillEnd - 12, middle));
+    EXPECT_TRUE(Is(kTrack, fillEnd + 12, middle));
+    const RECT reset = PosOf(L"FunSet_RecoverSysSet_Bnt");
+    EXPECT_TRUE(Is(kAccent, reset.left + 20, reset.top)) << "the reset button's frame";
+
+    // The host never shows this tab; uncovered here to reach the page.
+    Control(L"FunSet_Advanced_Features_Bnt")->SetVisible(true);
+    Click(L"FunSet_Advanced_Features_Bnt");
+    Click(L"FunSet_Advanced_Features_Fun7_Radio");
+    Shoot(L"english_advanced_features");
+    const POINT chosen = Centre(L"FunSet_Advanced_Features_Fun7_Radio");
+    const POINT other = Centre(L"FunSet_Advanced_Features_Fun6_Radio");
+    EXPECT_TRUE(Is(kAccent, chosen.x, chosen.y));
+    EXPECT_TRUE(Is(kBackground, other.x, other.y));
+    // The blank-screen setting button's middle dot.
+    const POINT more = Centre(L"FunSet_Advanced_Features_Fun2_Setting");
+    EXPECT_TRUE(Is(kAccent, more.x, more.y));
+    const RECT bar = PosOf(L"FunSet_Advanced_Features_Title_bk");
+    EXPECT_TRUE(Is(kRowOn, bar.right - 10, bar.bottom - 4)) << "the title bar";
+}
+
 }  // namespace

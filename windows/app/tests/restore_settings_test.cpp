@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/settings/RecoverSysSetUI.h"
+#include "windows/app/tests/ModalClicker.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/PlainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
@@ -31,42 +30,7 @@ const POINT kNo{125, 170};
 const POINT kClose{395, 23};
 
 // Alt+F4, or the system menu's close: not a button of the skin.
-const POINT kSystemClose{-1, -1};
-
-// Clicks into the question window once it shows, from outside its thread as a user would.
-class Clicker {
-public:
-    explicit Clicker(POINT at)
-        : m_thread([this, at] {
-              for (int i = 0; i < 2000 && !m_stop; ++i) {
-                  HWND window = FindWindowW(L"RecoverSysSetUI", nullptr);
-                  if (window && IsWindowVisible(window)) {
-                      found = true;
-                      if (at.x == kSystemClose.x && at.y == kSystemClose.y) {
-                          PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-                          return;
-                      }
-                      PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-                      PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-                      PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-                      return;
-                  }
-                  Sleep(5);
-              }
-          })
-    {
-    }
-    ~Clicker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    std::atomic<bool> found{false};
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+constexpr POINT kSystemClose = ModalClicker::kSystemClose;
 
 // The main window: counts the settings-restored message.
 class MainWindow : public StandInMainWindow {
@@ -111,7 +75,7 @@ protected:
     }
     bool Ask(POINT button)
     {
-        Clicker clicker(button);
+        ModalClicker clicker(L"RecoverSysSetUI", button);
         const bool confirmed = RunFactoryReset(nullptr, sender);
         EXPECT_TRUE(clicker.found);
         return confirmed;
