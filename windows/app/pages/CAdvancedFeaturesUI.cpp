@@ -42,7 +42,7 @@ CAdvancedFeaturesUI::BlankScreenSettingRunner& BlankScreenRunner()
     return runner;
 }
 
-std::wstring RowName(int row, const wchar_t* suffix) { return kRowPrefix + std::to_wstring(row) + suffix; }
+std::wstring AdvancedRowName(int row, const wchar_t* suffix) { return kRowPrefix + std::to_wstring(row) + suffix; }
 
 // The style key: the section, "_", the control name without "FunSet_Advanced_Features_".
 std::string AdvancedKey(const std::wstring& control)
@@ -93,9 +93,9 @@ void CAdvancedFeaturesUI::Show(bool show)
     m_title3.Init(L"FunSet_Advanced_Features_Title3", kAdvancedStyle,
                   AdvancedKey(L"FunSet_Advanced_Features_Title3").c_str(), show);
     for (int i = 0; i < kRows; ++i) {
-        const std::wstring line = RowName(i + 1, L"_Line");
-        const std::wstring text = RowName(i + 1, L"");
-        const std::wstring radio = RowName(i + 1, L"_Radio");
+        const std::wstring line = AdvancedRowName(i + 1, L"_Line");
+        const std::wstring text = AdvancedRowName(i + 1, L"");
+        const std::wstring radio = AdvancedRowName(i + 1, L"_Radio");
         m_lines[i].Init(line.c_str(), kAdvancedStyle, AdvancedKey(line).c_str(), show);
         m_texts[i].Init(text.c_str(), kAdvancedStyle, AdvancedKey(text).c_str(), show);
         m_radios[i].Init(radio.c_str(), kAdvancedStyle, AdvancedKey(radio).c_str(), show);
@@ -188,7 +188,7 @@ void CAdvancedFeaturesUI::OnButton(const DuiLib::CDuiString& name)
         return;
     }
     for (int i = 0; i < kRows; ++i) {
-        if (name == RowName(i + 1, L"_Radio").c_str()) {
+        if (name == AdvancedRowName(i + 1, L"_Radio").c_str()) {
             m_selected = m_variant ? kMouseActions[i] : kPresenterActions[i];
             break;
         }

@@ -97,7 +97,7 @@ void CSettingPageUI::OnButton(const DuiLib::CDuiString& name)
     }
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     for (int i = 0; i < 3; ++i) {
-        if (name != kStrengthButtons[i]) continue;
+        if (!(name == kStrengthButtons[i])) continue;
         const int strength = i + 1;
         MarkStrength(strength);
         config->SetShockIntensity(strength, true);

@@ -70,6 +70,13 @@ std::string ConfigPath()
     return WideToAnsi(GetModuleDir()) + "\\config.ini";
 }
 
+std::string ModuleFilePath(const char* name) { return WideToAnsi(GetModuleDir()) + "\\" + name; }
+
+std::string FactoryConfigText()
+{
+    return ReadBytes(std::string(CLIKORA_SOURCE_DIR) + "/windows/app/res/InitConfig.ini");
+}
+
 std::string RawConfigValue(const char* section, const char* key)
 {
     char value[256];

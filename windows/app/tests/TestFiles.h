@@ -22,6 +22,10 @@ bool MakeArchive(const std::string& path, const Entries& entries);
 
 // config.ini beside the test program, as it is beside Clikora.
 std::string ConfigPath();
+// A file beside the test program.
+std::string ModuleFilePath(const char* name);
+// The factory copy of config.ini ("InitConfig.ini") as the repository holds it.
+std::string FactoryConfigText();
 // A value as config.ini holds it, "<none>" when it is not there.
 std::string RawConfigValue(const char* section, const char* key);
 

@@ -178,7 +178,7 @@ TEST_F(StoredActions, AnAddressTheFileRefusesIsNotKept)
 }
 
 // Real keys through Hook.dll, as the program hooks them.
-class KeyCapture : public AdvancedPage {
+class AdvancedKeyCapture : public AdvancedPage {
 protected:
     void SetUp() override
     {
@@ -202,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(KeyCapture, CaptureEndsWhenThePageGoesEvenWithTheFieldFocused)
+TEST_F(AdvancedKeyCapture, CaptureEndsWhenThePageGoesEvenWithTheFieldFocused)
 {
     Open();
     Click(L"FunSet_Advanced_Features_Custom_Button");

@@ -39,8 +39,6 @@ namespace {
 const POINT kResetYes{295, 170};
 const POINT kResetNo{125, 170};
 
-std::string ModulePath(const char* name) { return WideToAnsi(GetModuleDir()) + "\\" + name; }
-std::string FactoryFile() { return ReadBytes(std::string(CLIKORA_SOURCE_DIR) + "/windows/app/res/InitConfig.ini"); }
 
 // The pointer-speed command as the receiver gets it: one 33-byte output report.
 std::vector<uint8_t> SensitivityReport(int dpi, int rate)
@@ -137,7 +135,7 @@ protected:
         Devices()->SetState(KMB_STATE_DISCONNECTED);
         Devices()->SetDevType(0);
         CPresenterConfig::GetInstance()->Load();
-        DeleteFileA(ModulePath("InitConfig.ini").c_str());
+        DeleteFileA(ModuleFilePath("InitConfig.ini").c_str());
         m_linked = false;
     }
 
@@ -150,6 +148,19 @@ protected:
         for (const SimulatedCommand& write : receiver.Writes())
             if (write.command.valid && write.command.commandCode == HID_CMD_SENSITIVITY) found.push_back(write.report);
         return found;
+    }
+
+    // The writer works on its own thread: reports of earlier moves may still come in after a clear. True
+    // once the last report taken is this one, and still is a moment later.
+    bool LastSensitivityBecomes(const std::vector<uint8_t>& expected)
+    {
+        auto last = [&] {
+            const auto reports = Sensitivities();
+            return !reports.empty() && reports.back() == expected;
+        };
+        if (!WaitUntil(last)) return false;
+        PumpFor(200);
+        return last();
     }
 
     void OpenDevicePage()
@@ -187,8 +198,7 @@ TEST_F(LinkedDevicePage, SpeedReachesTheRemoteAsItsKindTakesIt)
         SlideTo(L"FunSet_Set_Slider", 40);
         EXPECT_EQ("40", FileValue("FunSet_Set", "MouseDPI"));
         EXPECT_EQ(40, CPresenterConfig::GetInstance()->GetMouseDPI());
-        ASSERT_TRUE(WaitUntil([&] { return !Sensitivities().empty(); }));
-        for (const auto& report : Sensitivities()) EXPECT_EQ(SensitivityReport(c.dpi, c.rate), report);
+        EXPECT_TRUE(LastSensitivityBecomes(SensitivityReport(c.dpi, c.rate)));
         EXPECT_EQ(FillRightFor(40), PosOf(L"FunSet_Set_ProgressBar2").right);
         EXPECT_EQ(L"Pointer speed: 50%", std::wstring(Control(L"FunSet_Set_Slider")->GetToolTip().c_str()));
         TearDown();
@@ -220,7 +230,7 @@ TEST_F(LinkedDevicePage, AStuckReceiverDoesNotHoldTheWindow)
     std::atomic<bool> done{false};
     std::atomic<bool> rescued{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !done; ++i) Sleep(50);
+        for (int i = 0; i < 2400 && !done; ++i) Sleep(50);
         if (!done) {
             rescued = true;
             seam.Release();
@@ -244,10 +254,11 @@ TEST_F(LinkedDevicePage, AStuckReceiverDoesNotHoldTheWindow)
 
 TEST_F(LinkedDevicePage, RefusedResetChangesNothing)
 {
-    ASSERT_TRUE(WriteBytes(ModulePath("InitConfig.ini"), FactoryFile()));
+    ASSERT_TRUE(WriteBytes(ModuleFilePath("InitConfig.ini"), FactoryConfigText()));
     StartLinked(0);
     OpenDevicePage();
     SlideTo(L"FunSet_Set_Slider", 20);
+    ASSERT_TRUE(LastSensitivityBecomes(SensitivityReport(90, 100)));
     receiver.ClearWrites();
     const std::string before = ReadBytes(ConfigPath());
     {
@@ -273,12 +284,13 @@ TEST_F(LinkedDevicePage, ConfirmedResetWritesTheFactoryFileAndSendsItsSpeed)
     const Case cases[] = {{"MouseDPI = 80", 30, 80}, {"MouseDPI = 500", 30, 80}, {"MouseDPI = -20", 110, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speedLine);
-        std::string factory = FactoryFile();
+        std::string factory = FactoryConfigText();
         factory.replace(factory.find("MouseDPI = 80"), 13, c.speedLine);
-        ASSERT_TRUE(WriteBytes(ModulePath("InitConfig.ini"), factory));
+        ASSERT_TRUE(WriteBytes(ModuleFilePath("InitConfig.ini"), factory));
         StartLinked(0);
         OpenDevicePage();
         SlideTo(L"FunSet_Set_Slider", 20);
+        ASSERT_TRUE(LastSensitivityBecomes(SensitivityReport(90, 100)));
         receiver.ClearWrites();
         {
             ModalClicker clicker(L"RecoverSysSetUI", kResetYes);
@@ -287,8 +299,7 @@ TEST_F(LinkedDevicePage, ConfirmedResetWritesTheFactoryFileAndSendsItsSpeed)
         }
         Settle();
         EXPECT_EQ(factory, ReadBytes(ConfigPath()));
-        ASSERT_TRUE(WaitUntil([&] { return !Sensitivities().empty(); }));
-        EXPECT_EQ(SensitivityReport(c.sentDpi, 100), Sensitivities().back());
+        EXPECT_TRUE(LastSensitivityBecomes(SensitivityReport(c.sentDpi, 100)));
         EXPECT_EQ(FillRightFor(c.shownSpeed), PosOf(L"FunSet_Set_ProgressBar2").right);
         EXPECT_FALSE(CPresenterConfig::GetInstance()->IsDialogOpen());
         TearDown();

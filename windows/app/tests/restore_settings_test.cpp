@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string ModulePath(const char* name) { return WideToAnsi(GetModuleDir()) + "\\" + name; }
-std::string FactoryFile() { return ReadBytes(std::string(CLIKORA_SOURCE_DIR) + "/windows/app/res/InitConfig.ini"); }
 
 constexpr char kUserConfig[] =
     "[FunSelect]\nNewVersion=1\nSelValue=654321\nIsUsed=100000\nMouse_SelValue=123456\n"
@@ -54,17 +52,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(resources.Ready());
-        ASSERT_FALSE(FactoryFile().empty());
-        ASSERT_TRUE(WriteBytes(ModulePath("InitConfig.ini"), FactoryFile()));
-        ASSERT_TRUE(WriteBytes(ModulePath("config.ini"), kUserConfig));
+        ASSERT_FALSE(FactoryConfigText().empty());
+        ASSERT_TRUE(WriteBytes(ModuleFilePath("InitConfig.ini"), FactoryConfigText()));
+        ASSERT_TRUE(WriteBytes(ModuleFilePath("config.ini"), kUserConfig));
         InitConfigDefaults();
         CPresenterConfig::GetInstance()->Load();
         SetDeviceKind(0);
     }
     void TearDown() override
     {
-        DeleteFileA(ModulePath("InitConfig.ini").c_str());
-        DeleteFileA(ModulePath("config.ini").c_str());
+        DeleteFileA(ModuleFilePath("InitConfig.ini").c_str());
+        DeleteFileA(ModuleFilePath("config.ini").c_str());
         CPresenterConfig::SetServiceHook(nullptr);
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
     }
@@ -93,7 +91,7 @@ protected:
 TEST_F(RestoreTest, ConfirmPutsTheFactoryFileBackByteForByteAndSendsTheDefaults)
 {
     ASSERT_TRUE(Ask(kYes));
-    EXPECT_EQ(FactoryFile(), ReadBytes(ModulePath("config.ini")));
+    EXPECT_EQ(FactoryConfigText(), ReadBytes(ModuleFilePath("config.ini")));
     EXPECT_TRUE(PumpUntil([] { return MainWindow::Restored() == 1; }));
 
     CPresenterConfig* config = CPresenterConfig::GetInstance();
@@ -111,7 +109,7 @@ TEST_F(RestoreTest, CancelOrCloseChangesNothingAndClearsTheDialogFlag)
     for (POINT button : {kNo, kClose, kSystemClose}) {
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
         EXPECT_FALSE(Ask(button)) << button.x;
-        EXPECT_EQ(kUserConfig, ReadBytes(ModulePath("config.ini"))) << button.x;
+        EXPECT_EQ(kUserConfig, ReadBytes(ModuleFilePath("config.ini"))) << button.x;
         EXPECT_FALSE(CPresenterConfig::GetInstance()->IsDialogOpen()) << button.x;
     }
     PumpFor(50);
@@ -121,7 +119,7 @@ TEST_F(RestoreTest, CancelOrCloseChangesNothingAndClearsTheDialogFlag)
 
 TEST_F(RestoreTest, WithoutTheFactoryFileOnlyTheFirstRunMarkChanges)
 {
-    DeleteFileA(ModulePath("InitConfig.ini").c_str());
+    DeleteFileA(ModuleFilePath("InitConfig.ini").c_str());
     ASSERT_TRUE(Ask(kYes));
     EXPECT_TRUE(PumpUntil([] { return MainWindow::Restored() == 1; }));
     CPresenterConfig* config = CPresenterConfig::GetInstance();
