@@ -2,7 +2,15 @@
 
 #include <functional>
 
+#include "core/KMBSingleton.h"
 #include "testing/TestWait.h"
+#include "windows/app/functions/CPresenterService.h"
+#include "windows/app/notices/CPresenterHelp.h"
+#include "windows/app/notices/ToolTip_Fun.h"
+#include "windows/device/KMBDeviceSettings.h"
+#include "windows/device/KMBHidSeam.h"
+#include "windows/device/KMBLog.h"
+#include "windows/device/ServiceManager.h"
 
 bool FakeFunction::Show(POINT point)
 {
@@ -159,4 +167,15 @@ bool ManagerRig::Drain(int records)
     mgr->PushPlayOrStopCmd(CMD_KEY_MSM, 0, new KeyCmdInfo);
     if (!WaitUntil([&] { return screenshot->savingChecks.load() >= at; })) return false;
     return screenshot->savingChecks.load() == at;
+}
+
+void ResetAfterClikoraShutdown()
+{
+    KMBSingleton<CPresenterService>::ResetForTest();
+    KMBSingleton<ToolTip_Fun>::ResetForTest();
+    KMBSingleton<CPresenterHelp>::ResetForTest();
+    KMBSetDeviceSettings(nullptr);
+    KMBSetHidSeam(nullptr);
+    SetLogLevel(kDefaultLogLevel);
+    ServiceManager::GetInstance()->GetDeviceMgr()->SetState(KMB_STATE_DISCONNECTED);
 }

@@ -92,6 +92,11 @@ public:
     std::atomic<int> blankHides{0};
 };
 
+// After a test took the program down as its shutdown does: the singletons the shutdown deleted come
+// back for the tests that follow, the link's seams and log level are the defaults again and no device
+// is connected.
+void ResetAfterClikoraShutdown();
+
 // Installs the fakes for one test and removes them again.
 class InstalledSeams {
 public:

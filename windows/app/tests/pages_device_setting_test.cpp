@@ -12,15 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/KMBSingleton.h"
 #include "core/KMBProtocol.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestWait.h"
-#include "windows/app/functions/CPresenterService.h"
-#include "windows/app/notices/CPresenterHelp.h"
-#include "windows/app/notices/ToolTip_Fun.h"
 #include "windows/app/program/ClikoraServices.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/tests/FunctionTestSupport.h"
 #include "windows/app/tests/ModalClicker.h"
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/app/util/TextUtils.h"
@@ -126,13 +123,7 @@ protected:
         EXPECT_TRUE(StopClikoraInput());
         EXPECT_TRUE(DeleteClikoraServices(true));
         StopClikoraLog();
-        KMBSingleton<CPresenterService>::ResetForTest();
-        KMBSingleton<ToolTip_Fun>::ResetForTest();
-        KMBSingleton<CPresenterHelp>::ResetForTest();
-        KMBSetDeviceSettings(nullptr);
-        KMBSetHidSeam(nullptr);
-        SetLogLevel(kDefaultLogLevel);
-        Devices()->SetState(KMB_STATE_DISCONNECTED);
+        ResetAfterClikoraShutdown();
         Devices()->SetDevType(0);
         CPresenterConfig::GetInstance()->Load();
         DeleteFileA(ModuleFilePath("InitConfig.ini").c_str());

@@ -6,13 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/KMBSingleton.h"
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestWait.h"
 #include "windows/app/functions/AppActions.h"
 #include "windows/app/functions/CPresenterService.h"
-#include "windows/app/notices/CPresenterHelp.h"
 #include "windows/app/notices/ToolTip_Fun.h"
 #include "windows/app/program/CMainPageUI.h"
 #include "windows/app/program/ClikoraApp.h"
@@ -234,14 +232,7 @@ TEST(Shutdown, InputStopsBeforeTheObjectsItReachesGo)
     EXPECT_EQ(CPresenterService::GetInstance(), nullptr);
     EXPECT_EQ(ToolTip_Fun::GetInstance(), nullptr);
 
-    // The singletons the shutdown deleted come back for the tests that follow.
-    KMBSingleton<CPresenterService>::ResetForTest();
-    KMBSingleton<ToolTip_Fun>::ResetForTest();
-    KMBSingleton<CPresenterHelp>::ResetForTest();
-    KMBSetDeviceSettings(nullptr);
-    KMBSetHidSeam(nullptr);
-    SetLogLevel(kDefaultLogLevel);
-    ServiceManager::GetInstance()->GetDeviceMgr()->SetState(KMB_STATE_DISCONNECTED);
+    ResetAfterClikoraShutdown();
     clock.ReleaseSleepers();
 }
 
