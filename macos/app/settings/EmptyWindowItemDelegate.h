@@ -1,0 +1,10 @@
+// What a blank-screen picture cell tells its panel: the user pressed its close button.
+#pragma once
+
+#include <string>
+
+class EmptyWindowItemDelegate {
+public:
+    virtual ~EmptyWindowItemDelegate() = default;
+    virtual void picDeleteWithPicPath(const std::string& picPath) = 0;
+};
