@@ -8,7 +8,8 @@
 
 namespace mk {
 
-CollectionView::CollectionView(Rect frame) : View(frame), layout_(std::make_shared<CollectionViewFlowLayout>())
+CollectionView::CollectionView(Rect frame)
+    : View(frame), layout_(std::make_shared<CollectionViewFlowLayout>())
 {
     setClipsToBounds(true);
 }
@@ -77,7 +78,8 @@ void CollectionView::reloadData()
     }
     sections_.clear();
 
-    const int64_t count = dataSource_ ? std::max<int64_t>(0, dataSource_->numberOfSectionsInCollectionView(*this)) : 0;
+    const int64_t count =
+        dataSource_ ? std::max<int64_t>(0, dataSource_->numberOfSectionsInCollectionView(*this)) : 0;
     sections_.resize(static_cast<size_t>(count));
     for (int64_t s = 0; s < count; ++s) {
         const int64_t items = std::max<int64_t>(0, dataSource_->numberOfItemsInSection(*this, s));
@@ -129,8 +131,9 @@ void CollectionView::layoutSections()
         Section& section = sections_[static_cast<size_t>(s)];
         const EdgeInsets inset = (flow ? flow->insetForSectionAtIndex(*this, layout, s) : std::nullopt)
                                      .value_or(layout.sectionInset);
-        const double lineSpacing = (flow ? flow->minimumLineSpacingForSectionAtIndex(*this, layout, s) : std::nullopt)
-                                       .value_or(layout.minimumLineSpacing);
+        const double lineSpacing =
+            (flow ? flow->minimumLineSpacingForSectionAtIndex(*this, layout, s) : std::nullopt)
+                .value_or(layout.minimumLineSpacing);
         const double itemSpacing =
             (flow ? flow->minimumInteritemSpacingForSectionAtIndex(*this, layout, s) : std::nullopt)
                 .value_or(layout.minimumInteritemSpacing);
@@ -145,9 +148,9 @@ void CollectionView::layoutSections()
         const double room = width - inset.left - inset.right;
         std::vector<Size> sizes;
         for (size_t i = 0; i < section.frames.size(); ++i) {
-            sizes.push_back((flow ? flow->sizeForItemAtIndexPath(*this, layout, IndexPath{s, int64_t(i)})
-                                  : std::nullopt)
-                                .value_or(layout.itemSize));
+            sizes.push_back(
+                (flow ? flow->sizeForItemAtIndexPath(*this, layout, IndexPath{s, int64_t(i)}) : std::nullopt)
+                    .value_or(layout.itemSize));
         }
         size_t first = 0;
         while (first < sizes.size()) {
@@ -175,7 +178,8 @@ void CollectionView::layoutSections()
         top += std::max(0.0, footer.height);
 
         for (size_t i = 0; i < section.items.size(); ++i) {
-            if (section.items[i] && section.items[i]->isViewLoaded()) section.items[i]->view()->setFrame(section.frames[i]);
+            if (section.items[i] && section.items[i]->isViewLoaded())
+                section.items[i]->view()->setFrame(section.frames[i]);
         }
         if (section.headerView) section.headerView->setFrame(section.header);
         if (section.footerView) section.footerView->setFrame(section.footer);
@@ -185,7 +189,8 @@ void CollectionView::layoutSections()
 
 int64_t CollectionView::numberOfItemsInSection(int64_t section) const
 {
-    return section >= 0 && section < numberOfSections() ? int64_t(sections_[size_t(section)].items.size()) : 0;
+    return section >= 0 && section < numberOfSections() ? int64_t(sections_[size_t(section)].items.size())
+                                                        : 0;
 }
 
 bool CollectionView::contains(const IndexPath& path) const
@@ -262,7 +267,8 @@ void CollectionView::drawRect(GraphicsContext& context, Rect)
 void CollectionView::mouseDown(const Event& event)
 {
     if (!selectable_) return;
-    const std::optional<IndexPath> hit = indexPathForItemAtPoint(convertPointFromWindow(event.locationInWindow));
+    const std::optional<IndexPath> hit =
+        indexPathForItemAtPoint(convertPointFromWindow(event.locationInWindow));
     if (hit && selection_.count(*hit)) return;
     std::set<IndexPath> dropped;
     dropped.swap(selection_);

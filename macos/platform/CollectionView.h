@@ -64,8 +64,8 @@ public:
     virtual int64_t numberOfSectionsInCollectionView(CollectionView& /*collectionView*/) { return 1; }
     virtual int64_t numberOfItemsInSection(CollectionView& collectionView, int64_t section) = 0;
     // Usually CollectionView::makeItemWithIdentifier, then filled in; null leaves the place empty.
-    virtual std::shared_ptr<CollectionViewItem> itemForRepresentedObjectAtIndexPath(CollectionView& collectionView,
-                                                                                    const IndexPath& indexPath) = 0;
+    virtual std::shared_ptr<CollectionViewItem> itemForRepresentedObjectAtIndexPath(
+        CollectionView& collectionView, const IndexPath& indexPath) = 0;
     // The view of a header or footer band; null leaves the band empty.
     virtual std::shared_ptr<View> viewForSupplementaryElementOfKind(CollectionView& /*collectionView*/,
                                                                     const std::string& /*kind*/,
@@ -79,7 +79,10 @@ class CollectionViewDelegate {
 public:
     virtual ~CollectionViewDelegate() = default;
     // Told after the user's click changed the selection (not after a change made in code).
-    virtual void didSelectItemsAtIndexPaths(CollectionView& /*collectionView*/, const std::set<IndexPath>& /*paths*/) {}
+    virtual void didSelectItemsAtIndexPaths(CollectionView& /*collectionView*/,
+                                            const std::set<IndexPath>& /*paths*/)
+    {
+    }
     virtual void didDeselectItemsAtIndexPaths(CollectionView& /*collectionView*/,
                                               const std::set<IndexPath>& /*paths*/)
     {
@@ -91,16 +94,18 @@ class CollectionViewFlowLayout;
 // Each measure the delegate leaves unanswered (nullopt) is the layout's own.
 class CollectionViewDelegateFlowLayout : public CollectionViewDelegate {
 public:
-    virtual std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewFlowLayout&, const IndexPath&)
+    virtual std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewFlowLayout&,
+                                                       const IndexPath&)
     {
         return std::nullopt;
     }
-    virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&, int64_t)
+    virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&,
+                                                             int64_t)
     {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&,
-                                                                      int64_t)
+    virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&,
+                                                                      CollectionViewFlowLayout&, int64_t)
     {
         return std::nullopt;
     }
@@ -109,11 +114,13 @@ public:
     {
         return std::nullopt;
     }
-    virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewFlowLayout&, int64_t)
+    virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewFlowLayout&,
+                                                                int64_t)
     {
         return std::nullopt;
     }
-    virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView&, CollectionViewFlowLayout&, int64_t)
+    virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView&, CollectionViewFlowLayout&,
+                                                                int64_t)
     {
         return std::nullopt;
     }

@@ -17,7 +17,8 @@ public:
 
     void viewDidLoad() override;
     // Shows the picture at the path (none: an empty slot), marked when it is the chosen one.
-    void refreshPicPath(const std::optional<std::string>& picPath, const std::optional<std::string>& selectedPath);
+    void refreshPicPath(const std::optional<std::string>& picPath,
+                        const std::optional<std::string>& selectedPath);
     void closeButtonClick();
 
     // Not owned: the panel, which clears it before it goes.

@@ -75,12 +75,15 @@ void EmptyWindowSettingController::initSubviews()
     backGroundView->setWantsLayer(true);
     backGroundView->layer()->setBackgroundColor(mk::Color::rgba(25 / 255.0, 89 / 255.0, 139 / 255.0, 0.8));
 
-    settingTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_advanced_empty_view_setting"));
-    submitTitleLabel->setStringValue(LanguageManager::localizedStringWithKey("function_advanced_empty_title_pic"));
+    settingTitleLabel->setStringValue(
+        LanguageManager::localizedStringWithKey("function_advanced_empty_view_setting"));
+    submitTitleLabel->setStringValue(
+        LanguageManager::localizedStringWithKey("function_advanced_empty_title_pic"));
     submitButton->setTitle(LanguageManager::localizedStringWithKey("function_advanced_empty_submit_pic"));
     sureButton->setTitle(LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure"));
     cancelButton->setTitle(LanguageManager::localizedStringWithKey("fun_set_reset_alert_cancel"));
-    for (StyledButton* button : {submitButton, sureButton, cancelButton}) button->setTitleColor(mk::Color::white());
+    for (StyledButton* button : {submitButton, sureButton, cancelButton})
+        button->setTitleColor(mk::Color::white());
 
     mk::CollectionView& grid = *colorCollectionView;
     grid.setSelectable(true);
@@ -105,7 +108,8 @@ void EmptyWindowSettingController::reloadGrid()
     std::set<mk::IndexPath> chosen;
     const auto& colors = server.colorDataSource();
     for (size_t i = 0; i < colors.size(); ++i) {
-        if (colors[i].emptyColorType() == server.selectedColorType()) chosen.insert({kColorSection, int64_t(i)});
+        if (colors[i].emptyColorType() == server.selectedColorType())
+            chosen.insert({kColorSection, int64_t(i)});
     }
     const auto& pictures = server.picPathSource();
     for (size_t i = 0; i < pictures.size() && i < kPictureSlots; ++i) {
@@ -167,7 +171,8 @@ std::shared_ptr<mk::CollectionViewItem> EmptyWindowSettingController::itemForRep
     EmptyWindowSettingServer& server = settingServer();
     const size_t i = size_t(indexPath.item);
     if (indexPath.section == kPictureSection) {
-        auto item = std::dynamic_pointer_cast<EmptyWindowPicItem>(collectionView.makeItemWithIdentifier(kPicItem, indexPath));
+        auto item = std::dynamic_pointer_cast<EmptyWindowPicItem>(
+            collectionView.makeItemWithIdentifier(kPicItem, indexPath));
         if (!item) return nullptr;
         const auto& pictures = server.picPathSource();
         item->refreshPicPath(i < pictures.size() ? std::optional<std::string>(pictures[i]) : std::nullopt,
@@ -175,7 +180,8 @@ std::shared_ptr<mk::CollectionViewItem> EmptyWindowSettingController::itemForRep
         item->delegate = this;
         return item;
     }
-    auto item = std::dynamic_pointer_cast<EmptyWindowColorItem>(collectionView.makeItemWithIdentifier(kColorItem, indexPath));
+    auto item = std::dynamic_pointer_cast<EmptyWindowColorItem>(
+        collectionView.makeItemWithIdentifier(kColorItem, indexPath));
     if (!item || i >= server.colorDataSource().size()) return item;
     item->refreshItemWithModel(server.colorDataSource()[i], server.selectedColorType());
     return item;
@@ -200,17 +206,15 @@ std::optional<double> EmptyWindowSettingController::minimumInteritemSpacingForSe
     return 10.0;
 }
 
-std::optional<mk::Size> EmptyWindowSettingController::referenceSizeForHeaderInSection(mk::CollectionView&,
-                                                                                      mk::CollectionViewFlowLayout&,
-                                                                                      int64_t section)
+std::optional<mk::Size> EmptyWindowSettingController::referenceSizeForHeaderInSection(
+    mk::CollectionView&, mk::CollectionViewFlowLayout&, int64_t section)
 {
     // A spacer between the pictures and the colours.
     return section == kColorSection ? mk::Size{290, 10} : mk::Size{0, 0};
 }
 
-std::optional<mk::Size> EmptyWindowSettingController::referenceSizeForFooterInSection(mk::CollectionView&,
-                                                                                      mk::CollectionViewFlowLayout&,
-                                                                                      int64_t)
+std::optional<mk::Size> EmptyWindowSettingController::referenceSizeForFooterInSection(
+    mk::CollectionView&, mk::CollectionViewFlowLayout&, int64_t)
 {
     return mk::Size{0, 0};
 }

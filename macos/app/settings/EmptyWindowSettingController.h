@@ -45,14 +45,17 @@ public:
         mk::CollectionView& collectionView, const mk::IndexPath& indexPath) override;
     std::optional<mk::Size> sizeForItemAtIndexPath(mk::CollectionView&, mk::CollectionViewFlowLayout&,
                                                    const mk::IndexPath& indexPath) override;
-    std::optional<double> minimumLineSpacingForSectionAtIndex(mk::CollectionView&, mk::CollectionViewFlowLayout&,
+    std::optional<double> minimumLineSpacingForSectionAtIndex(mk::CollectionView&,
+                                                              mk::CollectionViewFlowLayout&,
                                                               int64_t section) override;
     std::optional<double> minimumInteritemSpacingForSectionAtIndex(mk::CollectionView&,
                                                                    mk::CollectionViewFlowLayout&,
                                                                    int64_t section) override;
-    std::optional<mk::Size> referenceSizeForHeaderInSection(mk::CollectionView&, mk::CollectionViewFlowLayout&,
+    std::optional<mk::Size> referenceSizeForHeaderInSection(mk::CollectionView&,
+                                                            mk::CollectionViewFlowLayout&,
                                                             int64_t section) override;
-    std::optional<mk::Size> referenceSizeForFooterInSection(mk::CollectionView&, mk::CollectionViewFlowLayout&,
+    std::optional<mk::Size> referenceSizeForFooterInSection(mk::CollectionView&,
+                                                            mk::CollectionViewFlowLayout&,
                                                             int64_t section) override;
     void didSelectItemsAtIndexPaths(mk::CollectionView& collectionView,
                                     const std::set<mk::IndexPath>& indexPaths) override;

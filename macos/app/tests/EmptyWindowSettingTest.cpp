@@ -69,7 +69,8 @@ protected:
     // A picture file of one colour: in the picture folder under its stored name, or anywhere to upload.
     std::string Picture(const std::string& name, mk::Pixel colour, const std::string& folder = "")
     {
-        const std::string path = (folder.empty() ? EmptyWindowSettingServer::rootPicPath() : folder) + "/" + name;
+        const std::string path =
+            (folder.empty() ? EmptyWindowSettingServer::rootPicPath() : folder) + "/" + name;
         mk::Image picture(160, 100);
         picture.fill(mk::Color::rgba(colour.r / 255.0, colour.g / 255.0, colour.b / 255.0));
         EXPECT_TRUE(picture.writePNG(path));
@@ -94,21 +95,23 @@ protected:
 
     EmptyWindowPicItem& Pic(int64_t i)
     {
-        auto item = std::dynamic_pointer_cast<EmptyWindowPicItem>(panel_->colorCollectionView->itemAtIndexPath({0, i}));
+        auto item = std::dynamic_pointer_cast<EmptyWindowPicItem>(
+            panel_->colorCollectionView->itemAtIndexPath({0, i}));
         EXPECT_TRUE(item) << "picture slot " << i;
         return *item;
     }
     EmptyWindowColorItem& Colour(int64_t i)
     {
-        auto item =
-            std::dynamic_pointer_cast<EmptyWindowColorItem>(panel_->colorCollectionView->itemAtIndexPath({1, i}));
+        auto item = std::dynamic_pointer_cast<EmptyWindowColorItem>(
+            panel_->colorCollectionView->itemAtIndexPath({1, i}));
         EXPECT_TRUE(item) << "colour " << i;
         return *item;
     }
     static bool Marked(mk::CollectionViewItem& item)
     {
         const auto& layer = item.view()->layer();
-        return layer && layer->borderWidth() == 2 && layer->borderColor() == mk::Color::rgba(34 / 255.0, 141 / 255.0, 241 / 255.0);
+        return layer && layer->borderWidth() == 2 &&
+               layer->borderColor() == mk::Color::rgba(34 / 255.0, 141 / 255.0, 241 / 255.0);
     }
     // Which cells carry the mark: "p<i>" for pictures, "c<i>" for colours.
     std::vector<std::string> Marks()
@@ -182,7 +185,8 @@ TEST_F(EmptyWindowSettingTest, UploadsLandInThePictureFolderUpToThreePerKind)
     EXPECT_TRUE(Pic(2).closeButton->isHidden());
     clock_.setWallMs(kUploadWallMs + 2000);
     Upload(Picture("blue.png", kBlue, folder_.string()));
-    EXPECT_EQ(Pic(2).picPath(), EmptyWindowSettingServer::rootPicPath() + "/2025-03-03 14-05-11presenter.png");
+    EXPECT_EQ(Pic(2).picPath(),
+              EmptyWindowSettingServer::rootPicPath() + "/2025-03-03 14-05-11presenter.png");
 
     // The fourth upload: no open panel, only the log line.
     clock_.setWallMs(kUploadWallMs + 3000);
@@ -191,7 +195,9 @@ TEST_F(EmptyWindowSettingTest, UploadsLandInThePictureFolderUpToThreePerKind)
     Upload(red);
     EXPECT_EQ(mk::OpenPanel::shownCount(), shown);
     EXPECT_EQ(mk::SystemLog::count("上传图片最大3张"), refused + 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(EmptyWindowSettingServer::rootPicPath()), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(EmptyWindowSettingServer::rootPicPath()),
+                            fs::directory_iterator()),
+              3);
 
     // The mouse has its own three.
     Open(2);
@@ -201,7 +207,8 @@ TEST_F(EmptyWindowSettingTest, UploadsLandInThePictureFolderUpToThreePerKind)
     EXPECT_EQ(mk::OpenPanel::shownCount(), shown + 1);
 
     // A cancelled open panel changes nothing.
-    mk::OpenPanel::setUser([](const mk::OpenPanel&, std::vector<std::string>&) { return mk::ModalResponse::Cancel; });
+    mk::OpenPanel::setUser(
+        [](const mk::OpenPanel&, std::vector<std::string>&) { return mk::ModalResponse::Cancel; });
     Click(*panel_->submitButton);
     EXPECT_FALSE(Pic(1).picPath());
 }
@@ -320,8 +327,10 @@ TEST_F(EmptyWindowSettingTest, ResetTakesBothKindsBackToTheFirstColour)
 
     panel_->emptySettingReset();
     EXPECT_EQ(Marks(), std::vector<std::string>{"c0"});
-    for (const char* key : {kEmptyColorTypeKey, kEmptyColorTypeKeyForMouse}) EXPECT_EQ(Stored(key).unsignedValue(), 1u);
-    for (const char* key : {kEmptyBackGroundImageKey, kEmptyBackGroundImageKeyForMouse}) EXPECT_TRUE(Stored(key).isNull());
+    for (const char* key : {kEmptyColorTypeKey, kEmptyColorTypeKeyForMouse})
+        EXPECT_EQ(Stored(key).unsignedValue(), 1u);
+    for (const char* key : {kEmptyBackGroundImageKey, kEmptyBackGroundImageKeyForMouse})
+        EXPECT_TRUE(Stored(key).isNull());
     EXPECT_TRUE(fs::exists(picture));
     Open(2);
     EXPECT_EQ(Marks(), std::vector<std::string>{"c0"});

@@ -42,7 +42,10 @@ public:
 class Grid : public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
 public:
     int64_t numberOfSectionsInCollectionView(CollectionView&) override { return int64_t(counts.size()); }
-    int64_t numberOfItemsInSection(CollectionView&, int64_t section) override { return counts[size_t(section)]; }
+    int64_t numberOfItemsInSection(CollectionView&, int64_t section) override
+    {
+        return counts[size_t(section)];
+    }
     std::shared_ptr<CollectionViewItem> itemForRepresentedObjectAtIndexPath(CollectionView& view,
                                                                             const IndexPath& path) override
     {
@@ -60,11 +63,13 @@ public:
         headerSections.push_back(path.section);
         return headers.back();
     }
-    std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewFlowLayout&, const IndexPath& path) override
+    std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewFlowLayout&,
+                                               const IndexPath& path) override
     {
         return path.section == 0 ? std::optional<Size>(Size{60, 40}) : std::nullopt;
     }
-    std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&, int64_t) override
+    std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&,
+                                                              int64_t) override
     {
         return 5;
     }
@@ -73,7 +78,8 @@ public:
     {
         return section == 0 ? std::optional<double>() : 20.0;
     }
-    std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewFlowLayout&, int64_t section) override
+    std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewFlowLayout&,
+                                                        int64_t section) override
     {
         return section == 1 ? Size{10, 20} : Size{};
     }
@@ -88,7 +94,8 @@ public:
     static std::string Names(const std::set<IndexPath>& paths)
     {
         std::string text;
-        for (const auto& p : paths) text += (text.empty() ? "" : " ") + std::to_string(p.section) + "." + std::to_string(p.item);
+        for (const auto& p : paths)
+            text += (text.empty() ? "" : " ") + std::to_string(p.section) + "." + std::to_string(p.item);
         return text;
     }
 
@@ -112,7 +119,10 @@ protected:
     }
     void TearDown() override { Nib::setFolders({}); }
 
-    std::shared_ptr<KitTile> Tile(IndexPath path) { return std::dynamic_pointer_cast<KitTile>(grid_->itemAtIndexPath(path)); }
+    std::shared_ptr<KitTile> Tile(IndexPath path)
+    {
+        return std::dynamic_pointer_cast<KitTile>(grid_->itemAtIndexPath(path));
+    }
     // A click in the middle of a rectangle of the grid.
     void Click(Rect r)
     {
@@ -138,8 +148,8 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesFromTheTopAndSpreadsTheRoomLeft)
     // first line with 20 between them; the 10 points left widen both gaps, and the fourth tile
     // stands alone in the middle of the next line, 5 points lower.
     const Case cases[] = {
-        {{0, 0}, Rect(0, 260, 60, 40)},   {{0, 1}, Rect(70, 260, 60, 40)},  {{0, 2}, Rect(140, 260, 60, 40)},
-        {{1, 0}, Rect(0, 190, 50, 50)},   {{1, 1}, Rect(75, 190, 50, 50)},  {{1, 2}, Rect(150, 190, 50, 50)},
+        {{0, 0}, Rect(0, 260, 60, 40)},  {{0, 1}, Rect(70, 260, 60, 40)}, {{0, 2}, Rect(140, 260, 60, 40)},
+        {{1, 0}, Rect(0, 190, 50, 50)},  {{1, 1}, Rect(75, 190, 50, 50)}, {{1, 2}, Rect(150, 190, 50, 50)},
         {{1, 3}, Rect(75, 135, 50, 50)},
     };
     for (const Case& c : cases) {
