@@ -6,5 +6,6 @@
 class EmptyWindowItemDelegate {
 public:
     virtual ~EmptyWindowItemDelegate() = default;
-    virtual void picDeleteWithPicPath(const std::string& picPath) = 0;
+    // Optional: a delegate that leaves it out hears nothing.
+    virtual void picDeleteWithPicPath(const std::string& /*picPath*/) {}
 };

@@ -21,16 +21,17 @@
 #include "macos/platform/OpenPanel.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/TimeZone.h"
+#include "macos/platform/tests/JpegFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // 2025-03-03 14:05:09 in Berlin.
-constexpr int64_t kUploadWallMs = 1741007109000;
-constexpr mk::Pixel kCard{17, 52, 84, 255};
-constexpr mk::Pixel kMark{34, 141, 241, 255};
-constexpr mk::Pixel kCloseButton{44, 47, 53, 255};
+constexpr int64_t kPanelUploadWallMs = 1741007109000;
+constexpr mk::Pixel kPanelCard{17, 52, 84, 255};
+constexpr mk::Pixel kPanelMark{34, 141, 241, 255};
+constexpr mk::Pixel kPanelCloseButton{44, 47, 53, 255};
 
 class EmptyWindowSettingTest : public SettingsStage {
 protected:
@@ -40,7 +41,7 @@ protected:
         auto zone = mk::TimeZone::timeZoneWithName("Europe/Berlin");
         ASSERT_TRUE(zone.has_value());
         mk::TimeZone::setDefaultTimeZone(*zone);
-        clock_.setWallMs(kUploadWallMs);
+        clock_.setWallMs(kPanelUploadWallMs);
         fs::create_directories(EmptyWindowSettingServer::rootPicPath());
         main_ = std::make_shared<mk::View>(mk::Rect(0, 0, 846, 688));
         Present(main_);
@@ -178,18 +179,23 @@ TEST_F(EmptyWindowSettingTest, UploadsLandInThePictureFolderUpToThreePerKind)
     // An upload chooses nothing.
     EXPECT_EQ(Marks(), std::vector<std::string>{"c0"});
 
-    clock_.setWallMs(kUploadWallMs + 1000);
+    clock_.setWallMs(kPanelUploadWallMs + 1000);
     Upload(Picture("green.png", kGreen, folder_.string()));
     EXPECT_TRUE(Pic(1).picPath());
     EXPECT_FALSE(Pic(2).picPath());
     EXPECT_TRUE(Pic(2).closeButton->isHidden());
-    clock_.setWallMs(kUploadWallMs + 2000);
-    Upload(Picture("blue.png", kBlue, folder_.string()));
+    // A JPEG is stored under a png name and still shows.
+    clock_.setWallMs(kPanelUploadWallMs + 2000);
+    mk::Image blue(160, 100);
+    blue.fill(mk::Color::rgba(0, 0, 1));
+    ASSERT_TRUE(WriteJpeg(blue, folder_.string("blue.jpg")));
+    Upload(folder_.string("blue.jpg"));
     EXPECT_EQ(Pic(2).picPath(),
               EmptyWindowSettingServer::rootPicPath() + "/2025-03-03 14-05-11presenter.png");
+    EXPECT_PIXEL_WITHIN(Pic(2).myImageView->image(), 80, 50, kBlue, 4);
 
     // The fourth upload: no open panel, only the log line.
-    clock_.setWallMs(kUploadWallMs + 3000);
+    clock_.setWallMs(kPanelUploadWallMs + 3000);
     const int shown = mk::OpenPanel::shownCount();
     const size_t refused = mk::SystemLog::count("上传图片最大3张");
     Upload(red);
@@ -351,13 +357,13 @@ TEST_F(EmptyWindowSettingTest, PanelRendersDiscsSlotsAndTheMarkOverTheTintedMain
         const mk::Pixel colour = Of(ColorModel::colorFromColorType(uint64_t(i + 1)));
         probe(disc, mk::Point{25, 25}, colour, "disc " + std::to_string(i));
         // The mark is a ring inside the disc's edge.
-        probe(disc, mk::Point{1, 25}, i == 2 ? kMark : colour, "edge of disc " + std::to_string(i));
+        probe(disc, mk::Point{1, 25}, i == 2 ? kPanelMark : colour, "edge of disc " + std::to_string(i));
     }
     // Between the discs the card shows through the grid.
-    probe(*Colour(0).view(), mk::Point{55, 25}, kCard, "gap");
+    probe(*Colour(0).view(), mk::Point{55, 25}, kPanelCard, "gap");
     probe(*Pic(0).view(), mk::Point{45, 30}, kRed, "picture");
     // Inside the close button's disc, off its cross.
-    probe(*Pic(0).view(), mk::Point{79, 44}, kCloseButton, "close button");
+    probe(*Pic(0).view(), mk::Point{79, 44}, kPanelCloseButton, "close button");
     probe(*Pic(1).view(), mk::Point{45, 30}, kWhite, "empty slot");
     probe(*Pic(1).view(), mk::Point{79, 44}, kWhite, "no close button");
     // Outside the card, the tint over the window's background (30, 32, 36).

@@ -39,7 +39,7 @@ public:
 
 // Two sections by default: three 60 x 40 tiles in a line, then four tiles of the layout's own size
 // under a 20-point header.
-class Grid : public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
+class TileGrid : public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
 public:
     int64_t numberOfSectionsInCollectionView(CollectionView&) override { return int64_t(counts.size()); }
     int64_t numberOfItemsInSection(CollectionView&, int64_t section) override
@@ -131,7 +131,7 @@ protected:
         window_.sendEvent(Event{Event::LeftMouseUp, p});
     }
 
-    Grid source_;
+    TileGrid source_;
     std::shared_ptr<CollectionView> grid_ = std::make_shared<CollectionView>(Rect(0, 0, 200, 300));
     Window window_{Rect(0, 0, 200, 300)};
 };
@@ -153,11 +153,11 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesFromTheTopAndSpreadsTheRoomLeft)
         {{1, 3}, Rect(75, 135, 50, 50)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Grid::Names({c.path}));
+        SCOPED_TRACE(TileGrid::Names({c.path}));
         EXPECT_EQ(grid_->frameForItemAtIndexPath(c.path), c.frame);
         ASSERT_TRUE(Tile(c.path));
         EXPECT_EQ(Tile(c.path)->view()->frame(), c.frame);
-        EXPECT_EQ(Tile(c.path)->label->stringValue(), Grid::Names({c.path}));
+        EXPECT_EQ(Tile(c.path)->label->stringValue(), TileGrid::Names({c.path}));
     }
     // The header spans the width whatever width it asked for; the first section has none.
     EXPECT_EQ(grid_->frameForSupplementaryElement(kElementKindSectionHeader, 1), Rect(0, 240, 200, 20));
