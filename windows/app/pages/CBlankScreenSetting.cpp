@@ -76,10 +76,8 @@ bool CBlankScreenSetting::IsAcceptedPicture(const std::wstring& path)
 
 void CBlankScreenSetting::InitWindow()
 {
-    // Set, never toggled: the skin's alpha may have made the window layered already.
-    const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(m_hWnd, kTransparentKey, kWindowAlpha, LWA_COLORKEY | LWA_ALPHA);
+    // The layered style is set, never toggled: the skin's alpha has made the window layered already.
+    m_pm.SetLayeredAttributes(kTransparentKey, kWindowAlpha, LWA_COLORKEY | LWA_ALPHA);
 
     HWND main = GetWindow(m_hWnd, GW_OWNER);
     if (main == nullptr) main = GetMainWindowHandle();
