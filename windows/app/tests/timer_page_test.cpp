@@ -242,6 +242,7 @@ TEST_F(TimerPage, ReminderTimesAreCheckedAgainstTheClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToAnsi(std::wstring(c.hour) + L":" + c.minute));
+        clock.SetWallMs(LocalWallMs(10, 0, 30));
         Type(L"TimerSet_ReminderTime_Hour", c.hour);
         Type(L"TimerSet_ReminderTime_Min", c.minute);
         Click(kReminderButton);
@@ -253,17 +254,19 @@ TEST_F(TimerPage, ReminderTimesAreCheckedAgainstTheClock)
     // Four hours ahead is the last one taken; the seconds already gone this minute count.
     Type(L"TimerSet_ReminderTime_Hour", L"14");
     Type(L"TimerSet_ReminderTime_Min", L"0");
+    clock.SetWallMs(LocalWallMs(10, 0, 30));
     Click(kReminderButton);
     EXPECT_EQ(L"", TextOf(kError));
-    ASSERT_TRUE(ButtonShows(kReminderButton, L"Stop 03:59:29"));
+    ASSERT_TRUE(ButtonShows(kReminderButton, L"Stop 03:59:29")) << WideToAnsi(TextOf(kReminderButton));
     EXPECT_FALSE(Control(kCountdownButton)->IsEnabled());
     Click(kReminderButton);
     ASSERT_TRUE(Idle());
 
     Type(L"TimerSet_ReminderTime_Hour", L"10");
     Type(L"TimerSet_ReminderTime_Min", L"1");
+    clock.SetWallMs(LocalWallMs(10, 0, 30));
     Click(kReminderButton);
-    ASSERT_TRUE(ButtonShows(kReminderButton, L"Stop 00:29"));
+    ASSERT_TRUE(ButtonShows(kReminderButton, L"Stop 00:29")) << WideToAnsi(TextOf(kReminderButton));
     clock.Advance(29000);
     ASSERT_TRUE(WaitUntil([&] { return !Vibrations().empty(); }));
     ASSERT_TRUE(Idle());
