@@ -66,11 +66,30 @@ using UserScript = std::function<void(SettingDialog&)>;
 UserScript* g_script = nullptr;
 bool g_scriptRan = false;
 
+// The setting window of this thread: a copy of the tests running beside may have one of its own.
+HWND OwnSettingWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            if (std::wstring(name) != L"CBlankScreenSetting") return TRUE;
+            *reinterpret_cast<HWND*>(out) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK RunScript(HWND, UINT, UINT_PTR timer, DWORD)
 {
+    // Until the window shows, the timer comes again.
+    HWND hwnd = OwnSettingWindow();
+    if (hwnd == nullptr || !IsWindowVisible(hwnd)) return;
     KillTimer(nullptr, timer);
-    HWND hwnd = FindWindowW(L"CBlankScreenSetting", nullptr);
-    if (hwnd == nullptr || g_script == nullptr) return;
+    if (g_script == nullptr) return;
     SettingDialog dialog;
     dialog.hwnd = hwnd;
     dialog.window = dynamic_cast<CBlankScreenSetting*>(
