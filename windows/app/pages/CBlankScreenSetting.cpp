@@ -18,12 +18,18 @@ constexpr int kSelectedBorder = 3;
 constexpr DWORD kSelectedBorderColor = 0xFF0098FE;
 constexpr SIZE kSelectedCorners = {10, 10};
 
-std::wstring ColorImage(int n) { return L"file='button\\FunctionSet\\Custom\\Color" + std::to_wstring(n) + L".png'"; }
+std::wstring ColorImage(int n)
+{
+    return L"file='button\\FunctionSet\\Custom\\Color" + std::to_wstring(n) + L".png'";
+}
 std::wstring ColorSelectImage(int n)
 {
     return L"file='button\\FunctionSet\\Custom\\Color_Select" + std::to_wstring(n) + L".png'";
 }
-std::wstring SlotImage(int n) { return L"file='button\\FunctionSet\\Custom\\Image" + std::to_wstring(n) + L".png'"; }
+std::wstring SlotImage(int n)
+{
+    return L"file='button\\FunctionSet\\Custom\\Image" + std::to_wstring(n) + L".png'";
+}
 std::wstring SlotHotImage(int n)
 {
     return L"file='button\\FunctionSet\\Custom\\Image_Select" + std::to_wstring(n) + L".png'";
@@ -101,7 +107,8 @@ void CBlankScreenSetting::FindControls()
     auto button = [this](const std::wstring& name) {
         return static_cast<DuiLib::CButtonUI*>(m_pm.FindControl(name.c_str()));
     };
-    for (int n = 1; n <= kColorCount; ++n) m_pColors[n - 1] = button(L"Color" + std::to_wstring(n) + L"_Button");
+    for (int n = 1; n <= kColorCount; ++n)
+        m_pColors[n - 1] = button(L"Color" + std::to_wstring(n) + L"_Button");
     for (int n = 1; n <= kImageCount; ++n) {
         m_pImages[n - 1] = button(L"Image" + std::to_wstring(n) + L"_Button");
         m_pDeletes[n - 1] = button(L"Delete_Image" + std::to_wstring(n) + L"_Button");
@@ -198,7 +205,8 @@ void CBlankScreenSetting::RefreshPictures()
 void CBlankScreenSetting::ChoosePicture()
 {
     std::wstring path;
-    const std::wstring title = CLanguageConfig::GetString("funset", "fun_set_advanced_features_Select_File_Tip");
+    const std::wstring title =
+        CLanguageConfig::GetString("funset", "fun_set_advanced_features_Select_File_Tip");
     if (!BrowseForFile(m_hWnd, title, &path)) return;
     if (!IsAcceptedPicture(path)) return;
     const std::wstring entry = PictureEntry(path);
@@ -219,7 +227,8 @@ bool CBlankScreenSetting::StoreChoice()
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     bool stored = true;
     for (int n = 1; n <= kImageCount; ++n) {
-        const std::wstring entry = n <= static_cast<int>(m_pictures.size()) ? m_pictures[n - 1] : std::wstring();
+        const std::wstring entry =
+            n <= static_cast<int>(m_pictures.size()) ? m_pictures[n - 1] : std::wstring();
         stored = config->SetImageUrl(n, entry, m_variant) && stored;
     }
     if (!stored) {
@@ -236,7 +245,8 @@ bool CBlankScreenSetting::StoreChoice()
 void CBlankScreenSetting::ShowRefusal()
 {
     ShowMessageBox(m_hWnd, CLanguageConfig::GetString("blankscreen", "blankscreen_Refused_Image"),
-                   CLanguageConfig::GetString("blankscreen", "blankscreen_Title_Label"), MB_OK | MB_ICONWARNING);
+                   CLanguageConfig::GetString("blankscreen", "blankscreen_Title_Label"),
+                   MB_OK | MB_ICONWARNING);
 }
 
 bool RunBlankScreenSetting(HWND parent, int variant)
@@ -245,7 +255,8 @@ bool RunBlankScreenSetting(HWND parent, int variant)
     config->SetDialogOpen(true);
     auto* window = new CBlankScreenSetting(L"BlankScreenSetting.xml", variant);
     bool stored = false;
-    if (window->Create(parent, L"CBlankScreenSetting", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, 0, 0, 0, 0)) {
+    if (window->Create(parent, L"CBlankScreenSetting", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, 0, 0, 0,
+                       0)) {
         stored = window->ShowModal() == IDOK;
     }
     delete window;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kTimerPage = 2;
-constexpr const char* kStyle = "timer_style";
+constexpr const char* kTimerStyle = "timer_style";
 constexpr DWORD kCaptionColor = 0xFFD2D2D2;
 constexpr int kShockMax = 2000;
 constexpr int kShockLeast = 10;
@@ -28,11 +28,16 @@ constexpr int kDaySeconds = 86400;
 constexpr const wchar_t* kMultiSelect = L"file='button\\MultiSelect.png'";
 constexpr const wchar_t* kMultiSelectNot = L"file='button\\MultiSelectNot.png'";
 
-constexpr const wchar_t* kDecorationNames[10] = {
-    L"TimerSet_ReminderTime_Hour_Line", L"TimerSet_ReminderTime_Min_Line", L"TimerSet_CountDown_Line",
-    L"TimerSet_SystemTime_Hour_Line",   L"TimerSet_SystemTime_Min_Line",   L"TimerSet_SystemTime_Colon",
-    L"TimerSet_ReminderTime_Colon",     L"TimerSet_bk1",                   L"TimerSet_bk2",
-    L"TimerSet_CountDown_Round"};
+constexpr const wchar_t* kDecorationNames[10] = {L"TimerSet_ReminderTime_Hour_Line",
+                                                 L"TimerSet_ReminderTime_Min_Line",
+                                                 L"TimerSet_CountDown_Line",
+                                                 L"TimerSet_SystemTime_Hour_Line",
+                                                 L"TimerSet_SystemTime_Min_Line",
+                                                 L"TimerSet_SystemTime_Colon",
+                                                 L"TimerSet_ReminderTime_Colon",
+                                                 L"TimerSet_bk1",
+                                                 L"TimerSet_bk2",
+                                                 L"TimerSet_CountDown_Round"};
 
 // Reminder and countdown edits are filled once per process; later showings keep what the user typed.
 std::atomic<bool> g_timerEditsFilled{false};
@@ -43,7 +48,7 @@ std::string TimerKey(const wchar_t* control)
     std::wstring name = control;
     const std::wstring prefix = L"TimerSet_";
     if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-    return StyleKey(kStyle, name);
+    return StyleKey(kTimerStyle, name);
 }
 
 std::wstring TimerText(const char* key) { return CLanguageConfig::GetString("timer", key); }
@@ -83,28 +88,45 @@ void CTimerPageUI::StopCountdown()
 
 void CTimerPageUI::BindControls(bool show)
 {
-    m_reminderTitle.Init(L"TimerSet_Customer_Time_Title", kStyle, TimerKey(L"TimerSet_Customer_Time_Title").c_str(), show);
-    m_systemTimeCaption.Init(L"TimerSet_SystemTime", kStyle, TimerKey(L"TimerSet_SystemTime").c_str(), show);
-    m_reminderTimeCaption.Init(L"TimerSet_ReminderTime", kStyle, TimerKey(L"TimerSet_ReminderTime").c_str(), show);
-    m_systemHour.Init(L"TimerSet_SystemTime_Hour", kStyle, TimerKey(L"TimerSet_SystemTime_Hour").c_str(), show);
-    m_systemMinute.Init(L"TimerSet_SystemTime_Min", kStyle, TimerKey(L"TimerSet_SystemTime_Min").c_str(), show);
-    m_reminderHour.Init(L"TimerSet_ReminderTime_Hour", kStyle, TimerKey(L"TimerSet_ReminderTime_Hour").c_str(), show);
-    m_reminderMinute.Init(L"TimerSet_ReminderTime_Min", kStyle, TimerKey(L"TimerSet_ReminderTime_Min").c_str(), show);
-    m_countdownValue.Init(L"TimerSet_CountDown_Value", kStyle, TimerKey(L"TimerSet_CountDown_Value").c_str(), show);
-    m_countdownUnit.Init(L"TimerSet_CountDown_Value_Min", kStyle, TimerKey(L"TimerSet_CountDown_Value_Min").c_str(), show);
-    m_countdownTitle.Init(L"TimerSet_CountDown_Title", kStyle, TimerKey(L"TimerSet_CountDown_Title").c_str(), show);
-    m_countdownTip.Init(L"TimerSet_CountDown_Tip", kStyle, TimerKey(L"TimerSet_CountDown_Tip").c_str(), show);
-    m_reminderButton.Init(L"TimerSet_Customer_Time_Button", kStyle, TimerKey(L"TimerSet_Customer_Time_Button").c_str(), show);
-    m_countdownButton.Init(L"TimerSet_CountDown_Button", kStyle, TimerKey(L"TimerSet_CountDown_Button").c_str(), show);
-    m_error.Init(L"TimerSet_ToolTip", kStyle, TimerKey(L"TimerSet_ToolTip").c_str(), show);
-    m_vibrationCaption.Init(L"TimerSet_Vibration_Time", kStyle, TimerKey(L"TimerSet_Vibration_Time").c_str(), show);
-    m_slider.Init(L"TimerSet_ProgressBar1", kStyle, TimerKey(L"TimerSet_ProgressBar1").c_str(), show);
-    m_slider.InitFill(L"TimerSet_ProgressBar2", kStyle, TimerKey(L"TimerSet_ProgressBar2").c_str(), show);
-    m_slider.InitSlider(L"TimerSet_Slider", kStyle, TimerKey(L"TimerSet_Slider").c_str(), show);
-    m_audioButton.Init(L"TimerSet_AudioToolTip_Button", kStyle, TimerKey(L"TimerSet_AudioToolTip_Button").c_str(), show);
-    m_audioLabel.Init(L"TimerSet_AudioToolTip_Label", kStyle, TimerKey(L"TimerSet_AudioToolTip_Label").c_str(), show);
+    m_reminderTitle.Init(L"TimerSet_Customer_Time_Title", kTimerStyle,
+                         TimerKey(L"TimerSet_Customer_Time_Title").c_str(), show);
+    m_systemTimeCaption.Init(L"TimerSet_SystemTime", kTimerStyle, TimerKey(L"TimerSet_SystemTime").c_str(),
+                             show);
+    m_reminderTimeCaption.Init(L"TimerSet_ReminderTime", kTimerStyle,
+                               TimerKey(L"TimerSet_ReminderTime").c_str(), show);
+    m_systemHour.Init(L"TimerSet_SystemTime_Hour", kTimerStyle, TimerKey(L"TimerSet_SystemTime_Hour").c_str(),
+                      show);
+    m_systemMinute.Init(L"TimerSet_SystemTime_Min", kTimerStyle, TimerKey(L"TimerSet_SystemTime_Min").c_str(),
+                        show);
+    m_reminderHour.Init(L"TimerSet_ReminderTime_Hour", kTimerStyle,
+                        TimerKey(L"TimerSet_ReminderTime_Hour").c_str(), show);
+    m_reminderMinute.Init(L"TimerSet_ReminderTime_Min", kTimerStyle,
+                          TimerKey(L"TimerSet_ReminderTime_Min").c_str(), show);
+    m_countdownValue.Init(L"TimerSet_CountDown_Value", kTimerStyle,
+                          TimerKey(L"TimerSet_CountDown_Value").c_str(), show);
+    m_countdownUnit.Init(L"TimerSet_CountDown_Value_Min", kTimerStyle,
+                         TimerKey(L"TimerSet_CountDown_Value_Min").c_str(), show);
+    m_countdownTitle.Init(L"TimerSet_CountDown_Title", kTimerStyle,
+                          TimerKey(L"TimerSet_CountDown_Title").c_str(), show);
+    m_countdownTip.Init(L"TimerSet_CountDown_Tip", kTimerStyle, TimerKey(L"TimerSet_CountDown_Tip").c_str(),
+                        show);
+    m_reminderButton.Init(L"TimerSet_Customer_Time_Button", kTimerStyle,
+                          TimerKey(L"TimerSet_Customer_Time_Button").c_str(), show);
+    m_countdownButton.Init(L"TimerSet_CountDown_Button", kTimerStyle,
+                           TimerKey(L"TimerSet_CountDown_Button").c_str(), show);
+    m_error.Init(L"TimerSet_ToolTip", kTimerStyle, TimerKey(L"TimerSet_ToolTip").c_str(), show);
+    m_vibrationCaption.Init(L"TimerSet_Vibration_Time", kTimerStyle,
+                            TimerKey(L"TimerSet_Vibration_Time").c_str(), show);
+    m_slider.Init(L"TimerSet_ProgressBar1", kTimerStyle, TimerKey(L"TimerSet_ProgressBar1").c_str(), show);
+    m_slider.InitFill(L"TimerSet_ProgressBar2", kTimerStyle, TimerKey(L"TimerSet_ProgressBar2").c_str(),
+                      show);
+    m_slider.InitSlider(L"TimerSet_Slider", kTimerStyle, TimerKey(L"TimerSet_Slider").c_str(), show);
+    m_audioButton.Init(L"TimerSet_AudioToolTip_Button", kTimerStyle,
+                       TimerKey(L"TimerSet_AudioToolTip_Button").c_str(), show);
+    m_audioLabel.Init(L"TimerSet_AudioToolTip_Label", kTimerStyle,
+                      TimerKey(L"TimerSet_AudioToolTip_Label").c_str(), show);
     for (int i = 0; i < 10; ++i)
-        m_decorations[i].Init(kDecorationNames[i], kStyle, TimerKey(kDecorationNames[i]).c_str(), show);
+        m_decorations[i].Init(kDecorationNames[i], kTimerStyle, TimerKey(kDecorationNames[i]).c_str(), show);
 }
 
 void CTimerPageUI::Show(bool show)
@@ -187,7 +209,8 @@ void CTimerPageUI::OnClick(DuiLib::TNotifyUI& msg)
     if (msg.sType == L"click") {
         if (msg.pSender) OnButtonClick(msg.pSender->GetName().c_str());
     } else if (msg.sType == L"valuechanged" || msg.sType == L"movevaluechanged") {
-        if (msg.pSender && m_slider.IsBound() && msg.pSender->GetName() == L"TimerSet_Slider") OnSliderValue();
+        if (msg.pSender && m_slider.IsBound() && msg.pSender->GetName() == L"TimerSet_Slider")
+            OnSliderValue();
     }
 }
 
@@ -286,9 +309,10 @@ bool CTimerPageUI::ValidateAndStart()
     if (DuiLib::CPaintManagerUI* pm = GetMainPaintManager()) link = pm->GetLink();
     const std::weak_ptr<int> life = m_life;
     std::shared_ptr<CountdownState> state = m_state;
-    const bool started = m_thread.Start("TimerCountdown", [state, link, life, page = this, plan](KMBThread& self) {
-        RunCountdown(self, state, link, life, page, plan);
-    });
+    const bool started =
+        m_thread.Start("TimerCountdown", [state, link, life, page = this, plan](KMBThread& self) {
+            RunCountdown(self, state, link, life, page, plan);
+        });
     if (!started) {
         m_state->running.store(false);
         m_state->active.store(false);
@@ -300,8 +324,8 @@ bool CTimerPageUI::ValidateAndStart()
 }
 
 void CTimerPageUI::RunCountdown(KMBThread& self, const std::shared_ptr<CountdownState>& state,
-                                const DuiLib::CWindowLink& link, const std::weak_ptr<int>& life, CTimerPageUI* page,
-                                const CountdownPlan& plan)
+                                const DuiLib::CWindowLink& link, const std::weak_ptr<int>& life,
+                                CTimerPageUI* page, const CountdownPlan& plan)
 {
     auto post = [&link, &life, page](std::function<void(CTimerPageUI&)> fn) {
         link.Post([life, page, fn = std::move(fn)] {
@@ -337,9 +361,10 @@ void CTimerPageUI::RunCountdown(KMBThread& self, const std::shared_ptr<Countdown
             break;
         }
         const int hours = minutesLeft / 60;
-        const std::wstring text = hours > 0 ? plan.stopTitle + L" " + TwoDigits(hours) + L":" +
-                                                  TwoDigits(minutesLeft - hours * 60) + L":" + TwoDigits(seconds)
-                                            : plan.stopTitle + L" " + TwoDigits(minutesLeft) + L":" + TwoDigits(seconds);
+        const std::wstring text =
+            hours > 0 ? plan.stopTitle + L" " + TwoDigits(hours) + L":" +
+                            TwoDigits(minutesLeft - hours * 60) + L":" + TwoDigits(seconds)
+                      : plan.stopTitle + L" " + TwoDigits(minutesLeft) + L":" + TwoDigits(seconds);
         {
             std::lock_guard<std::mutex> guard(state->textLock);
             state->lastText = text;

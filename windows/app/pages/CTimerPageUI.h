@@ -71,13 +71,16 @@ private:
     // The worker's whole run. It reaches the page only through work posted to the main window's thread,
     // which runs while life does.
     static void RunCountdown(KMBThread& self, const std::shared_ptr<CountdownState>& state,
-                             const DuiLib::CWindowLink& link, const std::weak_ptr<int>& life, CTimerPageUI* page,
-                             const CountdownPlan& plan);
+                             const DuiLib::CWindowLink& link, const std::weak_ptr<int>& life,
+                             CTimerPageUI* page, const CountdownPlan& plan);
     void OnCountdownEnded(int mode);
     void SetEditsReadOnly(bool readOnly);
     void ShowError(const char* key);
 
-    CDuilibButton& ModeButton(int mode) { return mode == kReminderMode ? m_reminderButton : m_countdownButton; }
+    CDuilibButton& ModeButton(int mode)
+    {
+        return mode == kReminderMode ? m_reminderButton : m_countdownButton;
+    }
 
     CDuilibLabel m_reminderTitle;
     CDuilibLabel m_systemTimeCaption;

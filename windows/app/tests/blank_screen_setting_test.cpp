@@ -31,7 +31,8 @@ constexpr DWORD kPanel = 0x262A30;
 bool NearColour(DWORD a, DWORD b)
 {
     for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 10) return false;
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 10)
+            return false;
     return true;
 }
 
@@ -63,8 +64,8 @@ struct SettingDialog {
 
 using UserScript = std::function<void(SettingDialog&)>;
 
-UserScript* g_script = nullptr;
-bool g_scriptRan = false;
+UserScript* g_settingScript = nullptr;
+bool g_settingScriptRan = false;
 
 // The setting window of this thread: a copy of the tests running beside may have one of its own.
 HWND OwnSettingWindow()
@@ -89,14 +90,14 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR timer, DWORD)
     HWND hwnd = OwnSettingWindow();
     if (hwnd == nullptr || !IsWindowVisible(hwnd)) return;
     KillTimer(nullptr, timer);
-    if (g_script == nullptr) return;
+    if (g_settingScript == nullptr) return;
     SettingDialog dialog;
     dialog.hwnd = hwnd;
     dialog.window = dynamic_cast<CBlankScreenSetting*>(
         reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
     if (dialog.window == nullptr) return;
-    g_scriptRan = true;
-    (*g_script)(dialog);
+    g_settingScriptRan = true;
+    (*g_settingScript)(dialog);
     // A script that leaves the window open ends like the close box would.
     if (IsWindow(hwnd)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
@@ -134,12 +135,12 @@ protected:
     // Runs the window as the advanced page does, with the user's script played inside its modal loop.
     bool Run(int variant, UserScript script)
     {
-        g_script = &script;
-        g_scriptRan = false;
+        g_settingScript = &script;
+        g_settingScriptRan = false;
         SetTimer(nullptr, 0, 10, RunScript);
         const bool stored = RunBlankScreenSetting(window, variant);
-        g_script = nullptr;
-        EXPECT_TRUE(g_scriptRan) << "the window never showed";
+        g_settingScript = nullptr;
+        EXPECT_TRUE(g_settingScriptRan) << "the window never showed";
         return stored;
     }
 
@@ -208,7 +209,8 @@ TEST_F(BlankScreenSettingWindow, OkStoresTheColourForItsVariantAndCancelStoresNo
     // Opened again, the stored colour is the marked one.
     std::wstring marked;
     Run(kMouse, [&](SettingDialog& d) {
-        auto* button = static_cast<DuiLib::CButtonUI*>(d.window->GetPaintManager()->FindControl(L"Color4_Button"));
+        auto* button =
+            static_cast<DuiLib::CButtonUI*>(d.window->GetPaintManager()->FindControl(L"Color4_Button"));
         marked = button->GetNormalImage().c_str();
     });
     EXPECT_EQ(L"file='button\\FunctionSet\\Custom\\Color_Select4.png'", marked);
@@ -216,15 +218,20 @@ TEST_F(BlankScreenSettingWindow, OkStoresTheColourForItsVariantAndCancelStoresNo
 
 TEST_F(BlankScreenSettingWindow, PicturesKeepTheLastThreeWithoutDuplicatesOrOtherKinds)
 {
-    nextFiles = {Picture(L"one.png"),   Picture(L"two.jpg"),  Picture(L"one.png"),
-                 pictures.wstring(L"shout.PNG"), pictures.wstring(L"moving.gif"), Picture(L"three.bmp"),
+    nextFiles = {Picture(L"one.png"),
+                 Picture(L"two.jpg"),
+                 Picture(L"one.png"),
+                 pictures.wstring(L"shout.PNG"),
+                 pictures.wstring(L"moving.gif"),
+                 Picture(L"three.bmp"),
                  Picture(L"four.png")};
     std::vector<bool> deleteShown;
     EXPECT_TRUE(Run(kPresenter, [&](SettingDialog& d) {
         // An empty slot is no choice.
         d.Click(L"Image2_Button");
         for (int i = 0; i < 7; ++i) d.Click(L"Insert_Image_Button");
-        for (const wchar_t* name : {L"Delete_Image1_Button", L"Delete_Image2_Button", L"Delete_Image3_Button"})
+        for (const wchar_t* name :
+             {L"Delete_Image1_Button", L"Delete_Image2_Button", L"Delete_Image3_Button"})
             deleteShown.push_back(d.IsVisible(name));
         d.Click(L"OK_Button");
     }));
@@ -297,8 +304,10 @@ TEST_F(BlankScreenSettingWindow, APathConfigIniCannotHoldIsRefusedAndShown)
         }));
         EXPECT_TRUE(slotEmpty) << "the refused picture must not be kept";
         ASSERT_EQ(1u, messages.size());
-        EXPECT_EQ(L"This picture's path cannot be saved. Please rename it or move it to a folder with a simpler name.",
-                  messages[0]);
+        EXPECT_EQ(
+            L"This picture's path cannot be saved. Please rename it or move it to a folder with a simpler "
+            L"name.",
+            messages[0]);
         EXPECT_NE(nullptr, messageOwners[0]);
         EXPECT_EQ("", FileValue("CustomKey", "Image1UrlForMouse"));
     }
@@ -339,9 +348,12 @@ TEST_F(BlankScreenSettingWindow, AnApostropheInTheNameIsStoredAndTheChosenPictur
     ASSERT_GT(shot.Width(), 0);
     const int middle1 = (first.left + first.right) / 2;
     const int middle2 = (second.left + second.right) / 2;
-    EXPECT_TRUE(NearColour(kSlideHeader, shot.At(middle1, first.top + 8))) << std::hex << shot.At(middle1, first.top + 8);
-    EXPECT_TRUE(NearColour(kSlideHeader, shot.At(middle2, second.top + 8))) << std::hex << shot.At(middle2, second.top + 8);
-    EXPECT_TRUE(NearColour(kSelectedFrame, shot.At(middle2, second.bottom - 2))) << std::hex << shot.At(middle2, second.bottom - 2);
+    EXPECT_TRUE(NearColour(kSlideHeader, shot.At(middle1, first.top + 8)))
+        << std::hex << shot.At(middle1, first.top + 8);
+    EXPECT_TRUE(NearColour(kSlideHeader, shot.At(middle2, second.top + 8)))
+        << std::hex << shot.At(middle2, second.top + 8);
+    EXPECT_TRUE(NearColour(kSelectedFrame, shot.At(middle2, second.bottom - 2)))
+        << std::hex << shot.At(middle2, second.bottom - 2);
     EXPECT_FALSE(NearColour(kSelectedFrame, shot.At(middle1, first.bottom - 2)));
 }
 
@@ -363,7 +375,8 @@ TEST_F(BlankScreenSettingWindow, TheChosenColourIsMarkedOnScreen)
     ASSERT_GT(shot.Width(), 0);
     // The accent frame runs along the chosen swatch's top edge; the others have the panel there.
     const int x = (chosen.left + chosen.right) / 2;
-    EXPECT_TRUE(NearColour(kAccentRing, shot.At(x, chosen.top + 1))) << std::hex << shot.At(x, chosen.top + 1);
+    EXPECT_TRUE(NearColour(kAccentRing, shot.At(x, chosen.top + 1)))
+        << std::hex << shot.At(x, chosen.top + 1);
     const int y = other.top + 1;
     EXPECT_TRUE(NearColour(kPanel, shot.At((other.left + other.right) / 2, y)))
         << std::hex << shot.At((other.left + other.right) / 2, y);

@@ -20,6 +20,7 @@
 #include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceHooks.h"
+#include "windows/device/KMBLinkState.h"
 #include "windows/device/tests/DeviceTestSupport.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
 #include "windows/ui/tests/ScreenCapture.h"
@@ -55,6 +56,8 @@ protected:
         hooks.initComplete = true;
         KMBInstallHooks(hooks);
         RunWithClock(clock, [] { InitKMBControler(); });
+        ASSERT_TRUE(WaitUntil([] { return KMBLinkIdle(); })) << KMBLinkActivityText();
+        idleSleepers = clock.SleeperCount();
         SetSoundPlayer([this](const std::wstring& path) {
             sounds.push_back(path);
             return true;
@@ -101,10 +104,18 @@ protected:
         return PumpUntil([&] { return TextOf(button) == text; });
     }
 
+    // Time moves while the countdown sleeps: a second that passed before it lay down would only count
+    // from there on.
+    void AdvanceCounting(uint64_t ms)
+    {
+        ASSERT_TRUE(clock.WaitForSleepers(idleSleepers + 1)) << "the countdown never slept";
+        clock.Advance(ms);
+    }
+
     // One second on, and the page has shown what the countdown made of it.
     void Tick(const wchar_t* button, const std::wstring& expected)
     {
-        clock.Advance(1000);
+        AdvanceCounting(1000);
         EXPECT_TRUE(ButtonShows(button, expected)) << "shows " << WideToAnsi(TextOf(button));
     }
 
@@ -129,6 +140,7 @@ protected:
     SimulatedReceiver receiver;
     SimulatedHidSeam seam{receiver};
     std::vector<std::wstring> sounds;
+    int idleSleepers = 0;
 };
 
 TEST_F(TimerPage, AOneMinuteCountdownVibratesAtItsEndAndPlaysTheSound)
@@ -146,7 +158,7 @@ TEST_F(TimerPage, AOneMinuteCountdownVibratesAtItsEndAndPlaysTheSound)
     for (int left = 58; left >= 1; --left)
         Tick(kCountdownButton, (left < 10 ? L"Stop 00:0" : L"Stop 00:") + std::to_wstring(left));
     EXPECT_TRUE(Vibrations().empty());
-    clock.Advance(1000);
+    AdvanceCounting(1000);
     ASSERT_TRUE(WaitUntil([&] { return !Vibrations().empty(); })) << "no vibration at the end";
     ASSERT_TRUE(Idle());
     EXPECT_EQ(L"Start", TextOf(kCountdownButton));
@@ -168,7 +180,7 @@ TEST_F(TimerPage, ANoughtVibrationLengthStillVibratesTenMilliseconds)
     Type(L"TimerSet_CountDown_Value", L"1");
     Click(kCountdownButton);
     ASSERT_TRUE(ButtonShows(kCountdownButton, L"Stop 00:59"));
-    clock.Advance(60000);
+    AdvanceCounting(60000);
     ASSERT_TRUE(WaitUntil([&] { return !Vibrations().empty(); }));
     EXPECT_EQ(1, Vibrations()[0].command.motorTimeUnits);
     ASSERT_TRUE(Idle());
@@ -181,10 +193,10 @@ TEST_F(TimerPage, EachTickWaitsForItsOwnDeadlineSoLateWakesDoNotDrift)
     Click(kCountdownButton);
     ASSERT_TRUE(ButtonShows(kCountdownButton, L"Stop 03:59:59"));
     // A wake long after its second catches up with every second missed.
-    clock.Advance(3600500);
+    AdvanceCounting(3600500);
     EXPECT_TRUE(ButtonShows(kCountdownButton, L"Stop 02:59:59"));
     // Under an hour left, the hours are not shown.
-    clock.Advance(7200000);
+    AdvanceCounting(7200000);
     EXPECT_TRUE(ButtonShows(kCountdownButton, L"Stop 59:59"));
     Click(kCountdownButton);
     ASSERT_TRUE(Idle());
@@ -215,7 +227,7 @@ TEST_F(TimerPage, SettingsRestoredEndTheCountdownAtItsNextTick)
     EXPECT_EQ(L"45", TextOf(L"TimerSet_CountDown_Value"));
     EXPECT_EQ(L"0", TextOf(L"TimerSet_ReminderTime_Hour"));
     EXPECT_TRUE(Pages()->GetTimerPage()->IsCounting());
-    clock.Advance(1000);
+    AdvanceCounting(1000);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(L"Start", TextOf(kCountdownButton));
     clock.Advance(600000);
@@ -267,7 +279,7 @@ TEST_F(TimerPage, ReminderTimesAreCheckedAgainstTheClock)
     clock.SetWallMs(LocalWallMs(10, 0, 30));
     Click(kReminderButton);
     ASSERT_TRUE(ButtonShows(kReminderButton, L"Stop 00:29")) << WideToAnsi(TextOf(kReminderButton));
-    clock.Advance(29000);
+    AdvanceCounting(29000);
     ASSERT_TRUE(WaitUntil([&] { return !Vibrations().empty(); }));
     ASSERT_TRUE(Idle());
 }

@@ -14,14 +14,14 @@ SoundPlayer g_soundPlayer;
 MessageBoxShower g_messageBoxShower;
 
 template <typename Fn>
-Fn Installed(const Fn& seam)
+Fn InstalledSeam(const Fn& seam)
 {
     std::lock_guard<std::mutex> guard(g_seamLock);
     return seam;
 }
 
 template <typename Fn>
-void Install(Fn* seam, Fn fn)
+void InstallSeam(Fn* seam, Fn fn)
 {
     std::lock_guard<std::mutex> guard(g_seamLock);
     *seam = std::move(fn);
@@ -49,24 +49,25 @@ bool ShellBrowseForFile(HWND owner, const std::wstring& title, std::wstring* pat
 bool BrowseForFile(HWND owner, const std::wstring& title, std::wstring* path)
 {
     if (path == nullptr) return false;
-    if (FileBrowser browser = Installed(g_fileBrowser)) return browser(owner, title, path);
+    if (FileBrowser browser = InstalledSeam(g_fileBrowser)) return browser(owner, title, path);
     return ShellBrowseForFile(owner, title, path);
 }
 
-void SetFileBrowser(FileBrowser browser) { Install(&g_fileBrowser, std::move(browser)); }
+void SetFileBrowser(FileBrowser browser) { InstallSeam(&g_fileBrowser, std::move(browser)); }
 
 bool PlaySoundFileAsync(const std::wstring& path)
 {
-    if (SoundPlayer player = Installed(g_soundPlayer)) return player(path);
+    if (SoundPlayer player = InstalledSeam(g_soundPlayer)) return player(path);
     return PlaySoundW(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
 }
 
-void SetSoundPlayer(SoundPlayer player) { Install(&g_soundPlayer, std::move(player)); }
+void SetSoundPlayer(SoundPlayer player) { InstallSeam(&g_soundPlayer, std::move(player)); }
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
-    if (MessageBoxShower shower = Installed(g_messageBoxShower)) return shower(owner, text, caption, type);
+    if (MessageBoxShower shower = InstalledSeam(g_messageBoxShower))
+        return shower(owner, text, caption, type);
     return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }
 
-void SetMessageBoxShower(MessageBoxShower shower) { Install(&g_messageBoxShower, std::move(shower)); }
+void SetMessageBoxShower(MessageBoxShower shower) { InstallSeam(&g_messageBoxShower, std::move(shower)); }
