@@ -219,8 +219,9 @@ void CTimerPageUI::OnButtonClick(const std::wstring& name)
     if (name == L"TimerSet_Customer_Time_Button") {
         OnStartStop(kReminderMode);
     } else if (name == L"TimerSet_CountDown_Button") {
+        const bool starting = !m_state->active.load();
         OnStartStop(kCountdownMode);
-        m_error.SetTextDirect(L"");
+        if (starting) m_error.SetTextDirect(L"");
     } else if (name == L"TimerSet_AudioToolTip_Button") {
         CPresenterConfig* config = CPresenterConfig::GetInstance();
         const bool on = !config->GetIsPlayAudio();
