@@ -88,45 +88,32 @@ void CTimerPageUI::StopCountdown()
 
 void CTimerPageUI::BindControls(bool show)
 {
-    m_reminderTitle.Init(L"TimerSet_Customer_Time_Title", kTimerStyle,
-                         TimerKey(L"TimerSet_Customer_Time_Title").c_str(), show);
-    m_systemTimeCaption.Init(L"TimerSet_SystemTime", kTimerStyle, TimerKey(L"TimerSet_SystemTime").c_str(),
-                             show);
-    m_reminderTimeCaption.Init(L"TimerSet_ReminderTime", kTimerStyle,
-                               TimerKey(L"TimerSet_ReminderTime").c_str(), show);
-    m_systemHour.Init(L"TimerSet_SystemTime_Hour", kTimerStyle, TimerKey(L"TimerSet_SystemTime_Hour").c_str(),
-                      show);
-    m_systemMinute.Init(L"TimerSet_SystemTime_Min", kTimerStyle, TimerKey(L"TimerSet_SystemTime_Min").c_str(),
-                        show);
-    m_reminderHour.Init(L"TimerSet_ReminderTime_Hour", kTimerStyle,
-                        TimerKey(L"TimerSet_ReminderTime_Hour").c_str(), show);
-    m_reminderMinute.Init(L"TimerSet_ReminderTime_Min", kTimerStyle,
-                          TimerKey(L"TimerSet_ReminderTime_Min").c_str(), show);
-    m_countdownValue.Init(L"TimerSet_CountDown_Value", kTimerStyle,
-                          TimerKey(L"TimerSet_CountDown_Value").c_str(), show);
-    m_countdownUnit.Init(L"TimerSet_CountDown_Value_Min", kTimerStyle,
-                         TimerKey(L"TimerSet_CountDown_Value_Min").c_str(), show);
-    m_countdownTitle.Init(L"TimerSet_CountDown_Title", kTimerStyle,
-                          TimerKey(L"TimerSet_CountDown_Title").c_str(), show);
-    m_countdownTip.Init(L"TimerSet_CountDown_Tip", kTimerStyle, TimerKey(L"TimerSet_CountDown_Tip").c_str(),
-                        show);
-    m_reminderButton.Init(L"TimerSet_Customer_Time_Button", kTimerStyle,
-                          TimerKey(L"TimerSet_Customer_Time_Button").c_str(), show);
-    m_countdownButton.Init(L"TimerSet_CountDown_Button", kTimerStyle,
-                           TimerKey(L"TimerSet_CountDown_Button").c_str(), show);
-    m_error.Init(L"TimerSet_ToolTip", kTimerStyle, TimerKey(L"TimerSet_ToolTip").c_str(), show);
-    m_vibrationCaption.Init(L"TimerSet_Vibration_Time", kTimerStyle,
-                            TimerKey(L"TimerSet_Vibration_Time").c_str(), show);
-    m_slider.Init(L"TimerSet_ProgressBar1", kTimerStyle, TimerKey(L"TimerSet_ProgressBar1").c_str(), show);
+    // Every control is styled by its own list, named after it.
+    auto bind = [show](auto& binder, const wchar_t* name) {
+        binder.Init(name, kTimerStyle, TimerKey(name).c_str(), show);
+    };
+    bind(m_reminderTitle, L"TimerSet_Customer_Time_Title");
+    bind(m_systemTimeCaption, L"TimerSet_SystemTime");
+    bind(m_reminderTimeCaption, L"TimerSet_ReminderTime");
+    bind(m_systemHour, L"TimerSet_SystemTime_Hour");
+    bind(m_systemMinute, L"TimerSet_SystemTime_Min");
+    bind(m_reminderHour, L"TimerSet_ReminderTime_Hour");
+    bind(m_reminderMinute, L"TimerSet_ReminderTime_Min");
+    bind(m_countdownValue, L"TimerSet_CountDown_Value");
+    bind(m_countdownUnit, L"TimerSet_CountDown_Value_Min");
+    bind(m_countdownTitle, L"TimerSet_CountDown_Title");
+    bind(m_countdownTip, L"TimerSet_CountDown_Tip");
+    bind(m_reminderButton, L"TimerSet_Customer_Time_Button");
+    bind(m_countdownButton, L"TimerSet_CountDown_Button");
+    bind(m_error, L"TimerSet_ToolTip");
+    bind(m_vibrationCaption, L"TimerSet_Vibration_Time");
+    bind(m_slider, L"TimerSet_ProgressBar1");
     m_slider.InitFill(L"TimerSet_ProgressBar2", kTimerStyle, TimerKey(L"TimerSet_ProgressBar2").c_str(),
                       show);
     m_slider.InitSlider(L"TimerSet_Slider", kTimerStyle, TimerKey(L"TimerSet_Slider").c_str(), show);
-    m_audioButton.Init(L"TimerSet_AudioToolTip_Button", kTimerStyle,
-                       TimerKey(L"TimerSet_AudioToolTip_Button").c_str(), show);
-    m_audioLabel.Init(L"TimerSet_AudioToolTip_Label", kTimerStyle,
-                      TimerKey(L"TimerSet_AudioToolTip_Label").c_str(), show);
-    for (int i = 0; i < 10; ++i)
-        m_decorations[i].Init(kDecorationNames[i], kTimerStyle, TimerKey(kDecorationNames[i]).c_str(), show);
+    bind(m_audioButton, L"TimerSet_AudioToolTip_Button");
+    bind(m_audioLabel, L"TimerSet_AudioToolTip_Label");
+    for (int i = 0; i < 10; ++i) bind(m_decorations[i], kDecorationNames[i]);
 }
 
 void CTimerPageUI::Show(bool show)
