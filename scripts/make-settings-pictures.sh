@@ -114,3 +114,44 @@ out="$fs/More.png"; png -size 80x24 xc:none -fill none -stroke "$accent" -stroke
   -draw "circle 30.5,11.5 30.5,9" -draw "circle 39.5,11.5 39.5,9" -draw "circle 48.5,11.5 48.5,9"
 out="$fs/MoreHot.png"; png -size 80x24 xc:none -fill "$accent" -draw "roundrectangle 1,1 78,22 11,11" \
   -fill white -draw "circle 30.5,11.5 30.5,9" -draw "circle 39.5,11.5 39.5,9" -draw "circle 48.5,11.5 48.5,9"
+# Blank-screen setting window. Colour swatches, 84 x 54, in the blank screen's own colours; the chosen
+# one framed in the accent colour with a tick. Pure red never appears: the window keys it out.
+cs="$fs/Custom"
+mkdir -p "$cs"
+n=1
+for c in '#000000' '#FFFFFF' '#DF2116' '#DF8A3B' '#0A17BA' '#3178DF' '#F323C7' '#50A6BE' '#7D7360' '#CCFF00'; do
+  out="$cs/Color$n.png"; png -size 84x54 xc:none -fill "$c" -stroke "$grey" -strokewidth 1 \
+    -draw "roundrectangle 4,4 79,49 8,8"
+  out="$cs/Color_Select$n.png"; png -size 84x54 xc:none -fill none -stroke "$accent" -strokewidth 3 \
+    -draw "roundrectangle 1.5,1.5 82.5,52.5 10,10" -fill "$c" -stroke none -draw "roundrectangle 6,6 77,47 6,6" \
+    -fill "$accent" -draw "circle 70,14 70,5" -fill none -stroke white -strokewidth 2 \
+    -draw "polyline 65,14 69,18 75,10"
+  n=$((n + 1))
+done
+# Picture slots, 160 x 120: an empty frame with a picture sign and the slot's number; brighter under the
+# mouse. A chosen picture replaces the slot's picture.
+for n in 1 2 3; do
+  for state in "Image$n:$grey" "Image_Select$n:$accent"; do
+    name=${state%%:*}; c=${state#*:}
+    out="$cs/$name.png"; png -size 160x120 xc:none -fill '#2A2B30' -stroke "$c" -strokewidth 2 \
+      -draw "stroke-dasharray 8 5 roundrectangle 2,2 157,117 10,10" -stroke none -fill "$c" \
+      -draw "roundrectangle 58,34 102,70 4,4" -fill '#2A2B30' -draw "polygon 62,66 74,50 82,60 88,54 98,66" \
+      -fill "$c" -draw "circle 90,44 90,40" -font DejaVu-Sans -pointsize 15 -fill "$c" \
+      -draw "text 75,96 '$n'"
+  done
+done
+# Delete mark over a slot's corner, 24 x 24.
+out="$cs/Delete.png"; png -size 24x24 xc:none -fill '#1E1F24' -stroke "$light" -strokewidth 1.5 \
+  -draw "circle 11.5,11.5 11.5,1.5" -stroke white -strokewidth 2 -draw "line 8,8 15,15" -draw "line 15,8 8,15"
+
+# Timer page: the countdown's ring, 120 x 120, and the sound switch's boxes, 22 x 22.
+mkdir -p "$res/Timer"
+# Three quarters of the ring in the accent colour, from the top clockwise: the top left quarter stays dim.
+out="$res/Timer/Round.png"; png -size 120x120 xc:none \( -size 120x120 xc:none -fill none -stroke "$accent" \
+  -strokewidth 6 -draw "circle 59.5,59.5 59.5,4" -fill black -stroke none -draw "rectangle 0,0 59,59" \
+  -transparent black \) -compose over -composite \( -size 120x120 xc:none -fill none -stroke "$dim" -strokewidth 6 \
+  -draw "circle 59.5,59.5 59.5,4" -crop 60x60+0+0 +repage \) -geometry +0+0 -composite
+out="$btn/MultiSelectNot.png"; png -size 22x22 xc:none -fill none -stroke "$grey" -strokewidth 2 \
+  -draw "roundrectangle 2,2 19,19 4,4"
+out="$btn/MultiSelect.png"; png -size 22x22 xc:none -fill "$accent" -draw "roundrectangle 1,1 20,20 4,4" \
+  -fill none -stroke white -strokewidth 2.5 -draw "polyline 6,11 10,15 16,7"

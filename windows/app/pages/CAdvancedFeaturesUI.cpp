@@ -5,6 +5,7 @@
 
 #include "windows/app/functions/KeyNames.h"
 #include "windows/app/functions/KeyboardHook.h"
+#include "windows/app/pages/CBlankScreenSetting.h"
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -36,12 +37,6 @@ constexpr const char* kMouseTexts35[3] = {"fun_set_advanced_features_ppt_full_sc
                                           "fun_set_advanced_features_sound_off",
                                           "fun_set_advanced_features_video_play_pause"};
 
-CAdvancedFeaturesUI::BlankScreenSettingRunner& BlankScreenRunner()
-{
-    static CAdvancedFeaturesUI::BlankScreenSettingRunner runner;
-    return runner;
-}
-
 std::wstring AdvancedRowName(int row, const wchar_t* suffix) { return kRowPrefix + std::to_wstring(row) + suffix; }
 
 // The style key: the section, "_", the control name without "FunSet_Advanced_Features_".
@@ -63,11 +58,6 @@ int RowOfAction(int action)
 }
 
 }  // namespace
-
-void CAdvancedFeaturesUI::SetBlankScreenSettingRunner(BlankScreenSettingRunner runner)
-{
-    BlankScreenRunner() = std::move(runner);
-}
 
 CAdvancedFeaturesUI::CAdvancedFeaturesUI() { CPresenterConfig::GetInstance()->SetCustomKeyVariant(0); }
 
@@ -176,9 +166,7 @@ void CAdvancedFeaturesUI::OnButton(const DuiLib::CDuiString& name)
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     if (name == kBlankScreenSetting) {
-        config->SetDialogOpen(true);
-        if (BlankScreenRunner()) BlankScreenRunner()(GetMainWindowHandle(), m_variant);
-        config->SetDialogOpen(false);
+        RunBlankScreenSetting(GetMainWindowHandle(), m_variant);
         return;
     }
     if (name == kPresenterSegment || name == kMouseSegment) {

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
-
 #include "windows/app/pages/CDuilibButton.h"
 #include "windows/app/pages/CDuilibEdit.h"
 #include "windows/app/pages/CDuilibLabel.h"
@@ -17,11 +15,6 @@ public:
     static constexpr int kRows = 11;
     static constexpr int kWebAction = 8;
     static constexpr int kKeyAction = 9;
-
-    // Runs the blank-screen setting window modally over parent for a variant (0 presenter, 1 mouse).
-    using BlankScreenSettingRunner = std::function<void(HWND parent, int variant)>;
-    // Installed at start-up by the window's owner; without one the setting button does nothing.
-    static void SetBlankScreenSettingRunner(BlankScreenSettingRunner runner);
 
     CAdvancedFeaturesUI();
     ~CAdvancedFeaturesUI() override;

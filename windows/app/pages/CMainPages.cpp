@@ -7,6 +7,7 @@ CMainPages::CMainPages(DuiLib::CPaintManagerUI* pm)
     SetMainPaintManager(pm);
     m_functionSelect = std::make_unique<CFunctionSelectPageUI>();
     m_functionSet = std::make_unique<CFunctionSetPageUI>();
+    m_others[kTimer] = std::make_unique<CTimerPageUI>();
 }
 
 CMainPages::~CMainPages()
@@ -22,6 +23,8 @@ void CMainPages::Release()
     m_functionSet.reset();
     for (auto& page : m_others) page.reset();
 }
+
+void CMainPages::ReleaseTimer() { m_others[kTimer].reset(); }
 
 IPageUI* CMainPages::Page(int page) const
 {

@@ -6,6 +6,7 @@
 
 #include "windows/app/pages/CFunctionSelectPageUI.h"
 #include "windows/app/pages/CFunctionSetPageUI.h"
+#include "windows/app/pages/CTimerPageUI.h"
 #include "windows/app/pages/IPageUI.h"
 
 class CMainPages {
@@ -23,6 +24,9 @@ public:
     CMainPages& operator=(const CMainPages&) = delete;
 
     void Release();
+    // Ends the timer page (and its countdown) ahead of the rest: shutdown calls it before the device
+    // link stops, so the countdown never sends to a link that is gone.
+    void ReleaseTimer();
     // Pages not built yet do nothing.
     void Show(int page, bool show);
     void OnClick(int page, DuiLib::TNotifyUI& msg);
@@ -34,6 +38,7 @@ public:
 
     CFunctionSelectPageUI* GetFunctionSelectPage() const { return m_functionSelect.get(); }
     CFunctionSetPageUI* GetFunctionSetPage() const { return m_functionSet.get(); }
+    CTimerPageUI* GetTimerPage() const { return static_cast<CTimerPageUI*>(m_others[kTimer].get()); }
 
 private:
     IPageUI* Page(int page) const;

@@ -449,6 +449,8 @@ void CMainPageUI::ExitApp()
     m_bExiting = true;
     CloseSingleInstanceMutex();
     UninstallCrashReport();
+    // The timer's countdown sends to the remote: it ends while the link still runs.
+    if (m_pages) m_pages->ReleaseTimer();
     // Input first: no report may reach the key state machine, the functions or the tool tip once any
     // of them starts to go.
     const bool inputStopped = StopClikoraInput();

@@ -425,12 +425,11 @@ std::wstring CPresenterConfig::GetImageUrl(int number, int variant) const
     return variant ? ReadImageUrlForMouse(number) : ReadImageUrl(number);
 }
 
-void CPresenterConfig::SetImageUrl(int number, const std::wstring& path, int variant)
+bool CPresenterConfig::SetImageUrl(int number, const std::wstring& path, int variant)
 {
-    if (variant == 0)
-        WriteImageUrl(number, path.c_str());
-    else if (variant == 1)
-        WriteImageUrlForMouse(number, path.c_str());
+    if (variant == 0) return WriteImageUrl(number, path.c_str()) == 0;
+    if (variant == 1) return WriteImageUrlForMouse(number, path.c_str()) == 0;
+    return false;
 }
 
 // Order and enable texts

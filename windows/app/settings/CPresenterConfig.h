@@ -100,9 +100,10 @@ public:
     void SetSelectType(int value, bool save, int variant);
     int GetSelectIndex(int variant) const;
     void SetSelectIndex(int value, bool save, int variant);
-    // Picture paths live only in the file.
+    // Picture paths live only in the file. False when the file refused the text (a line break, or a
+    // character its code page lacks) or could not be written.
     std::wstring GetImageUrl(int number, int variant) const;
-    void SetImageUrl(int number, const std::wstring& path, int variant);
+    bool SetImageUrl(int number, const std::wstring& path, int variant);
 
     // Order and enable texts (six digits); never written here, the page writes them.
     int GetSelValueAt(int position) const;

@@ -63,6 +63,12 @@ void PagesTest::CloseWindow()
 
 CMainPages* PagesTest::Pages() { return m_control ? m_control->GetMainPage()->GetPages() : nullptr; }
 
+void PagesTest::SelectPage(int page)
+{
+    m_control->GetMainPage()->SelectPage(page);
+    Settle();
+}
+
 DuiLib::CControlUI* PagesTest::Control(const wchar_t* name)
 {
     return m_control->GetPaintManager()->FindControl(name);

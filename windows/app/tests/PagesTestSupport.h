@@ -36,6 +36,8 @@ protected:
     // Runs what the window posted to itself.
     void Settle();
     CMainPages* Pages();
+    // The host selects a top page as its tab's click would (the timer and help tabs are hidden).
+    void SelectPage(int page);
     // The page's controls over a white screen, painted.
     void Paint();
 

@@ -67,6 +67,7 @@ TEST_F(MainWindowPages, EveryNameAndListThePagesAskForIsThereInEveryLanguage)
         Click(L"Bnt_SelectFunction");
         Click(L"Bnt_SetFunction");
         for (const wchar_t* tab : subTabs) Click(tab);
+        SelectPage(CMainPages::kTimer);
         for (const std::wstring& miss : TakeBindingMisses())
             ADD_FAILURE() << std::string(miss.begin(), miss.end());
     }
