@@ -324,17 +324,22 @@ void TimerViewController::refreshViewWithDate(const mk::Date& date)
 
 void TimerViewController::controlTextDidChange(mk::TextField& field)
 {
-    const std::string text = field.stringValue();
-    if (IsNumber(text)) {
-        if (text.size() < 2) return;
-        int64_t value = TimerTextInteger(text.substr(0, 2));
-        const int64_t whole = TimerTextInteger(text);
-        if (&field == absoluteHourTextField && whole >= 24) value = 23;
-        if (&field == absoluteMinuteTextField && whole >= 60) value = 59;
-        field.setStringValue(std::to_string(value));
-    } else if (!text.empty()) {
-        field.setStringValue(TimerLeadingDigits(text));
+    std::string text = field.stringValue();
+    if (!IsNumber(text)) {
+        // A pasted "25a" keeps its digits, and they go through the same limits as typed ones: no
+        // hour of 25, no megabyte of digits left in the field.
+        text = TimerLeadingDigits(text);
+        if (text.size() < 2) {
+            field.setStringValue(text);
+            return;
+        }
     }
+    if (text.size() < 2) return;
+    int64_t value = TimerTextInteger(text.substr(0, 2));
+    const int64_t whole = TimerTextInteger(text);
+    if (&field == absoluteHourTextField && whole >= 24) value = 23;
+    if (&field == absoluteMinuteTextField && whole >= 60) value = 59;
+    field.setStringValue(std::to_string(value));
 }
 
 bool TimerViewController::shouldChangeTextInRanges(mk::TextView& view, const std::vector<mk::TextRange>&,
