@@ -89,7 +89,8 @@ void AdvancedCellView::settingButtonClick()
 
 void AdvancedCellView::chooseButtonClick()
 {
-    if (delegate_ && advancedModel_) delegate_->advancedChooseWithAdvancedType(advancedModel_->advancedType());
+    if (delegate_ && advancedModel_)
+        delegate_->advancedChooseWithAdvancedType(advancedModel_->advancedType());
 }
 
 void AdvancedCellView::controlTextDidEndEditing(mk::TextField& field)
@@ -102,5 +103,6 @@ void AdvancedCellView::controlTextDidEndEditing(mk::TextField& field)
 
 void AdvancedCellView::controlTextDidChange(mk::TextField& field)
 {
-    if (delegate_ && advancedModel_) delegate_->textFieldDidChanged(field.stringValue(), advancedModel_->advancedType());
+    if (delegate_ && advancedModel_)
+        delegate_->textFieldDidChanged(field.stringValue(), advancedModel_->advancedType());
 }

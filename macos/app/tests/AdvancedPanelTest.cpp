@@ -46,7 +46,8 @@ protected:
         ASSERT_EQ(host_->subContentView(), panel_);
         // Added after the panel's: sees what its monitors pass on.
         tail_ = mk::Event::addLocalMonitor(mk::Event::kAnyMask, [this](const mk::Event& e) {
-            if (e.type == mk::Event::KeyDown || e.type == mk::Event::FlagsChanged) passed_.push_back(e.keyCode);
+            if (e.type == mk::Event::KeyDown || e.type == mk::Event::FlagsChanged)
+                passed_.push_back(e.keyCode);
             return std::optional<mk::Event>(e);
         });
     }
@@ -119,9 +120,11 @@ TEST_F(AdvancedPanelTest, EachTabListsItsFunctionsAndKeepsItsOwnChoice)
     Open();
     EXPECT_EQ(panel_->deviceType(), 1u);
     EXPECT_EQ(Types(), (std::vector<uint64_t>{0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-    EXPECT_EQ(Row(1).advancedTitleLabel->stringValue(), LanguageManager::localizedStringWithKey("function_advanced_video_speed"));
+    EXPECT_EQ(Row(1).advancedTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_advanced_video_speed"));
     EXPECT_EQ(panel_->presenterButton->state(), 1);
-    EXPECT_EQ(panel_->desPreLabel->stringValue(), LanguageManager::localizedStringWithKey("function_advanced_title_pre"));
+    EXPECT_EQ(panel_->desPreLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_advanced_title_pre"));
     EXPECT_FALSE(panel_->indicatorImageView->isHidden());
     EXPECT_EQ(Row(0).chooseButton->state(), 1);
     // Only the blank screen has a settings button, and only the web and key rows an input.
@@ -137,7 +140,8 @@ TEST_F(AdvancedPanelTest, EachTabListsItsFunctionsAndKeepsItsOwnChoice)
 
     Click(*panel_->mouseButton);
     EXPECT_EQ(Types(), (std::vector<uint64_t>{0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13}));
-    EXPECT_EQ(Row(2).advancedTitleLabel->stringValue(), LanguageManager::localizedStringWithKey("function_advanced_sound_off"));
+    EXPECT_EQ(Row(2).advancedTitleLabel->stringValue(),
+              LanguageManager::localizedStringWithKey("function_advanced_sound_off"));
     EXPECT_EQ(panel_->presenterButton->state(), 0);
     EXPECT_EQ(panel_->mouseButton->state(), 1);
     EXPECT_EQ(panel_->desPreLabel->stringValue(),
@@ -223,12 +227,15 @@ TEST_F(AdvancedPanelTest, WebPageIsStoredPerTabAndARefusedOneRevertsAndStoresNot
     };
     edit("https://example.com/talk");
     EXPECT_EQ(service_->webpageForPresenter(), "https://example.com/talk");
-    EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(), "https://example.com/talk");
+    EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(),
+              "https://example.com/talk");
 
     edit("word");
-    EXPECT_EQ(host_->alertView()->message(), LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
+    EXPECT_EQ(host_->alertView()->message(),
+              LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
     EXPECT_EQ(service_->webpageForPresenter(), "https://example.com/talk");
-    EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(), "https://example.com/talk");
+    EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(),
+              "https://example.com/talk");
     EXPECT_EQ(RowOfType(10).advancedTextField->stringValue(), "https://example.com/talk");
     EXPECT_EQ(RowOfType(10).advancedModel()->subStr(), "https://example.com/talk");
 
@@ -245,6 +252,51 @@ TEST_F(AdvancedPanelTest, WebPageIsStoredPerTabAndARefusedOneRevertsAndStoresNot
     EXPECT_EQ(service_->webpageForMouse(), "");
     EXPECT_EQ(host_->alertView()->showCount(), 1);
     Render("advanced_panel_web_page");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdvancedRowModelTest, TypeBringsItsTextsAndACopyIsSetPropertyByProperty)
+{
+    struct Case {
+        uint64_t type;
+        const char* title;
+        const char* placeholder;
+        bool setting;
+    };
+    const Case cases[] = {
+        {0, "function_advanced_empty_view", nullptr, true},
+        {4, "function_advanced_video_speed", nullptr, false},
+        {10, "function_advanced_webpage", "function_advanced_webpage_placeholder", false},
+        {11, "function_advanced_custom", "function_advanced_custom_placeholder", false},
+        {13, "function_advanced_maximize", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FunSetAdvancedModel row;
+        row.setSubStr("kept?");
+        row.setAdvancedType(c.type);
+        EXPECT_EQ(row.advancedTitle(), LanguageManager::localizedStringWithKey(c.title));
+        EXPECT_EQ(row.placeholderStr(),
+                  c.placeholder ? LanguageManager::localizedStringWithKey(c.placeholder) : "");
+        EXPECT_EQ(row.isSettingEnable(), c.setting);
+        EXPECT_TRUE(row.isActionEnable());
+        EXPECT_EQ(row.subStr(), "");
+    }
+    // A type past the table keeps the texts it had.
+    FunSetAdvancedModel row;
+    row.setAdvancedType(10);
+    row.setSubStr("https://example.com");
+    row.setIsActionEnable(false);
+    auto copy = row.copy();
+    EXPECT_EQ(copy->advancedType(), 10u);
+    EXPECT_EQ(copy->subStr(), "") << "the type, set after the value, clears it";
+    EXPECT_FALSE(copy->isActionEnable());
+    row.setAdvancedType(14);
+    EXPECT_EQ(row.advancedTitle(), LanguageManager::localizedStringWithKey("function_advanced_webpage"));
+    EXPECT_EQ(row.subStr(), "https://example.com");
 }
 
 }  // namespace

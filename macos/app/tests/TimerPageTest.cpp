@@ -248,7 +248,8 @@ TEST_F(TimerPageTest, ReminderIsAClockTimeOfTodayInTheLocalZone)
         EXPECT_EQ(mk::AudioPlayer::plays().size(), 1u);
         EXPECT_FALSE(Running());
         Ticks(1);
-        EXPECT_EQ(page_->systemMinuteTextField->stringValue(), std::string(c.minute.size() < 2 ? "0" : "") + c.minute);
+        EXPECT_EQ(page_->systemMinuteTextField->stringValue(),
+                  std::string(c.minute.size() < 2 ? "0" : "") + c.minute);
     }
 }
 
