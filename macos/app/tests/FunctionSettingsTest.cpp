@@ -3,6 +3,7 @@
 // commands the device panel sends to a simulated receiver.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -79,6 +81,7 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "ConfigurationViewController") owner = std::make_unique<ConfigurationViewController>();
         if (name == "EmptyWindowSettingController") owner = std::make_unique<EmptyWindowSettingController>();
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
+        if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
     }
@@ -147,6 +150,15 @@ TEST_F(FunctionSettingsTest, LowConfigurationMakesAnnotationAndAdvancedInertAndR
 
 TEST_F(FunctionSettingsTest, PanelWithoutAnInterfaceShowsNothingAndLogs)
 {
+    // Every interface but the advanced panel's.
+    const std::string sources = std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces";
+    const std::filesystem::path some = folder_.string("some_interfaces");
+    std::filesystem::create_directories(some);
+    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+        if (entry.path().filename() != "FunSetAdvancedView.json")
+            std::filesystem::copy_file(entry.path(), some / entry.path().filename());
+    }
+    mk::Nib::setFolders({some.string()});
     Open();
     const size_t logged = mk::SystemLog::count("FunSetAdvancedView");
     Click(*Entry(4).menuButton);
