@@ -1,12 +1,16 @@
 #include "windows/app/pages/CMainPages.h"
 
+#include "windows/app/pages/CAboutPageUI.h"
 #include "windows/app/pages/CDuilibBinder.h"
+#include "windows/app/pages/CHelpPageUI.h"
 
 CMainPages::CMainPages(DuiLib::CPaintManagerUI* pm)
 {
     SetMainPaintManager(pm);
     m_functionSelect = std::make_unique<CFunctionSelectPageUI>();
     m_functionSet = std::make_unique<CFunctionSetPageUI>();
+    m_others[kAbout] = std::make_unique<CAboutPageUI>();
+    m_others[kHelp] = std::make_unique<CHelpPageUI>();
 }
 
 CMainPages::~CMainPages()
@@ -18,6 +22,9 @@ CMainPages::~CMainPages()
 void CMainPages::Release()
 {
     if (m_functionSet) m_functionSet->Release();
+    // The about page's update check ends before its page goes.
+    for (auto& page : m_others)
+        if (page) page->Release();
     m_functionSelect.reset();
     m_functionSet.reset();
     for (auto& page : m_others) page.reset();
