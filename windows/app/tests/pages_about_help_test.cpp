@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/KMBThread.h"
@@ -26,15 +25,6 @@ namespace {
 constexpr DWORD kHelpAccent = 0x00ABFA;
 constexpr DWORD kHelpBody = 0x3A3B40;
 constexpr DWORD kAboutBackground = 0x1E1F24;
-
-bool HelpNear(DWORD a, DWORD b)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
-            return false;
-    }
-    return true;
-}
 
 std::string SetupVersionPath() { return WideToAnsi(GetModuleDir()) + "\\SetupVersion.txt"; }
 
@@ -68,7 +58,7 @@ protected:
     ::testing::AssertionResult Is(DWORD expected, int x, int y) const
     {
         const DWORD seen = screen.At(origin.left + x, origin.top + y);
-        if (HelpNear(seen, expected)) return ::testing::AssertionSuccess();
+        if (ColourNear(seen, expected)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "at " << x << "," << y << ": " << std::hex << seen << " not " << expected;
     }
@@ -84,7 +74,7 @@ TEST_F(AboutAndHelp, AboutShowsVAndTheFirstLineOfTheVersionFileAndOnlyVersionAnd
         const wchar_t* shown;
     };
     for (const Case& c :
-         {Case{"1.2.3\r\n4.5.6\r\n", L"V1.2.3"}, Case{nullptr, L""}, Case{"\r\n1.2.3\r\n", L""}}) {
+         {Case{nullptr, L""}, Case{"\r\n1.2.3\r\n", L""}, Case{"1.2.3\r\n4.5.6\r\n", L"V1.2.3"}}) {
         SCOPED_TRACE(c.file ? c.file : "no file");
         DeleteFileA(SetupVersionPath().c_str());
         if (c.file) {

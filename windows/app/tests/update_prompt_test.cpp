@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,15 +28,6 @@ namespace {
 constexpr char kPromptCheckPath[] = "/MPAPI/System/CheckUpdate";
 constexpr DWORD kPromptAccent = 0x00ABFA;
 constexpr DWORD kPromptTrack = 0x4A4B50;
-
-bool PromptNear(DWORD a, DWORD b)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
-            return false;
-    }
-    return true;
-}
 
 bool PromptLogHas(const std::vector<std::string>& lines, const std::string& part)
 {
@@ -204,10 +194,10 @@ TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRef
     const int filledTo = bar.left + (bar.right - bar.left) * value / 100;
     const int middle = (bar.top + bar.bottom) / 2;
     if (filledTo - bar.left > 4) {
-        EXPECT_TRUE(PromptNear(kPromptAccent, screen.At(filledTo - 3, middle)))
+        EXPECT_TRUE(ColourNear(kPromptAccent, screen.At(filledTo - 3, middle)))
             << std::hex << screen.At(filledTo - 3, middle);
     }
-    EXPECT_TRUE(PromptNear(kPromptTrack, screen.At(filledTo + 3, middle)))
+    EXPECT_TRUE(ColourNear(kPromptTrack, screen.At(filledTo + 3, middle)))
         << std::hex << screen.At(filledTo + 3, middle);
 
     SetEvent(release);
