@@ -9,6 +9,7 @@
 
 #include "core/KMBThread.h"
 #include "windows/app/notices/CPresenterHelp.h"
+#include "windows/app/pages/CDuilibBinder.h"
 #include "windows/app/pages/CMainPages.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -105,6 +106,31 @@ TEST_F(AboutAndHelp, AboutShowsVAndTheFirstLineOfTheVersionFileAndOnlyVersionAnd
     Click(L"Bnt_SetFunction");
     for (const wchar_t* shown : {L"AboutUs_Ver_Info_Text1", L"AboutUs_contactWay_Text"})
         EXPECT_FALSE(Control(shown)->IsVisible()) << WideToAnsi(shown);
+}
+
+// The hidden switch still works when shown: it flips the automatic check in config.ini and its picture.
+TEST_F(AboutAndHelp, TheAutomaticCheckSwitchFlipsTheStoredValue)
+{
+    Click(L"Bnt_AboutUs");
+    Control(L"AboutUs_Autorun_Bnt")->SetVisible(true);
+    const bool before = CPresenterConfig::GetInstance()->GetIsCheckUpdate();
+    EXPECT_NE(std::wstring::npos, NormalImage(L"AboutUs_Autorun_Bnt").find(before ? L"on.png" : L"off.png"));
+    for (bool on : {!before, before}) {
+        Click(L"AboutUs_Autorun_Bnt");
+        EXPECT_EQ(on ? "1" : "0", FileValue("UpdateVersion", "IsCheckUpdate"));
+        EXPECT_NE(std::wstring::npos, NormalImage(L"AboutUs_Autorun_Bnt").find(on ? L"on.png" : L"off.png"));
+    }
+}
+
+TEST_F(AboutAndHelp, EveryLanguageHasTheAboutPagesLists)
+{
+    for (int language = 1; language <= 17; ++language) {
+        SCOPED_TRACE(language);
+        OpenWindow(language);
+        Click(L"Bnt_AboutUs");
+        for (const std::wstring& miss : TakeBindingMisses()) ADD_FAILURE() << WideToAnsi(miss);
+        EXPECT_NE(L"", Text(L"AboutUs_contactWay_Text"));
+    }
 }
 
 // The manual check: the prompt opens over the main window on the check's thread; the button comes back
@@ -237,6 +263,8 @@ TEST_F(AboutAndHelp, HelpScreenshotsAndSegmentPicturesWithTheCurrentFolderMoved)
     Click(L"Help_Segment_Button");
     SetCurrentDirectoryW(previous);
     DuiLib::CPaintManagerUI::SetResourcePath(L"ImgRes");
+    // The language file is named from the current folder: the pages shown meanwhile missed their lists.
+    TakeBindingMisses();
 
     Click(L"Help_Segment_Button");
     Shoot(L"help_page_picture");
