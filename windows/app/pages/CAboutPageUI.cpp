@@ -12,7 +12,7 @@ namespace {
 
 constexpr wchar_t kUpdateButton[] = L"AboutUs_Ver_Update_Bnt1";
 constexpr wchar_t kAutorunButton[] = L"AboutUs_Autorun_Bnt";
-constexpr size_t kVersionMax = 256;
+constexpr size_t kAboutVersionMax = 256;
 constexpr uint32_t kJoinStepMs = 10;
 
 // The attribute list key: "about_style_" and the control's name without "AboutUs_".
@@ -54,9 +54,9 @@ void CAboutPageUI::Release() { EndManualCheck(); }
 
 std::wstring CAboutPageUI::VersionText()
 {
-    wchar_t version[kVersionMax] = {};
+    wchar_t version[kAboutVersionMax] = {};
     DownloadFile file;
-    if (!file.ReadSetupVersion(version, kVersionMax)) return std::wstring();
+    if (!file.ReadSetupVersion(version, kAboutVersionMax)) return std::wstring();
     return L"V" + std::wstring(version);
 }
 

@@ -40,7 +40,7 @@ void ClearHelpState()
     if (CPresenterHelp* help = CPresenterHelp::GetInstance()) help->Clear();
 }
 
-void SetVisible(DuiLib::CControlUI* control, bool visible)
+void ShowHelpControl(DuiLib::CControlUI* control, bool visible)
 {
     if (control) control->SetVisible(visible);
 }
@@ -82,8 +82,8 @@ void CHelpPageUI::Show(bool show)
 {
     CPresenterConfig::GetInstance()->SetHelpPageShown(show);
     if (show) FindControls();
-    SetVisible(m_pContainer, show);
-    SetVisible(m_pImage, show);
+    ShowHelpControl(m_pContainer, show);
+    ShowHelpControl(m_pImage, show);
     ClearHelpState();
     if (!show) return;
     // The skin names it from the current folder, which need not be the program folder any more.
@@ -103,14 +103,14 @@ void CHelpPageUI::SwitchVersion()
     if (CPresenterConfig::GetInstance()->GetCurrentPage() != kPageIndex) return;
     ClearHelpState();
     if (m_segment == kHelpPicture) {
-        SetVisible(m_pPresenter, false);
+        ShowHelpControl(m_pPresenter, false);
         if (m_pImage) {
             m_pImage->SetVisible(true);
             m_pImage->SetBkImage(CLanguageConfig::GetString("help", "help_image").c_str());
         }
     } else {
-        SetVisible(m_pPresenter, true);
-        SetVisible(m_pImage, false);
+        ShowHelpControl(m_pPresenter, true);
+        ShowHelpControl(m_pImage, false);
     }
 }
 

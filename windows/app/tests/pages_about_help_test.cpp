@@ -27,13 +27,13 @@ constexpr DWORD kHelpAccent = 0x00ABFA;
 constexpr DWORD kHelpBody = 0x3A3B40;
 constexpr DWORD kAboutBackground = 0x1E1F24;
 
-std::string SetupVersionPath() { return WideToAnsi(GetModuleDir()) + "\\SetupVersion.txt"; }
+std::string AboutSetupVersionPath() { return WideToAnsi(GetModuleDir()) + "\\SetupVersion.txt"; }
 
 class AboutAndHelp : public PagesTest {
 protected:
     void TearDown() override
     {
-        DeleteFileA(SetupVersionPath().c_str());
+        DeleteFileA(AboutSetupVersionPath().c_str());
         CPresenterConfig::SetServiceHook(nullptr);
         PagesTest::TearDown();
     }
@@ -77,9 +77,9 @@ TEST_F(AboutAndHelp, AboutShowsVAndTheFirstLineOfTheVersionFileAndOnlyVersionAnd
     for (const Case& c :
          {Case{nullptr, L""}, Case{"\r\n1.2.3\r\n", L""}, Case{"1.2.3\r\n4.5.6\r\n", L"V1.2.3"}}) {
         SCOPED_TRACE(c.file ? c.file : "no file");
-        DeleteFileA(SetupVersionPath().c_str());
+        DeleteFileA(AboutSetupVersionPath().c_str());
         if (c.file) {
-            ASSERT_TRUE(WriteBytes(SetupVersionPath(), c.file));
+            ASSERT_TRUE(WriteBytes(AboutSetupVersionPath(), c.file));
         }
         Click(L"Bnt_SelectFunction");
         Click(L"Bnt_AboutUs");
@@ -147,7 +147,7 @@ TEST_F(AboutAndHelp, TheManualCheckGivesTheButtonBackAndEndsBeforeThePageGoes)
     CPresenterConfig::GetInstance()->SetCheckUpdateUrl(server.WideUrl(
         "/MPAPI/System/"
         "CheckUpdate?app_version=%s&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3"));
-    ASSERT_TRUE(WriteBytes(SetupVersionPath(), "1.0.9\r\n"));
+    ASSERT_TRUE(WriteBytes(AboutSetupVersionPath(), "1.0.9\r\n"));
     Click(L"Bnt_AboutUs");
     Control(L"AboutUs_Ver_Update_Bnt1")->SetVisible(true);
     const int notStopped = KMBThread::NotStoppedCount();

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kProgressStepMs = 50;
 constexpr int kNoticeButtonWidth = 482;
 constexpr int kNoticeTextWidth = 400;
-constexpr int kEnglish = 2;
+constexpr int kPromptEnglish = 2;
 constexpr size_t kMessageMax = 256;
 // A started download ends by itself once the transfer has; the package is small.
 constexpr uint32_t kDownloadEndMs = 60000;
@@ -95,7 +95,7 @@ void CUpdateVersionUI::InitWindow()
         std::wstring text = FillPlaceholder(format, version);
         if (text.size() >= kMessageMax) text.resize(kMessageMax - 1);
         m_pDownloadProgress->SetText(text.c_str());
-        const int left = CLanguageConfig::GetLanguage() == kEnglish ? 130 : 170;
+        const int left = CLanguageConfig::GetLanguage() == kPromptEnglish ? 130 : 170;
         m_pDownloadProgress->SetPos(RECT{left, 60, 200, 200});
         m_pDownloadProgress->SetFixedWidth(kNoticeTextWidth);
     }
