@@ -1,6 +1,8 @@
 #include "windows/app/pages/CMainPages.h"
 
+#include "windows/app/pages/CAboutPageUI.h"
 #include "windows/app/pages/CDuilibBinder.h"
+#include "windows/app/pages/CHelpPageUI.h"
 
 CMainPages::CMainPages(DuiLib::CPaintManagerUI* pm)
 {
@@ -8,6 +10,8 @@ CMainPages::CMainPages(DuiLib::CPaintManagerUI* pm)
     m_functionSelect = std::make_unique<CFunctionSelectPageUI>();
     m_functionSet = std::make_unique<CFunctionSetPageUI>();
     m_others[kTimer] = std::make_unique<CTimerPageUI>();
+    m_others[kAbout] = std::make_unique<CAboutPageUI>();
+    m_others[kHelp] = std::make_unique<CHelpPageUI>();
 }
 
 CMainPages::~CMainPages()
@@ -19,6 +23,9 @@ CMainPages::~CMainPages()
 void CMainPages::Release()
 {
     if (m_functionSet) m_functionSet->Release();
+    // The about page's update check ends before its page goes.
+    for (auto& page : m_others)
+        if (page) page->Release();
     m_functionSelect.reset();
     m_functionSet.reset();
     for (auto& page : m_others) page.reset();

@@ -15,6 +15,7 @@ public:
     static constexpr int kFunctionSelect = 0;
     static constexpr int kFunctionSet = 1;
     static constexpr int kTimer = 2;
+    static constexpr int kAbout = 3;
     static constexpr int kHelp = 4;
 
     // The binders look their controls up in pm from now on.

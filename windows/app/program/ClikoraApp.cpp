@@ -42,7 +42,8 @@ int ClikoraWinMain(HINSTANCE instance, const wchar_t* commandLine, const HiddenW
 
     DuiLib::CPaintManagerUI::SetInstance(instance);
     DuiLib::CPaintManagerUI::SetCurrentPath(DuiLib::CPaintManagerUI::GetInstancePath().c_str());
-    DuiLib::CPaintManagerUI::SetResourcePath(L"ImgRes");
+    // Whole, not relative to the current folder, which a file dialog may move while the program runs.
+    DuiLib::CPaintManagerUI::SetResourcePath((DuiLib::CPaintManagerUI::GetInstancePath() + L"ImgRes").c_str());
 
     InstallClikoraServices(CreatePresenterFunctions);
     auto* mainWindow = new CMainControl(L"MainUI.xml");

@@ -251,6 +251,7 @@ bool DownloadFile::IsLatestVersion()
 void DownloadFile::BeginDownload()
 {
     m_stop = 0;
+    m_failed = false;
     SetDownloadProgress(0);
 }
 
@@ -258,7 +259,7 @@ bool DownloadFile::StartDownload()
 {
     BeginDownload();
     return m_thread.Start("DownloadThread", [this](KMBThread&) {
-        RunDownload();
+        if (RunDownload() == Outcome::DownloadFailed) m_failed = true;
         m_stop = 1;
     });
 }

@@ -78,6 +78,10 @@ public:
     bool Cancel();
     int GetProgress() const { return GetDownloadProgress(); }
     bool IsStopped() const { return m_stop.load() != 0; }
+    // The last started download's transfer failed (no package came).
+    bool HasFailed() const { return m_failed.load(); }
+    // Waits up to limitMs for the download thread to end, without stopping it: true once it has.
+    bool WaitForDownload(uint32_t limitMs) { return m_thread.Join(limitMs); }
 
     // Clears the stop flag and the progress: what StartDownload does before its thread starts, for a
     // caller that runs RunDownload itself.
@@ -107,6 +111,7 @@ private:
     bool MakeFreshFolder(std::wstring* folder) const;
 
     std::atomic<int> m_stop{1};
+    std::atomic<bool> m_failed{false};
     std::wstring m_requestUrl;
     std::wstring m_installedVersion;
     std::wstring m_packagePath;

@@ -8,7 +8,7 @@
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/update/DownloadFile.h"
-#include "windows/app/update/UpdatePrompt.h"
+#include "windows/app/update/CUpdateVersionUI.h"
 #include "windows/app/util/DateUtils.h"
 #include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
@@ -67,7 +67,7 @@ ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunn
 void ThreadCheckUpdateVersion()
 {
     DownloadFile checker;
-    CheckUpdateVersion(checker, RunUpdatePrompt);
+    CheckUpdateVersion(checker, [](HWND parent) { return RunUpdateVersionPrompt(parent, false); });
 }
 
 void StartUpdateReminder()

@@ -102,6 +102,14 @@ std::wstring GetModuleDir()
     return GetModuleDir(dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
 }
 
+std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value)
+{
+    std::wstring filled = text;
+    const size_t at = filled.find(L"%s");
+    if (at != std::wstring::npos) filled.replace(at, 2, value);
+    return filled;
+}
+
 double ParseDecimal(const char* text)
 {
     if (!text) return 0.0;

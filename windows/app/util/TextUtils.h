@@ -22,6 +22,9 @@ std::wstring AnsiToWide(const std::string& text);
 bool GetModuleDir(wchar_t* buffer, size_t size = MAX_PATH);
 std::wstring GetModuleDir();
 
+// text with its first "%s" replaced by value: a language text is never used as a printf format.
+std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value);
+
 // The decimal number at the start of the text (after blanks and an optional sign), as
 // atof reads it but without hexadecimal, infinity or NaN forms; 0 when there is none.
 double ParseDecimal(const char* text);

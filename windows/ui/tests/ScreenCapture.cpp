@@ -1,6 +1,7 @@
 #include "windows/ui/tests/ScreenCapture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace Gdiplus {
@@ -87,4 +88,14 @@ bool ScreenCapture::SavePng(const std::wstring& path) const
     Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
                            reinterpret_cast<BYTE*>(const_cast<DWORD*>(m_pixels.data())));
     return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+bool ColourNear(DWORD a, DWORD b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        const int channelA = static_cast<int>((a >> shift) & 0xFF);
+        const int channelB = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(channelA - channelB) > tolerance) return false;
+    }
+    return true;
 }

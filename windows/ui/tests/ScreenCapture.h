@@ -7,6 +7,9 @@
 
 // What a person sees in a part of the screen, copied with GDI from the screen DC: for tests that look
 // at the windows (sizes, colours) and keep screenshots of them.
+// Two 0x00RRGGBB colours that differ by at most tolerance in each channel (anti-aliasing, dithering).
+bool ColourNear(DWORD a, DWORD b, int tolerance = 8);
+
 class ScreenCapture {
 public:
     // The window's rectangle on the screen.

@@ -1,3 +1,0 @@
-#include "windows/app/update/UpdatePrompt.h"
-
-bool RunUpdatePrompt(HWND) { return false; }
