@@ -11,6 +11,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetCell.h"
+#include "macos/app/settings/HelpViews.h"
 #include "macos/app/settings/MyButton.h"
 #include "macos/app/settings/MySearchFieldCell.h"
 #include "macos/app/settings/MyTextField.h"
@@ -44,6 +45,8 @@ void RegisterSettingsClasses()
         Register<FunSetMagnifyView>("FunSetMagnifyView");
         Register<FunSetPostilView>("FunSetPostilView");
         Register<FunSetSettingView>("FunSetSettingView");
+        Register<HelpForPresenterView>("HelpForPresenterView");
+        Register<HelpForMouseView>("HelpForMouseView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
         mk::Nib::registerSearchFieldCell("MySearchFieldCell", [] { return std::make_unique<MySearchFieldCell>(); });
     });

@@ -23,12 +23,6 @@ using namespace mk;
 
 namespace {
 
-constexpr Pixel kClear{0, 0, 0, 0};
-constexpr Pixel kRed{255, 0, 0, 255};
-constexpr Pixel kGreen{0, 255, 0, 255};
-constexpr Pixel kBlue{0, 0, 255, 255};
-constexpr Pixel kWhite{255, 255, 255, 255};
-
 struct GifFrame {
     int left, top, width, height;
     std::vector<GifByteType> indexes;
