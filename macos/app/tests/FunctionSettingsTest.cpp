@@ -11,6 +11,7 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetLaserView.h"
@@ -20,6 +21,7 @@
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/TimerViewController.h"
+#include "macos/app/settings/HelpViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -82,6 +84,8 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "EmptyWindowSettingController") owner = std::make_unique<EmptyWindowSettingController>();
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
         if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
+        if (name == "HelpViewController") owner = std::make_unique<HelpViewController>();
+        if (name == "AboutViewController") owner = std::make_unique<AboutViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
     }
