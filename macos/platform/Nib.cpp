@@ -10,6 +10,7 @@
 
 #include "macos/platform/Bundle.h"
 #include "macos/platform/Button.h"
+#include "macos/platform/FlatButton.h"
 #include "macos/platform/ComboBox.h"
 #include "macos/platform/ImageView.h"
 #include "macos/platform/MainThreadChecker.h"
@@ -72,6 +73,7 @@ struct Registry {
     {
         classes["View"] = [] { return std::make_shared<View>(); };
         classes["Button"] = [] { return std::make_shared<Button>(); };
+        classes["FlatButton"] = [] { return std::make_shared<FlatButton>(); };
         classes["TextField"] = [] { return std::make_shared<TextField>(); };
         classes["Label"] = [] { return TextField::labelWithString(""); };
         classes["Slider"] = [] { return std::make_shared<Slider>(); };

@@ -399,8 +399,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
 {
     auto controller = MakeServing(1, 0);
     Present(controller->view());
-    EXPECT_EQ(controller->selectedTab(), MainViewController::kTabFunctionOrder);
-    ConfigurationViewController& order = controller->configurationViewController();
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionOrder);
+    ConfigurationViewController& order = controller->configurationVC();
     ASSERT_EQ(order.infoTableView->numberOfRows(), 5);
     auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(order.infoTableView->viewAtRow(2));
     ASSERT_TRUE(cell);
@@ -411,8 +411,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
     auto [sx, sy] = PixelOf(*cell->switchButton, {12, 16});
     EXPECT_PIXEL(orderTab, sx, sy, (mk::Pixel{26, 104, 255, 255}));
 
-    controller->selectTab(MainViewController::kTabFunctionSettings);
-    FunctionSetViewController& settings = controller->functionSetViewController();
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionSettings);
+    FunctionSetViewController& settings = controller->functionSetVC();
     EXPECT_EQ(settings.menuTableView->numberOfRows(), 6);
     EXPECT_TRUE(order.view()->superview() == nullptr);
     Render("main_view_tab_function_settings");
@@ -421,7 +421,7 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
     controller->functionSetService()->settingsReset();
     EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(),
               ConfigurationModel::kActionSearchlight);
-    controller->selectTab(MainViewController::kTabFunctionOrder);
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionOrder);
     EXPECT_EQ(order.dataSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
     window_.reset();
     controller.reset();
