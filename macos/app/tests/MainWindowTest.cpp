@@ -1,0 +1,244 @@
+// The main window's content: the tab bar the central controller builds over its interface, the pages
+// it swaps in (driven by clicks on the bar), the pictures of every tab, and the callbacks that rebuild
+// or reset pages.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "macos/app/controller/MainViewController.h"
+#include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/LanguageManager.h"
+#include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/FunctionSetCell.h"
+#include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/tests/ControllerTestSupport.h"
+#include "macos/app/tests/SettingsStage.h"
+#include "macos/platform/Application.h"
+#include "macos/platform/FlatButton.h"
+
+namespace {
+
+constexpr mk::Pixel kTabLine{41, 171, 250, 255};
+constexpr mk::Pixel kBarBack{20, 21, 24, 255};
+
+class MainWindowTest : public SettingsStage {
+protected:
+    MainViewController& Open()
+    {
+        controller_ = MakeServing(1, 0);
+        Present(controller_->view());
+        return *controller_;
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        controller_.reset();
+        Settle();
+        SettingsStage::TearDown();
+    }
+    std::shared_ptr<mk::FlatButton> Tab(int64_t tag)
+    {
+        return std::dynamic_pointer_cast<mk::FlatButton>(controller_->view()->viewWithTag(tag));
+    }
+    // The page now in the content area, null when it is empty.
+    std::shared_ptr<mk::View> Shown() const
+    {
+        const auto& shown = controller_->contentView->subviews();
+        return shown.empty() ? nullptr : shown.front();
+    }
+    // A point of the window (bottom-left origin, points) as a pixel of the scale-2 picture.
+    std::pair<int, int> WindowPixel(double x, double y) const
+    {
+        return {int(x * 2), int((window_->frame().height() - y) * 2)};
+    }
+
+    std::unique_ptr<MainViewController> controller_;
+};
+
+TEST_F(MainWindowTest, BarHasThreeFlatTabsAcrossTheTopStripAndOpensOnTheFunctionSettings)
+{
+    MainViewController& c = Open();
+    EXPECT_EQ(c.segmentTypes(), (std::vector<uint64_t>{1, 2, 4}));
+    struct Case {
+        int64_t tag;
+        double x;
+        const char* title;
+        int state;
+    };
+    const Case cases[] = {
+        {101, 0, "function_choose_menu", 0},
+        {102, 282, "function_setting_menu", 1},
+        {104, 564, "about_menu", 0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.tag);
+        std::shared_ptr<mk::FlatButton> tab = Tab(tc.tag);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->superview(), c.view());
+        EXPECT_EQ(tab->frame(), mk::Rect(tc.x, 620, 282, 68));
+        EXPECT_EQ(tab->title(), LanguageManager::localizedStringWithKey(tc.title));
+        EXPECT_EQ(tab->state(), tc.state);
+        EXPECT_FALSE(tab->isBordered());
+        EXPECT_EQ(tab->font(), mk::Font::systemFont(13));
+        EXPECT_EQ(tab->titleNormalColor(), mk::Color::white());
+        EXPECT_EQ(tab->titleHighlightColor(),
+                  mk::Color::rgba(0.1607843137254902, 0.6705882352941176, 0.9803921568627451, 1.0));
+    }
+    EXPECT_FALSE(Tab(103));
+    EXPECT_FALSE(Tab(105));
+
+    EXPECT_EQ(c.tabBarSelectedIndex(), MainViewController::kTabFunctionSettings);
+    EXPECT_EQ(Shown(), c.functionSetVC().view());
+    EXPECT_TRUE(Shown()->isPinnedToSuperviewEdges());
+    EXPECT_EQ(Shown()->frame(), c.contentView->bounds());
+    EXPECT_EQ(c.connectStatusLabel->stringValue(), LanguageManager::localizedStringWithKey("app_status_offline"));
+    EXPECT_EQ(c.tabBarLineView->frame(), mk::Rect(282, 0, 282, 3));
+
+    // The line lies at the bottom of the top strip: y 620-623 of the 688-high window, from 282 to 564.
+    const mk::Image& image = Render("main_window_tab_bar");
+    struct Probe {
+        double x, y;
+        mk::Pixel expected;
+    };
+    const Probe probes[] = {
+        {283, 621.5, kTabLine}, {423, 621.5, kTabLine}, {563, 621.5, kTabLine},
+        {281, 621.5, kBarBack}, {565, 621.5, kBarBack}, {423, 624.5, kBarBack},
+        {10, 686, kBarBack},
+    };
+    for (const Probe& p : probes) {
+        const auto [x, y] = WindowPixel(p.x, p.y);
+        EXPECT_PIXEL(image, x, y, p.expected) << "at " << p.x << "," << p.y;
+    }
+    // Nothing of the line along the window's bottom edge, where a bottom bar would put it.
+    for (double x : {283.0, 423.0, 563.0}) {
+        const auto [px, py] = WindowPixel(x, 1.5);
+        EXPECT_FALSE(Near(image.pixelAt(px, py), kTabLine, 8)) << "at " << x;
+    }
+}
+
+TEST_F(MainWindowTest, ClickingATabShowsItsPageAndMovesTheLine)
+{
+    MainViewController& c = Open();
+    struct Case {
+        int64_t tag;
+        uint64_t index;
+        double lineX;
+    };
+    const Case cases[] = {{101, 1, 0}, {104, 4, 564}, {102, 2, 282}, {101, 1, 0}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.tag);
+        Click(*Tab(tc.tag));
+        EXPECT_EQ(c.tabBarSelectedIndex(), tc.index);
+        for (int64_t tag : {101, 102, 104}) EXPECT_EQ(Tab(tag)->state(), tag == tc.tag ? 1 : 0) << tag;
+        EXPECT_EQ(c.tabBarLineView->frame(), mk::Rect(tc.lineX, 0, 282, 3));
+        ASSERT_EQ(c.contentView->subviews().size(), tc.index == 4 ? 0u : 1u);
+    }
+    // The order page came with the service's list and a way back to the service.
+    EXPECT_EQ(Shown(), c.configurationVC().view());
+    EXPECT_EQ(c.configurationVC().dataSource().size(), c.mainService()->actionChooseSource().size());
+}
+
+TEST_F(MainWindowTest, AnIndexWithoutAButtonLeavesTheBarAsItWas)
+{
+    MainViewController& c = Open();
+    c.setTabBarSelectedIndex(9);
+    EXPECT_EQ(c.tabBarSelectedIndex(), 9u);
+    EXPECT_TRUE(c.contentView->subviews().empty());
+    for (int64_t tag : {101, 102, 104}) EXPECT_EQ(Tab(tag)->state(), 0) << tag;
+    // The line stays under the tab it was under.
+    EXPECT_EQ(c.tabBarLineView->frame(), mk::Rect(282, 0, 282, 3));
+}
+
+TEST_F(MainWindowTest, ALowerConfigurationRebuildsTheShownTab)
+{
+    MainViewController& c = Open();
+    FunctionSetViewController& settings = c.functionSetVC();
+    auto annotation = std::dynamic_pointer_cast<FunctionSetCell>(settings.menuTableView->viewAtRow(3));
+    ASSERT_TRUE(annotation);
+    EXPECT_EQ(annotation->menuButton->attributedTitle().foregroundColor, mk::Color::white());
+
+    // The device manager tells on the report thread; the tab is rebuilt on the main queue.
+    std::thread reportThread([] { DeviceManager::sharedInstance().setIsConfigurationHigh(false); });
+    reportThread.join();
+    Settle();
+    EXPECT_EQ(c.tabBarSelectedIndex(), MainViewController::kTabFunctionSettings);
+    EXPECT_EQ(Shown(), settings.view());
+    annotation = std::dynamic_pointer_cast<FunctionSetCell>(settings.menuTableView->viewAtRow(3));
+    ASSERT_TRUE(annotation);
+    EXPECT_EQ(annotation->menuButton->attributedTitle().foregroundColor,
+              mk::Color::rgba(107 / 255.0, 112 / 255.0, 120 / 255.0));
+}
+
+TEST_F(MainWindowTest, HidingAndClosingTheWindowFromOtherThreads)
+{
+    MainViewController& c = Open();
+    auto window = std::make_shared<mk::Window>(mk::Rect(0, 0, 846, 688));
+    bool asked = false;
+    window->setShouldClose([&](mk::Window& w) {
+        asked = true;
+        mk::Application::shared().hide();
+        w.orderOut();
+        return false;
+    });
+    mk::Application::shared().setMainWindow(window);
+
+    // Neither acts on a window that is not on screen.
+    std::thread([&] { c.windowHiden(); c.windowClose(); }).join();
+    Settle();
+    EXPECT_FALSE(window->isMiniaturized());
+    EXPECT_FALSE(asked);
+
+    window->makeKeyAndOrderFront();
+    std::thread([&] { c.windowHiden(); }).join();
+    Settle();
+    EXPECT_TRUE(window->isMiniaturized());
+
+    window->deminiaturize();
+    window->makeKeyAndOrderFront();
+    std::thread([&] { c.windowClose(); }).join();
+    Settle();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(mk::Application::shared().isHidden());
+
+    mk::Application::shared().reset();
+    mk::Application::shared().setMainWindow(nullptr);
+}
+
+// Every tab at scale 2, probed where the line and the pages must be.
+TEST_F(MainWindowTest, PicturesOfEveryTab)
+{
+    MainViewController& c = Open();
+    struct Case {
+        uint64_t index;
+        const char* name;
+        double lineX;  // -1: no button is on, the line stays where it was
+    };
+    const Case cases[] = {
+        {1, "main_window_tab_1_function_order", 0},
+        {2, "main_window_tab_2_function_settings", 282},
+        {3, "main_window_tab_3_timer", -1},
+        {4, "main_window_tab_4_about", 564},
+        {5, "main_window_tab_5_help", -1},
+    };
+    double lastLine = 282;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        c.setTabBarSelectedIndex(tc.index);
+        const mk::Image& image = Render(tc.name);
+        const double line = tc.lineX < 0 ? lastLine : tc.lineX;
+        lastLine = line;
+        const auto [lx, ly] = WindowPixel(line + 141, 621.5);
+        EXPECT_PIXEL(image, lx, ly, kTabLine);
+        for (double other : {0.0, 282.0, 564.0}) {
+            if (other == line) continue;
+            const auto [ox, oy] = WindowPixel(other + 141, 621.5);
+            EXPECT_PIXEL(image, ox, oy, kBarBack);
+        }
+    }
+}
+
+}  // namespace
