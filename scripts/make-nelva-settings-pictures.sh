@@ -66,3 +66,10 @@ convert -size 1000x600 gradient:'#F4F6FA'-'#DDE3EE' \
   -stroke '#2C2F35' -strokewidth 4 -draw "line 640,540 950,540" -stroke none \
   -fill '#C7CEDB' -draw "circle 240,460 240,380" -fill "$blue" -draw "circle 240,460 240,410" \
   -strip -define png:exclude-chunks=date,time "PNG32:$last"
+
+# The timer's start buttons (stretched behind the button's title): blue while the button can be used,
+# gray while the other timer runs.
+last="$out/timer_button_normal@2x.png"
+png -size 320x96 xc:none -fill "$blue" -draw "roundrectangle 0,0 319,95 48,48"
+last="$out/timer_button_disable@2x.png"
+png -size 320x96 xc:none -fill '#4A4E56' -draw "roundrectangle 0,0 319,95 48,48"

@@ -23,6 +23,8 @@ struct Event {
         MouseExited = 9,
         KeyDown = 10,
         KeyUp = 11,
+        // A modifier key went down or up; keyCode names it, modifierFlags are those now held.
+        FlagsChanged = 12,
         ScrollWheel = 22,
     };
     Type type = MouseMoved;

@@ -20,6 +20,7 @@
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/TableView.h"
 #include "macos/platform/TextField.h"
+#include "macos/platform/TextView.h"
 
 namespace mk {
 
@@ -82,6 +83,7 @@ struct Registry {
         classes["ScrollView"] = [] { return std::make_shared<ScrollView>(); };
         classes["TableView"] = [] { return std::make_shared<TableView>(); };
         classes["SearchField"] = [] { return std::make_shared<SearchField>(); };
+        classes["TextView"] = [] { return std::make_shared<TextView>(); };
         cells["SliderCell"] = [] { return std::make_unique<SliderCell>(); };
         searchFieldCells["SearchFieldCell"] = [] { return std::make_unique<SearchFieldCell>(); };
     }
@@ -267,6 +269,16 @@ private:
             if (Has(node, "fieldBackground")) {
                 field->setDrawsBackground(true);
                 field->setBackgroundColor(ColorOf(node["fieldBackground"]));
+            }
+        }
+        if (auto* text = dynamic_cast<TextView*>(&view)) {
+            text->setFont(FontOf(node, text->font()));
+            if (Has(node, "string")) text->setString(Str(node, "string"));
+            if (Has(node, "editable")) text->setEditable(Bool(node, "editable", false));
+            if (Has(node, "textColor")) text->setTextColor(ColorOf(node["textColor"]));
+            if (Has(node, "fieldBackground")) {
+                text->setDrawsBackground(true);
+                text->setBackgroundColor(ColorOf(node["fieldBackground"]));
             }
         }
         if (auto* slider = dynamic_cast<Slider*>(&view)) {

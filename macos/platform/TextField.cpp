@@ -40,8 +40,17 @@ std::shared_ptr<TextField> TextField::labelWithString(const std::string& text, R
 
 void TextField::setPlaceholderString(const std::string& text)
 {
-    if (placeholder_ == text) return;
+    if (placeholder_ == text && placeholderAttributed_ == AttributedString{text}) return;
     placeholder_ = text;
+    placeholderAttributed_ = AttributedString{text};
+    changed();
+}
+
+void TextField::setPlaceholderAttributedString(const AttributedString& text)
+{
+    if (placeholderAttributed_ == text) return;
+    placeholderAttributed_ = text;
+    placeholder_ = text.text;
     changed();
 }
 
@@ -174,11 +183,13 @@ void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
     }
     const bool placeholder = string_.empty() && !placeholder_.empty();
     const std::string& shown = placeholder ? placeholder_ : string_;
-    const TextMetrics m = GraphicsContext::measureText(shown, font_);
+    const Font font = placeholder ? placeholderAttributed_.font.value_or(font_) : font_;
+    const TextMetrics m = GraphicsContext::measureText(shown, font);
     const Rect line = LineRect(b, alignment_, m);
     context.clipToRect(b);
-    context.setFillColor(placeholder ? Color::rgba(0.5, 0.5, 0.5, 1.0) : textColor_);
-    context.drawText(shown, Point{line.minX(), line.maxY() - m.ascent}, font_);
+    context.setFillColor(placeholder ? placeholderAttributed_.foregroundColor.value_or(Color::rgba(0.5, 0.5, 0.5, 1.0))
+                                     : textColor_);
+    context.drawText(shown, Point{line.minX(), line.maxY() - m.ascent}, font);
     if (editable_ && window() && window()->firstResponder() == this) {
         // The insertion point at the end of the text.
         const double x = placeholder ? line.minX() : line.minX() + m.width;

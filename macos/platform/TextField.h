@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "macos/platform/AttributedString.h"
 #include "macos/platform/Color.h"
 #include "macos/platform/Font.h"
 #include "macos/platform/TextAlignment.h"
@@ -50,6 +51,10 @@ public:
     // Grey text shown while the field is empty.
     const std::string& placeholderString() const { return placeholder_; }
     void setPlaceholderString(const std::string& text);
+    // The placeholder with its own font and colour (absent ones fall back to the field's font and
+    // grey); setting it replaces the plain placeholder's text.
+    const AttributedString& placeholderAttributedString() const { return placeholderAttributed_; }
+    void setPlaceholderAttributedString(const AttributedString& text);
     // Not owned; the object that set itself must clear it before it goes.
     TextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
@@ -87,6 +92,7 @@ private:
     bool enabled_ = true;
     bool editing_ = false;
     std::string placeholder_;
+    AttributedString placeholderAttributed_;
     TextFieldDelegate* delegate_ = nullptr;
     Action action_;
     bool bordered_ = true;

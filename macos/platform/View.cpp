@@ -291,6 +291,10 @@ void View::keyUp(const Event& e)
 {
     if (auto p = superview()) p->keyUp(e);
 }
+void View::flagsChanged(const Event& e)
+{
+    if (auto p = superview()) p->flagsChanged(e);
+}
 
 void View::dispatchEvent(const Event& e)
 {
@@ -324,6 +328,9 @@ void View::dispatchEvent(const Event& e)
             break;
         case Event::KeyUp:
             keyUp(e);
+            break;
+        case Event::FlagsChanged:
+            flagsChanged(e);
             break;
         case Event::ScrollWheel:
             scrollWheel(e);

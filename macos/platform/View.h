@@ -130,6 +130,7 @@ public:
     virtual void scrollWheel(const Event& event);
     virtual void keyDown(const Event& event);
     virtual void keyUp(const Event& event);
+    virtual void flagsChanged(const Event& event);
     // Routes an event to the handler of its type.
     void dispatchEvent(const Event& event);
 

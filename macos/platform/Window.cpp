@@ -300,7 +300,7 @@ bool Window::sendEvent(const Event& incoming)
     auto passed = Event::runLocalMonitors(event);
     if (!passed) return false;
     event = *passed;
-    if (event.type == Event::KeyDown || event.type == Event::KeyUp) {
+    if (event.type == Event::KeyDown || event.type == Event::KeyUp || event.type == Event::FlagsChanged) {
         std::shared_ptr<View> target = firstResponder_.lock();
         if (!target) target = contentView_;
         if (target) target->dispatchEvent(event);

@@ -22,6 +22,8 @@ FunctionSetViewController::FunctionSetViewController()
 
 FunctionSetViewController::~FunctionSetViewController()
 {
+    // The panel may outlive the host in a window's view tree.
+    if (advancedView_) advancedView_->setDelegate(nullptr);
     // Outlets point into the view this controller holds; an interface loaded for another owner's
     // sake may have set them and gone.
     if (!isViewLoaded() || !menuTableView) return;
@@ -68,9 +70,11 @@ std::shared_ptr<FunSetSettingView> FunctionSetViewController::settingView()
 {
     return panel(settingView_, "FunSetSettingView");
 }
-std::shared_ptr<mk::View> FunctionSetViewController::advancedView()
+std::shared_ptr<FunSetAdvancedView> FunctionSetViewController::advancedView()
 {
-    return panel(advancedView_, "FunSetAdvancedView");
+    if (advancedView_) return advancedView_;
+    if (panel(advancedView_, "FunSetAdvancedView")) advancedView_->setDelegate(this);
+    return advancedView_;
 }
 
 std::shared_ptr<MyAlertView> FunctionSetViewController::alertView()
@@ -118,7 +122,7 @@ void FunctionSetViewController::initContentView()
             shown = present(postilView(), &FunSetPostilView::refreshPostilViewForService);
             break;
         case 4:
-            shown = present<mk::View>(advancedView(), nullptr);
+            shown = present(advancedView(), &FunSetAdvancedView::refreshAdvancedViewForService);
             break;
         case 5:
             shown = present(settingView(), &FunSetSettingView::refreshSettingViewForService);

@@ -10,6 +10,7 @@
 
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/settings/BaseViewController.h"
+#include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/platform/TableView.h"
 
@@ -19,14 +20,6 @@ class FunSetMagnifyView;
 class FunSetPostilView;
 class FunSetSettingView;
 class MyAlertView;
-
-// What the advanced functions panel asks of its host.
-class AdvancedDelegate {
-public:
-    virtual ~AdvancedDelegate() = default;
-    virtual bool predicteForInputString(const std::string& text, uint64_t advancedType) = 0;
-    virtual void emptyWindowSettingActionWithDeviceType(uint64_t deviceType) = 0;
-};
 
 class FunctionSetViewController : public BaseViewController,
                                   public mk::TableViewDataSource,
@@ -58,8 +51,8 @@ public:
     std::shared_ptr<FunSetMagnifyView> magnifyView();
     std::shared_ptr<FunSetPostilView> postilView();
     std::shared_ptr<FunSetSettingView> settingView();
-    // The advanced functions panel is not built yet: its interface is not there, so none.
-    std::shared_ptr<mk::View> advancedView();
+    // With the host as its delegate.
+    std::shared_ptr<FunSetAdvancedView> advancedView();
     std::shared_ptr<MyAlertView> alertView();
     // The panel now shown, null at first.
     const std::shared_ptr<mk::View>& subContentView() const { return subContentView_; }
@@ -92,6 +85,6 @@ private:
     std::shared_ptr<FunSetMagnifyView> magnifyView_;
     std::shared_ptr<FunSetPostilView> postilView_;
     std::shared_ptr<FunSetSettingView> settingView_;
-    std::shared_ptr<mk::View> advancedView_;
+    std::shared_ptr<FunSetAdvancedView> advancedView_;
     std::shared_ptr<MyAlertView> alertView_;
 };

@@ -3,8 +3,10 @@
 #include <memory>
 #include <mutex>
 
+#include "macos/app/settings/AdvancedCellView.h"
 #include "macos/app/settings/BaseSliderCell.h"
 #include "macos/app/settings/ConfigurationCellView.h"
+#include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
 #include "macos/app/settings/FunSetPostilView.h"
@@ -44,6 +46,8 @@ void RegisterSettingsClasses()
         Register<FunSetMagnifyView>("FunSetMagnifyView");
         Register<FunSetPostilView>("FunSetPostilView");
         Register<FunSetSettingView>("FunSetSettingView");
+        Register<AdvancedCellView>("AdvancedCellView");
+        Register<FunSetAdvancedView>("FunSetAdvancedView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
         mk::Nib::registerSearchFieldCell("MySearchFieldCell", [] { return std::make_unique<MySearchFieldCell>(); });
     });
