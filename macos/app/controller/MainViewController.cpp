@@ -7,6 +7,7 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Geometry.h"

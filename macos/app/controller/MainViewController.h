@@ -46,6 +46,7 @@ class PostilLineWindowController;
 class MyAlertView;
 class ConfigurationViewController;
 class FunctionSetViewController;
+class TimerViewController;
 
 class MainViewController final : public BaseViewController,
                                  public IMainViewController,
@@ -248,6 +249,9 @@ public:
     // The pages, made on first use with the services (first use on the main thread).
     ConfigurationViewController& configurationVC();
     FunctionSetViewController& functionSetVC();
+    TimerViewController& timerVC();
+    // Whether the page was ever made (the factory reset reaches only pages that exist).
+    bool hasTimerVC() const { return timerVC_ != nullptr; }
     // Shows the tab's page in the content area and refreshes it; another index leaves it empty.
     void setTabBarSelectedIndex(uint64_t index);
     uint64_t tabBarSelectedIndex() const { return tabBarSelectedIndex_; }
@@ -403,6 +407,7 @@ private:
     std::shared_ptr<FunctionSetService> functionSetService_;
     std::unique_ptr<ConfigurationViewController> configurationVC_;
     std::unique_ptr<FunctionSetViewController> functionSetVC_;
+    std::unique_ptr<TimerViewController> timerVC_;
     std::vector<uint64_t> segmentTypes_;
     uint64_t tabBarSelectedIndex_ = 0;
     bool isCursorShow_ = false;

@@ -6,6 +6,7 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/MainThreadChecker.h"
 
@@ -111,6 +112,9 @@ void MainViewController::setTabBarSelectedIndex(uint64_t index)
             showPage(functionSetVC());
             functionSetVC_->refreshView();
             break;
+        case kTabTimer:
+            showPage(timerVC());
+            break;
         default:
             break;
     }
@@ -151,7 +155,20 @@ FunctionSetViewController& MainViewController::functionSetVC()
     return *functionSetVC_;
 }
 
-void MainViewController::functionSettingReset() { mainService_->actionSourceReset(); }
+TimerViewController& MainViewController::timerVC()
+{
+    if (!timerVC_) {
+        timerVC_ = std::make_unique<TimerViewController>();
+        timerVC_->setFunctionSetService(functionSetService_);
+    }
+    return *timerVC_;
+}
+
+void MainViewController::functionSettingReset()
+{
+    mainService_->actionSourceReset();
+    if (timerVC_) timerVC_->reset();
+}
 
 void MainViewController::configurationTypeChanged()
 {

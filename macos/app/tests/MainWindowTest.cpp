@@ -11,9 +11,12 @@
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/services/UserDefaultsManager.h"
+#include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/SettingsStage.h"
 #include "macos/platform/Application.h"
@@ -239,6 +242,29 @@ TEST_F(MainWindowTest, PicturesOfEveryTab)
             EXPECT_PIXEL(image, ox, oy, kBarBack);
         }
     }
+}
+
+TEST_F(MainWindowTest, AFactoryResetReachesTheTimerPageOnlyOnceItExists)
+{
+    MainViewController& c = Open();
+    // Never shown: the reset neither makes the page nor touches what the page would reset.
+    UserDefaultsUtils::setBool(false, kTimerSoundForMouse);
+    c.functionSetService()->settingsReset();
+    EXPECT_FALSE(c.hasTimerVC());
+    EXPECT_FALSE(UserDefaultsUtils::boolForKey(kTimerSoundForMouse));
+
+    c.setTabBarSelectedIndex(MainViewController::kTabTimer);
+    TimerViewController& timer = c.timerVC();
+    EXPECT_EQ(Shown(), timer.view());
+    Click(*timer.relativeSpeechButton);
+    ASSERT_TRUE(timer.timerService().isSpeeching());
+    c.setTabBarSelectedIndex(MainViewController::kTabFunctionSettings);
+
+    c.functionSetService()->settingsReset();
+    EXPECT_FALSE(timer.timerService().isSpeeching());
+    EXPECT_TRUE(UserDefaultsUtils::boolForKey(kTimerSoundForMouse));
+    EXPECT_TRUE(timer.relativeSpeechButton->isEnabled());
+    EXPECT_TRUE(timer.absoluteSpeechButton->isEnabled());
 }
 
 }  // namespace
