@@ -10,8 +10,9 @@
 
 #include "macos/platform/Bundle.h"
 #include "macos/platform/Button.h"
-#include "macos/platform/FlatButton.h"
+#include "macos/platform/CollectionView.h"
 #include "macos/platform/ComboBox.h"
+#include "macos/platform/FlatButton.h"
 #include "macos/platform/ImageView.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ScrollView.h"
@@ -68,6 +69,7 @@ struct Registry {
     std::map<std::string, Nib::Factory> classes;
     std::map<std::string, std::function<std::unique_ptr<SliderCell>()>> cells;
     std::map<std::string, std::function<std::unique_ptr<SearchFieldCell>()>> searchFieldCells;
+    std::map<std::string, std::function<std::shared_ptr<CollectionViewItem>()>> items;
     std::vector<std::string> folders;
 
     Registry()
@@ -84,6 +86,8 @@ struct Registry {
         classes["TableView"] = [] { return std::make_shared<TableView>(); };
         classes["SearchField"] = [] { return std::make_shared<SearchField>(); };
         classes["TextView"] = [] { return std::make_shared<TextView>(); };
+        classes["CollectionView"] = [] { return std::make_shared<CollectionView>(); };
+        items["CollectionViewItem"] = [] { return std::make_shared<CollectionViewItem>(); };
         cells["SliderCell"] = [] { return std::make_unique<SliderCell>(); };
         searchFieldCells["SearchFieldCell"] = [] { return std::make_unique<SearchFieldCell>(); };
     }
@@ -167,6 +171,7 @@ public:
             return;
         }
         toRoot_ = Str(doc, "connections") == "root";
+        if (Has(doc, "item") && !makeItem(Str(doc, "item"))) return;
         for (const auto& node : objects->value.GetArray()) {
             if (auto v = build(node)) result_.topLevelObjects.push_back(v);
         }
@@ -183,11 +188,27 @@ public:
         for (const auto& v : made_) {
             if (auto* o = dynamic_cast<NibObject*>(v.get())) o->awakeFromNib();
         }
+        if (result_.item) result_.item->awakeFromNib();
     }
 
 private:
+    bool makeItem(const std::string& cls)
+    {
+        std::function<std::shared_ptr<CollectionViewItem>()> factory;
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> lock(r.mutex);
+            auto it = r.items.find(cls);
+            if (it != r.items.end()) factory = it->second;
+        }
+        if (factory) result_.item = factory();
+        if (!result_.item) result_.errors.push_back("unknown item class \"" + cls + "\"");
+        return result_.item != nullptr;
+    }
+
     NibObject* connectionTarget() const
     {
+        if (result_.item) return result_.item.get();
         if (!toRoot_) return owner_;
         return result_.topLevelObjects.empty() ? nullptr
                                                : dynamic_cast<NibObject*>(result_.topLevelObjects[0].get());
@@ -235,6 +256,7 @@ private:
         view.setIdentifier(Str(node, "identifier"));
         if (node.HasMember("hidden")) view.setHidden(Bool(node, "hidden", false));
         if (node.HasMember("pin") && Str(node, "pin") == "edges") view.setPinnedToSuperviewEdges(true);
+        if (node.HasMember("pin") && Str(node, "pin") == "center") view.setPinnedToSuperviewCenter(true);
         if (node.HasMember("clips")) view.setClipsToBounds(Bool(node, "clips", false));
         if (node.HasMember("background") || node.HasMember("cornerRadius")) {
             view.setWantsLayer(true);
@@ -401,6 +423,14 @@ void Nib::registerSearchFieldCell(const std::string& className,
     r.searchFieldCells[className] = std::move(factory);
 }
 
+void Nib::registerItemClass(const std::string& className,
+                            std::function<std::shared_ptr<CollectionViewItem>()> factory)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.items[className] = std::move(factory);
+}
+
 void Nib::setFolders(std::vector<std::string> folders)
 {
     Registry& r = Reg();
@@ -457,7 +487,17 @@ Nib::Result Nib::load(const std::string& name, NibObject* owner)
         return result;
     }
     Loader(owner, result).run(doc);
+    if (result.item && !result.topLevelObjects.empty()) result.item->takeLoadedView(result.topLevelObjects[0], result.ok());
     return result;
+}
+
+std::shared_ptr<CollectionViewItem> Nib::loadItem(const std::string& name)
+{
+    const Result r = load(name, nullptr);
+    if (r.ok() && r.item) return r.item;
+    logErrors(name, r);
+    if (r.errors.empty()) SystemLog::log("Interface %s: no \"item\"", name.c_str());
+    return nullptr;
 }
 
 }  // namespace mk

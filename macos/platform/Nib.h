@@ -20,6 +20,8 @@
 
 namespace mk {
 
+class CollectionViewItem;
+
 class NibObject {
 public:
     using ActionHandler = std::function<void(View& sender)>;
@@ -75,6 +77,8 @@ public:
 
     struct Result {
         std::vector<std::shared_ptr<View>> topLevelObjects;
+        // The item an item interface holds (its "item" names the class), with its view set.
+        std::shared_ptr<CollectionViewItem> item;
         // What did not load or connect; empty for a whole interface.
         std::vector<std::string> errors;
         bool ok() const { return !topLevelObjects.empty() && errors.empty(); }
@@ -90,6 +94,11 @@ public:
     static void registerSearchFieldCell(const std::string& className,
                                         std::function<std::unique_ptr<class SearchFieldCell>()> factory);
 
+    // Collection-view item classes named by an item interface's "item"; "CollectionViewItem" is there
+    // from the start.
+    static void registerItemClass(const std::string& className,
+                                  std::function<std::shared_ptr<CollectionViewItem>()> factory);
+
     // Where interface files are looked for, in order; empty: the main bundle's resource folder.
     static void setFolders(std::vector<std::string> folders);
     static std::vector<std::string> folders();
@@ -97,7 +106,8 @@ public:
     static std::vector<std::string> availableNames();
 
     // Loads "<name>.json". Outlets and actions go to the owner, or to the first top-level object when
-    // the file says "connections": "root" (a view class with its own interface).
+    // the file says "connections": "root" (a view class with its own interface), or to the item of an
+    // item interface ("item": "<class>").
     static Result load(const std::string& name, NibObject* owner);
     // The first top-level object of the class T; null when the interface did not load whole (what
     // went wrong goes to the system log).
@@ -115,6 +125,9 @@ public:
         return nullptr;
     }
     static void logErrors(const std::string& name, const Result& result);
+    // An item interface: the item object it holds owns its outlets and actions, and its first
+    // top-level view is the item's view (viewDidLoad has run). Null unless it loaded whole (logged).
+    static std::shared_ptr<CollectionViewItem> loadItem(const std::string& name);
 };
 
 }  // namespace mk

@@ -33,15 +33,30 @@ void View::setFrame(const Rect& frame)
     if (parent && !hidden_) parent->markNeedsDisplay(frame_);
     if (!parent && window_) window_->setViewsNeedDisplay();
     needsDisplay_ = true;
-    for (const auto& sub : subviews_) {
-        if (sub->pinnedToEdges_) sub->setFrame(bounds());
+    for (const auto& sub : subviews_) sub->followSuperview();
+}
+
+void View::followSuperview()
+{
+    auto parent = superview_.lock();
+    if (!parent) return;
+    if (pinnedToEdges_) setFrame(parent->bounds());
+    if (pinnedToCenter_) {
+        const Rect b = parent->bounds();
+        setFrameOrigin(Point{b.midX() - frame_.width() / 2, b.midY() - frame_.height() / 2});
     }
 }
 
 void View::setPinnedToSuperviewEdges(bool pinned)
 {
     pinnedToEdges_ = pinned;
-    if (auto parent = superview_.lock(); parent && pinned) setFrame(parent->bounds());
+    if (pinned) followSuperview();
+}
+
+void View::setPinnedToSuperviewCenter(bool pinned)
+{
+    pinnedToCenter_ = pinned;
+    if (pinned) followSuperview();
 }
 
 void View::setHidden(bool hidden)
@@ -120,7 +135,7 @@ void View::addSubviewPositioned(const std::shared_ptr<View>& view, bool above, c
         at = subviews_.begin();
     }
     subviews_.insert(at, view);
-    if (view->pinnedToEdges_) view->setFrame(bounds());
+    view->followSuperview();
     markNeedsDisplay(view->frame_);
 }
 

@@ -68,6 +68,9 @@ public:
     // superview's bounds from the moment the view is in one.
     bool isPinnedToSuperviewEdges() const { return pinnedToEdges_; }
     void setPinnedToSuperviewEdges(bool pinned);
+    // Constraints holding the view's centre on the superview's centre, its size kept.
+    bool isPinnedToSuperviewCenter() const { return pinnedToCenter_; }
+    void setPinnedToSuperviewCenter(bool pinned);
     bool needsDisplay() const { return needsDisplay_; }
     // Yes marks the whole view.
     void setNeedsDisplay(bool needs);
@@ -143,6 +146,8 @@ protected:
 private:
     friend class Window;
     void propagateWillMoveToWindow(Window* newWindow);
+    // Takes the place its pins give it in the superview's bounds.
+    void followSuperview();
 
     Rect frame_;
     bool hidden_ = false;
@@ -151,6 +156,7 @@ private:
     std::string identifier_;
     int focusRingType_ = 0;
     bool pinnedToEdges_ = false;
+    bool pinnedToCenter_ = false;
     bool needsDisplay_ = false;
     bool clipsToBounds_ = false;
     std::shared_ptr<Layer> layer_;

@@ -15,6 +15,13 @@ std::shared_ptr<View> ViewController::view()
     return view_;
 }
 
+void ViewController::takeLoadedView(std::shared_ptr<View> view, bool whole)
+{
+    view_ = std::move(view);
+    interfaceLoaded_ = whole;
+    viewDidLoad();
+}
+
 void ViewController::loadView()
 {
     const Nib::Result r = Nib::load(nibName(), this);

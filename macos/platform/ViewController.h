@@ -27,6 +27,9 @@ public:
     // The view came whole from the interface, every outlet connected.
     bool isInterfaceLoaded() const { return interfaceLoaded_; }
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+    // The view an interface brought along with the controller itself (a collection-view item's
+    // file): kept as loadView would keep it, then viewDidLoad.
+    void takeLoadedView(std::shared_ptr<View> view, bool whole);
 
     // The first top-level view of the interface; an empty view (and the system log told) when the
     // interface did not load.

@@ -25,6 +25,7 @@ public:
 
     const std::vector<ColorModel>& colorDataSource() const { return colorDataSource_; }
     const std::vector<std::string>& picPathSource() const { return picPathSource_; }
+    void setPicPathSource(const std::vector<std::string>& paths) { picPathSource_ = paths; }
 
     uint64_t selectedColorType() const { return selectedColorType_; }
     // A colour other than 0 drops the chosen picture.

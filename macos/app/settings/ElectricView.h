@@ -11,9 +11,10 @@
 
 #include "macos/platform/Date.h"
 #include "macos/platform/ImageView.h"
+#include "macos/platform/Nib.h"
 #include "macos/platform/View.h"
 
-class ElectricView : public mk::View {
+class ElectricView : public mk::View, public mk::NibObject {
 public:
     // The bar's width as its layout constraint holds it; the bar is laid out with this constant.
     struct LayoutConstraint {
@@ -30,7 +31,7 @@ public:
     using mk::View::View;
 
     // What the interface-resource loader calls once it has made the view: initData, then initialization.
-    void awakeFromNib();
+    void awakeFromNib() override;
     void initData();
     // Adds the bar and, on top of it, the battery picture.
     void initialization();

@@ -6,6 +6,9 @@
 #include "macos/app/settings/AdvancedCellView.h"
 #include "macos/app/settings/BaseSliderCell.h"
 #include "macos/app/settings/ConfigurationCellView.h"
+#include "macos/app/settings/ElectricView.h"
+#include "macos/app/settings/EmptyWindowColorItem.h"
+#include "macos/app/settings/EmptyWindowPicItem.h"
 #include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
@@ -48,6 +51,9 @@ void RegisterSettingsClasses()
         Register<FunSetSettingView>("FunSetSettingView");
         Register<AdvancedCellView>("AdvancedCellView");
         Register<FunSetAdvancedView>("FunSetAdvancedView");
+        Register<ElectricView>("ElectricView");
+        mk::Nib::registerItemClass("EmptyWindowPicItem", [] { return std::make_shared<EmptyWindowPicItem>(); });
+        mk::Nib::registerItemClass("EmptyWindowColorItem", [] { return std::make_shared<EmptyWindowColorItem>(); });
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
         mk::Nib::registerSearchFieldCell("MySearchFieldCell", [] { return std::make_unique<MySearchFieldCell>(); });
     });

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "macos/app/settings/ElectricView.h"
+#include "macos/app/settings/SettingsClasses.h"
 #include "macos/app/tests/WindowStage.h"
 #include "macos/platform/ManualClock.h"
+#include "macos/platform/Nib.h"
 
 namespace {
 
@@ -259,4 +261,23 @@ TEST_F(ElectricViewTest, ViewGoneBeforeTheMainQueueRuns)
     view_.reset();
     EXPECT_TRUE(weak.expired());
     mk::MainLoop::runUntilIdle();
+}
+
+// An interface resource can hold the gauge: the loader makes it by name and sets it up once.
+TEST_F(ElectricViewTest, InterfaceResourceMakesAndSetsUpTheGauge)
+{
+    RegisterSettingsClasses();
+    mk::Nib::setFolders({std::string(NELVA_MACOS_SOURCE_DIR) + "/app/tests/interfaces"});
+    const mk::Nib::Result r = mk::Nib::load("BatteryGaugePanel", nullptr);
+    mk::Nib::setFolders({});
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "nothing loaded" : r.errors.front());
+    ASSERT_EQ(r.topLevelObjects[0]->subviews().size(), 1u);
+    auto gauge = std::dynamic_pointer_cast<ElectricView>(r.topLevelObjects[0]->subviews()[0]);
+    ASSERT_TRUE(gauge);
+    EXPECT_EQ(gauge->identifier(), "gauge");
+    EXPECT_DOUBLE_EQ(gauge->maxVoltage(), 4.163);
+    // The bar and the battery picture, made once.
+    ASSERT_EQ(gauge->subviews().size(), 2u);
+    EXPECT_EQ(gauge->backView()->frame(), mk::Rect(4, 4, 10, 12));
+    EXPECT_FALSE(gauge->myImageView()->image().isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
 #include "macos/app/settings/FunSetPostilView.h"
@@ -76,6 +77,7 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
     for (const auto& name : names) {
         std::unique_ptr<mk::NibObject> owner;
         if (name == "ConfigurationViewController") owner = std::make_unique<ConfigurationViewController>();
+        if (name == "EmptyWindowSettingController") owner = std::make_unique<EmptyWindowSettingController>();
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());

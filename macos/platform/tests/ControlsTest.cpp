@@ -293,3 +293,18 @@ TEST_F(ControlsTest, FlatButtonKeepsItsStateOnAClickAndColoursItsTitleByState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewPinsTest, CentredViewKeepsItsSizeInTheMiddleOfItsSuperview)
+{
+    auto parent = std::make_shared<View>(Rect(0, 0, 300, 200));
+    auto box = std::make_shared<View>(Rect(5, 5, 100, 50));
+    box->setPinnedToSuperviewCenter(true);
+    parent->addSubview(box);
+    EXPECT_EQ(box->frame(), Rect(100, 75, 100, 50));
+    parent->setFrame(Rect(0, 0, 500, 120));
+    EXPECT_EQ(box->frame(), Rect(200, 35, 100, 50));
+}
+
+}  // namespace
