@@ -6,6 +6,7 @@
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/Application.h"

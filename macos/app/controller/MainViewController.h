@@ -47,6 +47,7 @@ class MyAlertView;
 class ConfigurationViewController;
 class FunctionSetViewController;
 class TimerViewController;
+class EmptyWindowSettingController;
 
 class MainViewController final : public BaseViewController,
                                  public IMainViewController,
@@ -252,6 +253,8 @@ public:
     TimerViewController& timerVC();
     // Whether the page was ever made (the factory reset reaches only pages that exist).
     bool hasTimerVC() const { return timerVC_ != nullptr; }
+    // The blank-screen settings, opened over the whole main view from the advanced functions panel.
+    EmptyWindowSettingController& emptyWindowSettingController();
     // Shows the tab's page in the content area and refreshes it; another index leaves it empty.
     void setTabBarSelectedIndex(uint64_t index);
     uint64_t tabBarSelectedIndex() const { return tabBarSelectedIndex_; }
@@ -400,6 +403,8 @@ private:
     static uint64_t nowMs();
     // The bar: one flat button per tab type, side by side across the top strip.
     void buildTabBar();
+    // The advanced functions panel's block: the blank-screen settings of the kind, over the main view.
+    void openEmptyWindowSetting(uint64_t deviceType);
     // Puts the page's view into the content area, its edges held to the area's.
     void showPage(mk::ViewController& page);
 
@@ -408,6 +413,7 @@ private:
     std::unique_ptr<ConfigurationViewController> configurationVC_;
     std::unique_ptr<FunctionSetViewController> functionSetVC_;
     std::unique_ptr<TimerViewController> timerVC_;
+    std::unique_ptr<EmptyWindowSettingController> emptyWindowSettingController_;
     std::vector<uint64_t> segmentTypes_;
     uint64_t tabBarSelectedIndex_ = 0;
     bool isCursorShow_ = false;

@@ -5,6 +5,7 @@
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/DispatchQueue.h"
@@ -151,6 +152,10 @@ FunctionSetViewController& MainViewController::functionSetVC()
     if (!functionSetVC_) {
         functionSetVC_ = std::make_unique<FunctionSetViewController>();
         functionSetVC_->setService(functionSetService_);
+        std::weak_ptr<MainViewController*> weak = self_;
+        functionSetVC_->setEmptyWindowSetting([weak](uint64_t deviceType) {
+            if (std::shared_ptr<MainViewController*> self = weak.lock()) (*self)->openEmptyWindowSetting(deviceType);
+        });
     }
     return *functionSetVC_;
 }
@@ -164,10 +169,28 @@ TimerViewController& MainViewController::timerVC()
     return *timerVC_;
 }
 
+EmptyWindowSettingController& MainViewController::emptyWindowSettingController()
+{
+    if (!emptyWindowSettingController_) emptyWindowSettingController_ = std::make_unique<EmptyWindowSettingController>();
+    return *emptyWindowSettingController_;
+}
+
+void MainViewController::openEmptyWindowSetting(uint64_t deviceType)
+{
+    EmptyWindowSettingController& panel = emptyWindowSettingController();
+    panel.setDeviceType(deviceType);
+    const std::shared_ptr<mk::View> panelView = panel.view();
+    if (panelView->superview()) return;
+    const std::shared_ptr<mk::View> root = view();
+    root->addSubview(panelView);
+    panelView->setFrame(root->bounds());
+}
+
 void MainViewController::functionSettingReset()
 {
     mainService_->actionSourceReset();
     if (timerVC_) timerVC_->reset();
+    emptyWindowSettingController().emptySettingReset();
 }
 
 void MainViewController::configurationTypeChanged()

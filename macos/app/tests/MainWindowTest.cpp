@@ -10,10 +10,14 @@
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/DeviceManager.h"
+#include "macos/app/services/EmptyWindowSettingServer.h"
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/settings/AdvancedCellView.h"
 #include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/EmptyWindowSettingController.h"
+#include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/TimerViewController.h"
@@ -265,6 +269,51 @@ TEST_F(MainWindowTest, AFactoryResetReachesTheTimerPageOnlyOnceItExists)
     EXPECT_TRUE(UserDefaultsUtils::boolForKey(kTimerSoundForMouse));
     EXPECT_TRUE(timer.relativeSpeechButton->isEnabled());
     EXPECT_TRUE(timer.absoluteSpeechButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, BlankScreenSettingsOpenOverTheWholeWindowFromTheAdvancedPanel)
+{
+    MainViewController& c = Open();
+    FunctionSetViewController& settings = c.functionSetVC();
+    auto entry = std::dynamic_pointer_cast<FunctionSetCell>(settings.menuTableView->viewAtRow(4));
+    ASSERT_TRUE(entry);
+    Click(*entry->menuButton);
+    std::shared_ptr<FunSetAdvancedView> advanced = settings.advancedView();
+    ASSERT_TRUE(advanced);
+    std::shared_ptr<AdvancedCellView> blankRow;
+    for (int64_t row = 0; row < advanced->infoTableView->numberOfRows() && !blankRow; ++row) {
+        auto cell = std::dynamic_pointer_cast<AdvancedCellView>(advanced->infoTableView->viewAtRow(row));
+        if (cell && cell->advancedModel() && cell->advancedModel()->advancedType() == 0) blankRow = cell;
+    }
+    ASSERT_TRUE(blankRow);
+
+    EmptyWindowSettingController& panel = c.emptyWindowSettingController();
+    for (int open = 0; open < 2; ++open) {
+        Click(*blankRow->settingButton);
+        // Over everything, the bar too; a second opening only reloads.
+        EXPECT_EQ(c.view()->subviews().back(), panel.view());
+        EXPECT_EQ(panel.view()->frame(), c.view()->bounds());
+    }
+    EXPECT_EQ(panel.settingServer().deviceType(), 1u);
+    Render("main_window_blank_screen_settings");
+    Click(*panel.cancelButton);
+    EXPECT_FALSE(panel.view()->superview());
+    EXPECT_EQ(Shown(), settings.view());
+}
+
+TEST_F(MainWindowTest, AFactoryResetPutsTheBlankScreenBackEvenBeforeItsPanelWasOpened)
+{
+    MainViewController& c = Open();
+    EmptyWindowSettingServer stored;
+    stored.setDeviceType(1);
+    stored.setSelectedColorType(5);
+    stored.dataInfoSave();
+
+    c.functionSetService()->settingsReset();
+    EmptyWindowSettingServer read;
+    read.setDeviceType(1);
+    EXPECT_EQ(read.selectedColorType(), 1u);
+    EXPECT_FALSE(read.selectedPicPath());
 }
 
 }  // namespace
