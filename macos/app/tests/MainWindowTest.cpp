@@ -3,12 +3,14 @@
 // or reset pages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "macos/app/controller/MainViewController.h"
+#include "macos/app/program/AppDelegate.h"
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/EmptyWindowSettingServer.h"
 #include "macos/app/services/LanguageManager.h"
@@ -25,6 +27,7 @@
 #include "macos/app/tests/SettingsStage.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/FlatButton.h"
+#include "macos/platform/StatusBar.h"
 
 namespace {
 
@@ -314,6 +317,42 @@ TEST_F(MainWindowTest, AFactoryResetPutsTheBlankScreenBackEvenBeforeItsPanelWasO
     read.setDeviceType(1);
     EXPECT_EQ(read.selectedColorType(), 1u);
     EXPECT_FALSE(read.selectedPicPath());
+}
+
+// What the program loads at run time must travel in its bundle: every interface and picture of the
+// sources' resource folders.
+TEST(MainWindowBundleTest, TheProgramCarriesEveryInterfaceAndPicture)
+{
+    namespace fs = std::filesystem;
+    const fs::path bundled = fs::path(NELVA_EXECUTABLE).parent_path() / "Contents/Resources";
+    for (const char* folder : {"/app/settings/interfaces", "/app/resources"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(std::string(NELVA_MACOS_SOURCE_DIR) + folder)) {
+            EXPECT_TRUE(fs::exists(bundled / entry.path().filename())) << entry.path().filename();
+        }
+    }
+}
+
+// The program's own road: the status item's click shows the window with the shared controller's
+// content, built from its interface and opening on the function settings.
+TEST_F(MainWindowTest, TheStatusItemOpensTheWindowOnTheFunctionSettings)
+{
+    {
+        AppDelegate delegate;
+        delegate.addMenuStatusBar();
+        delegate.statusItem()->button()->performClick();
+        std::shared_ptr<mk::Window> window = delegate.window();
+        EXPECT_TRUE(window->isVisible());
+        MainViewController& shared = MainViewController::sharedInstance();
+        EXPECT_EQ(window->contentView(), shared.view());
+        EXPECT_TRUE(shared.isInterfaceLoaded());
+        EXPECT_EQ(shared.tabBarSelectedIndex(), MainViewController::kTabFunctionSettings);
+        EXPECT_EQ(shared.contentView->subviews().front(), shared.functionSetVC().view());
+        const mk::Image& image = window->display(2.0);
+        EXPECT_PIXEL(image, 423 * 2, int((688 - 621.5) * 2), kTabLine);
+        mk::StatusBar::system().removeStatusItem(delegate.statusItem());
+        mk::Application::shared().setMainWindow(nullptr);
+    }
+    MainViewController::releaseShared();
 }
 
 }  // namespace
