@@ -9,7 +9,7 @@ pkgs=(
   mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-utils imagemagick
   libhidapi-dev libicu-dev libcairo2-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libgif-dev
   libavcodec-dev libavutil-dev libyuv-dev
   fonts-dejavu-core
   dpkg-dev

@@ -1,6 +1,7 @@
 #include "macos/platform/Image.h"
 
 #include <cairo.h>
+#include <gif_lib.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -11,10 +12,20 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <vector>
 
 #include "macos/platform/Bundle.h"
 
 namespace mk {
+
+struct Image::Animation {
+    struct Frame {
+        Image picture;
+        uint64_t durationMs = 0;
+    };
+    std::vector<Frame> frames;
+    int loopCount = 1;
+};
 
 namespace {
 
@@ -104,7 +115,99 @@ Image FromJpeg(const std::string& path)
     return out;
 }
 
+// The NETSCAPE2.0 application block: how often the frames play (0 for ever); once without it.
+int GifLoopCount(const ExtensionBlock* blocks, int count)
+{
+    for (int i = 0; i + 1 < count; ++i) {
+        const ExtensionBlock& app = blocks[i];
+        const ExtensionBlock& data = blocks[i + 1];
+        if (app.Function != APPLICATION_EXT_FUNC_CODE || app.ByteCount != 11 ||
+            std::memcmp(app.Bytes, "NETSCAPE2.0", 11) != 0)
+            continue;
+        if (data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount >= 3 && data.Bytes[0] == 1)
+            return data.Bytes[1] | (data.Bytes[2] << 8);
+    }
+    return -1;
+}
+
+// One frame's pixels over what the frames before it left, within the canvas.
+void GifPaint(const SavedImage& frame, const ColorMapObject* map, int transparent, int width, int height,
+              std::vector<uint32_t>& canvas)
+{
+    const GifImageDesc& d = frame.ImageDesc;
+    if (!map || !frame.RasterBits) return;
+    for (int y = 0; y < d.Height; ++y) {
+        const int cy = d.Top + y;
+        if (cy < 0 || cy >= height) continue;
+        for (int x = 0; x < d.Width; ++x) {
+            const int cx = d.Left + x;
+            if (cx < 0 || cx >= width) continue;
+            const int index = frame.RasterBits[static_cast<size_t>(y) * d.Width + x];
+            if (index == transparent || index >= map->ColorCount) continue;
+            const GifColorType& c = map->Colors[index];
+            canvas[static_cast<size_t>(cy) * width + cx] =
+                0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+        }
+    }
+}
+
 }  // namespace
+
+Image Image::fromGif(const std::string& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return Image();
+    std::unique_ptr<GifFileType, void (*)(GifFileType*)> closing(gif, [](GifFileType* g) {
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    });
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0)
+        return Image();
+    const int width = gif->SWidth;
+    const int height = gif->SHeight;
+    auto animation = std::make_shared<Animation>();
+    // Extensions before the first frame belong to it; those after the last to the file.
+    int loops = GifLoopCount(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
+    if (loops < 0) loops = GifLoopCount(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    animation->loopCount = loops < 0 ? 1 : loops;
+    // The canvas starts clear, not in the file's background colour, as the system shows GIFs.
+    std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0);
+    std::vector<uint32_t> before;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
+        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+        GifPaint(frame, map, control.TransparentColor, width, height, canvas);
+
+        Image picture(width, height);
+        if (picture.isEmpty()) return Image();
+        unsigned char* data = cairo_image_surface_get_data(picture.surface());
+        const int stride = cairo_image_surface_get_stride(picture.surface());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data + static_cast<size_t>(y) * stride, canvas.data() + static_cast<size_t>(y) * width,
+                        static_cast<size_t>(width) * 4);
+        cairo_surface_mark_dirty(picture.surface());
+        // Delays of 0 or 1 hundredths are read as 100 ms, as browsers and the system do, so such files
+        // do not spin.
+        const uint64_t delay = control.DelayTime <= 1 ? 100 : uint64_t(control.DelayTime) * 10;
+        animation->frames.push_back(Animation::Frame{picture, delay});
+
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            const GifImageDesc& d = frame.ImageDesc;
+            for (int y = std::max(0, d.Top); y < std::min(height, d.Top + d.Height); ++y)
+                for (int x = std::max(0, d.Left); x < std::min(width, d.Left + d.Width); ++x)
+                    canvas[static_cast<size_t>(y) * width + x] = 0;
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = before;
+        }
+    }
+    Image image = animation->frames.front().picture;
+    image.animation_ = std::move(animation);
+    return image;
+}
 
 Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ? scale : 1.0)
 {
@@ -229,12 +332,12 @@ Image Image::fromSurface(cairo_surface_t* surface, double scale)
 
 Image Image::fromFile(const std::string& path)
 {
-    unsigned char lead[3] = {0, 0, 0};
+    unsigned char lead[4] = {0, 0, 0, 0};
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         const size_t got = std::fread(lead, 1, sizeof lead, file);
         std::fclose(file);
-        if (got == sizeof lead && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF)
-            return FromJpeg(path);
+        if (got >= 3 && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF) return FromJpeg(path);
+        if (got == 4 && std::memcmp(lead, "GIF8", 4) == 0) return fromGif(path);
     }
     return fromPNG(path);
 }
@@ -275,6 +378,29 @@ Image Image::copy() const
     cairo_surface_mark_dirty(out.surface());
     return out;
 }
+
+int Image::frameCount() const
+{
+    if (isEmpty()) return 0;
+    return animation_ ? static_cast<int>(animation_->frames.size()) : 1;
+}
+
+Image Image::frameAt(int index) const
+{
+    if (index < 0 || index >= frameCount()) return Image();
+    Image frame = animation_ ? animation_->frames[static_cast<size_t>(index)].picture : *this;
+    frame.animation_.reset();
+    frame.scale_ = scale_;
+    return frame;
+}
+
+uint64_t Image::frameDurationMs(int index) const
+{
+    if (!animation_ || index < 0 || index >= frameCount()) return 0;
+    return animation_->frames[static_cast<size_t>(index)].durationMs;
+}
+
+int Image::loopCount() const { return animation_ ? animation_->loopCount : 1; }
 
 Pixel Image::pixelAt(int x, int y) const
 {

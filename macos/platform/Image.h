@@ -1,5 +1,7 @@
 // A picture (NSImage / CGImage): premultiplied 32-bit pixels, rows from the top, with a size in
 // points; pixels = points x scale. Copies share the pixels; copy() makes a picture of one's own.
+// A GIF file gives an animated picture: its frames, each a whole picture as it shows at that moment,
+// with how long it shows; the picture itself is its first frame.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +37,8 @@ public:
     Image(int pixelWidth, int pixelHeight, double scale = 1.0);
     // The empty picture when the file is missing or not a PNG.
     static Image fromPNG(const std::string& path);
-    // A PNG or JPEG file, told apart by its first bytes whatever its name; the empty picture when it
-    // is missing or neither.
+    // A PNG, JPEG or GIF file, told apart by its first bytes whatever its name; the empty picture
+    // when it is missing or none of them.
     static Image fromFile(const std::string& path);
     // PNG bytes held in memory (NSImage initWithData); the empty picture when they are no PNG.
     static Image fromData(const std::string& bytes);
@@ -57,8 +59,17 @@ public:
     // The same pixels shown at another size in points (NSImage setSize:): the scale follows the
     // width, so a size of another shape than the pixels' is not kept. An empty size does nothing.
     void setSize(Size size);
-    // A picture of its own with the same pixels.
+    // A picture of its own with the same pixels (the shown frame alone).
     Image copy() const;
+
+    // NSImageFrameCount: 1 for a still picture, 0 for the empty one.
+    int frameCount() const;
+    // The frame as a picture of its own size and scale; the empty picture outside the frames.
+    Image frameAt(int index) const;
+    // NSImageCurrentFrameDuration of a frame, in milliseconds; 0 for a still picture.
+    uint64_t frameDurationMs(int index) const;
+    // NSImageLoopCount: how often the frames play, 0 for ever.
+    int loopCount() const;
 
     // Top-left origin; a transparent pixel outside.
     Pixel pixelAt(int x, int y) const;
@@ -70,12 +81,13 @@ public:
 
 private:
     static Image fromSurface(cairo_surface_t* loaded, double scale);
+    static Image fromGif(const std::string& path);
 
-public:
+    struct Animation;
 
-private:
     std::shared_ptr<cairo_surface_t> surface_;
     double scale_ = 1.0;
+    std::shared_ptr<const Animation> animation_;
 };
 
 }  // namespace mk

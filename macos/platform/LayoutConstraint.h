@@ -1,6 +1,9 @@
-// A size constraint (NSLayoutConstraint on a width or a height) with a constant the program changes.
-// Setting the constant resizes the view at once: a width keeps the left edge, a height the middle.
-// Edge constraints to the superview are View::setPinnedToSuperviewEdges. Main thread only.
+// A constraint (NSLayoutConstraint) with a constant the program changes: on a width or a height, or on
+// the distance of the view's leading (left) or trailing (right) edge from the same edge of its
+// superview. Setting the constant changes the view at once: a width keeps the left edge, a height the
+// middle, an edge distance moves the view keeping its size. The interface places the view where its
+// constants say, so an edge constraint moves nothing until it is changed. Edge constraints holding a
+// view to all four edges are View::setPinnedToSuperviewEdges. Main thread only.
 #pragma once
 
 #include <memory>
@@ -11,7 +14,7 @@ namespace mk {
 
 class LayoutConstraint {
 public:
-    enum class Attribute { Width, Height };
+    enum class Attribute { Width, Height, Leading, Trailing };
 
     LayoutConstraint(const std::shared_ptr<View>& item, Attribute attribute, double constant);
 

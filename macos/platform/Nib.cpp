@@ -366,11 +366,11 @@ private:
         if (auto cs = node.FindMember("constraints"); cs != node.MemberEnd() && cs->value.IsArray()) {
             for (const auto& c : cs->value.GetArray()) {
                 const std::string attribute = Str(c, "attribute");
-                auto constraint = std::make_shared<LayoutConstraint>(
-                    view,
-                    attribute == "width" ? LayoutConstraint::Attribute::Width
-                                         : LayoutConstraint::Attribute::Height,
-                    Num(c, "constant", 0));
+                auto kind = LayoutConstraint::Attribute::Height;
+                if (attribute == "width") kind = LayoutConstraint::Attribute::Width;
+                if (attribute == "leading") kind = LayoutConstraint::Attribute::Leading;
+                if (attribute == "trailing") kind = LayoutConstraint::Attribute::Trailing;
+                auto constraint = std::make_shared<LayoutConstraint>(view, kind, Num(c, "constant", 0));
                 constraints_.push_back(constraint);
                 const std::string name = Str(c, "outlet");
                 if (name.empty()) continue;

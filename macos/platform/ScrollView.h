@@ -1,5 +1,7 @@
 // A scroll view (NSScrollView with its clip view): shows the part of its document view that starts at
-// the scroll point. Scrolling is held inside the document, as the clip view constrains it.
+// the scroll point. Scrolling is held inside the document, as the clip view constrains it; along an
+// elastic axis a wheel may pull the document past its edge, and it springs back on the next turn of
+// the main queue.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,9 @@ class ScrollView : public View {
 public:
     static constexpr int kScrollerStyleLegacy = 0;
     static constexpr int kScrollerStyleOverlay = 1;
+
+    // NSScrollElasticity.
+    enum class Elasticity { Automatic, None, Allowed };
 
     using View::View;
     std::shared_ptr<View> documentView() const { return documentView_; }
@@ -27,8 +32,18 @@ public:
     void setFrame(const Rect& frame) override;
     void reflectScrolledClipView();
 
-    // NSScrollView tile: places the scrollers along the right and bottom edges.
+    // NSScrollView tile: places the scrollers along the right and bottom edges; a scroller the view
+    // does not have takes no room.
     virtual void tile();
+    bool hasVerticalScroller() const { return hasVerticalScroller_; }
+    void setHasVerticalScroller(bool has);
+    bool hasHorizontalScroller() const { return hasHorizontalScroller_; }
+    void setHasHorizontalScroller(bool has);
+    // Automatic is elastic along an axis where the document is larger than the view.
+    Elasticity horizontalScrollElasticity() const { return horizontalElasticity_; }
+    void setHorizontalScrollElasticity(Elasticity elasticity) { horizontalElasticity_ = elasticity; }
+    Elasticity verticalScrollElasticity() const { return verticalElasticity_; }
+    void setVerticalScrollElasticity(Elasticity elasticity) { verticalElasticity_ = elasticity; }
     double verticalScrollerWidth() const { return verticalScrollerWidth_; }
     void setVerticalScrollerWidth(double width) { verticalScrollerWidth_ = width; }
     double horizontalScrollerHeight() const { return horizontalScrollerHeight_; }
@@ -40,8 +55,15 @@ protected:
     Point subviewOrigin() const override { return Point{-scrollPoint_.x, -scrollPoint_.y}; }
 
 private:
+    bool elastic(Elasticity elasticity, double documentLength, double viewLength) const;
+
     std::shared_ptr<View> documentView_;
     Point scrollPoint_;
+    bool hasVerticalScroller_ = true;
+    bool hasHorizontalScroller_ = true;
+    Elasticity horizontalElasticity_ = Elasticity::Automatic;
+    Elasticity verticalElasticity_ = Elasticity::Automatic;
+    bool springBackPosted_ = false;
     int scrollerStyle_ = kScrollerStyleLegacy;
     double verticalScrollerWidth_ = 15.0;
     double horizontalScrollerHeight_ = 15.0;

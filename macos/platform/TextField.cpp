@@ -1,5 +1,7 @@
 #include "macos/platform/TextField.h"
 
+#include <algorithm>
+
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Window.h"
@@ -189,6 +191,24 @@ void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
     context.clipToRect(b);
     context.setFillColor(placeholder ? placeholderAttributed_.foregroundColor.value_or(Color::rgba(0.5, 0.5, 0.5, 1.0))
                                      : textColor_);
+    if (!editable_ && shown.find('
+') != std::string::npos) {
+        // A label's line breaks set its lines one under the other from the top.
+        Rect rest = b;
+        size_t start = 0;
+        while (start <= shown.size()) {
+            const size_t end = std::min(shown.find('
+', start), shown.size());
+            const std::string text = shown.substr(start, end - start);
+            const TextMetrics lm = GraphicsContext::measureText(text, font);
+            const Rect at = LineRect(rest, alignment_, lm);
+            context.drawText(text, Point{at.minX(), at.maxY() - lm.ascent}, font);
+            rest = Rect(rest.minX(), rest.minY(), rest.width(), rest.height() - lm.lineHeight);
+            start = end + 1;
+        }
+        context.restoreGState();
+        return;
+    }
     context.drawText(shown, Point{line.minX(), line.maxY() - m.ascent}, font);
     if (editable_ && window() && window()->firstResponder() == this) {
         // The insertion point at the end of the text.

@@ -1,5 +1,6 @@
 // A one-line text field (NSTextField): a label drawn in its font and colour, aligned across its frame
-// with the line's top at the frame's top; optional border and background. An editable field takes
+// with the line's top at the frame's top (a label's line breaks set further lines below); optional
+// border and background. An editable field takes
 // the first responder on a click and is typed into through key events (the field editor): the
 // delegate hears the editing begin at the first change, each change, and the end (Return, or the
 // field giving up the first responder); Return also sends the action. Main thread only.

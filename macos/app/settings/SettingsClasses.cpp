@@ -16,6 +16,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetCell.h"
+#include "macos/app/settings/HelpViews.h"
 #include "macos/app/settings/MyButton.h"
 #include "macos/app/settings/MySearchFieldCell.h"
 #include "macos/app/settings/MyTextField.h"
@@ -54,6 +55,8 @@ void RegisterSettingsClasses()
         Register<ElectricView>("ElectricView");
         mk::Nib::registerItemClass("EmptyWindowPicItem", [] { return std::make_shared<EmptyWindowPicItem>(); });
         mk::Nib::registerItemClass("EmptyWindowColorItem", [] { return std::make_shared<EmptyWindowColorItem>(); });
+        Register<HelpForPresenterView>("HelpForPresenterView");
+        Register<HelpForMouseView>("HelpForMouseView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });
         mk::Nib::registerSearchFieldCell("MySearchFieldCell", [] { return std::make_unique<MySearchFieldCell>(); });
     });

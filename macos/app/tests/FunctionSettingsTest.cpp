@@ -10,6 +10,7 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetLaserView.h"
@@ -18,6 +19,7 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/HelpViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -79,6 +81,8 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "ConfigurationViewController") owner = std::make_unique<ConfigurationViewController>();
         if (name == "EmptyWindowSettingController") owner = std::make_unique<EmptyWindowSettingController>();
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
+        if (name == "HelpViewController") owner = std::make_unique<HelpViewController>();
+        if (name == "AboutViewController") owner = std::make_unique<AboutViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
     }
