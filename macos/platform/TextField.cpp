@@ -191,14 +191,12 @@ void TextField::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
     context.clipToRect(b);
     context.setFillColor(placeholder ? placeholderAttributed_.foregroundColor.value_or(Color::rgba(0.5, 0.5, 0.5, 1.0))
                                      : textColor_);
-    if (!editable_ && shown.find('
-') != std::string::npos) {
+    if (!editable_ && shown.find('\n') != std::string::npos) {
         // A label's line breaks set its lines one under the other from the top.
         Rect rest = b;
         size_t start = 0;
         while (start <= shown.size()) {
-            const size_t end = std::min(shown.find('
-', start), shown.size());
+            const size_t end = std::min(shown.find('\n', start), shown.size());
             const std::string text = shown.substr(start, end - start);
             const TextMetrics lm = GraphicsContext::measureText(text, font);
             const Rect at = LineRect(rest, alignment_, lm);

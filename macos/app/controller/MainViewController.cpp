@@ -5,9 +5,11 @@
 #include "core/KMBClock.h"
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/HelpViewController.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
@@ -108,11 +110,12 @@ void MainViewController::viewDidLoad()
         });
     // The event tap goes in once the user has granted the permissions it needs.
     initAuths();
+    helpVC().reset();
 }
 
 void MainViewController::windowWillMiniaturize()
 {
-    if (TutorialRunning()) setTabBarSelectedIndex(kTabFunctionSettings);
+    if (helpVC_ && helpVC_->isDemonstrationing()) setTabBarSelectedIndex(kTabFunctionSettings);
 }
 
 void MainViewController::windowHiden()

@@ -48,6 +48,8 @@ class ConfigurationViewController;
 class FunctionSetViewController;
 class TimerViewController;
 class EmptyWindowSettingController;
+class AboutViewController;
+class HelpViewController;
 
 class MainViewController final : public BaseViewController,
                                  public IMainViewController,
@@ -253,11 +255,14 @@ public:
     TimerViewController& timerVC();
     // Whether the page was ever made (the factory reset reaches only pages that exist).
     bool hasTimerVC() const { return timerVC_ != nullptr; }
+    AboutViewController& aboutVC();
+    // Made with the main view (its loading resets the tutorial), so it is there for the device side.
+    HelpViewController& helpVC();
     // The blank-screen settings, opened over the whole main view from the advanced functions panel.
     EmptyWindowSettingController& emptyWindowSettingController();
     // Shows the tab's page in the content area and refreshes it; another index leaves it empty.
     void setTabBarSelectedIndex(uint64_t index);
-    uint64_t tabBarSelectedIndex() const { return tabBarSelectedIndex_; }
+    uint64_t tabBarSelectedIndex() const { return tabBarSelectedIndex_.load(); }
     // The action of the bar's buttons and of any placed in the interface: the tab of the sender's tag.
     void segmentButtonClick(mk::View& sender);
     void tabBarSelectedAction(mk::View& sender);
@@ -414,8 +419,11 @@ private:
     std::unique_ptr<FunctionSetViewController> functionSetVC_;
     std::unique_ptr<TimerViewController> timerVC_;
     std::unique_ptr<EmptyWindowSettingController> emptyWindowSettingController_;
+    std::unique_ptr<AboutViewController> aboutVC_;
+    std::unique_ptr<HelpViewController> helpVC_;
     std::vector<uint64_t> segmentTypes_;
-    uint64_t tabBarSelectedIndex_ = 0;
+    // Read by refreshHelpView on the report thread.
+    std::atomic<uint64_t> tabBarSelectedIndex_{0};
     bool isCursorShow_ = false;
     std::atomic<uint64_t> helpAnimationType_{0};
     // Keeps completions handed to other threads from reaching a controller that is gone.

@@ -4,11 +4,14 @@
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/HelpViewController.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/DispatchQueue.h"
+#include "macos/platform/MainLoop.h"
 #include "macos/platform/MainThreadChecker.h"
 
 namespace {
@@ -79,7 +82,7 @@ void MainViewController::buildTabBar()
     }
 }
 
-void MainViewController::initViews() {}
+void MainViewController::initViews() { helpVC().reset(); }
 
 void MainViewController::setTabBarSelectedIndex(uint64_t index)
 {
@@ -99,6 +102,7 @@ void MainViewController::setTabBarSelectedIndex(uint64_t index)
     const std::vector<std::shared_ptr<mk::View>> shown = contentView->subviews();
     for (const auto& sub : shown) sub->removeFromSuperview();
 
+    if (index != kTabHelp) helpVC().animationEnd();
     switch (index) {
         case kTabFunctionOrder: {
             ConfigurationViewController& page = configurationVC();
@@ -115,6 +119,14 @@ void MainViewController::setTabBarSelectedIndex(uint64_t index)
             break;
         case kTabTimer:
             showPage(timerVC());
+            break;
+        case kTabAbout:
+            showPage(aboutVC());
+            aboutVC_->refreshView();
+            break;
+        case kTabHelp:
+            showPage(helpVC());
+            helpVC_->startAnimation();
             break;
         default:
             break;
@@ -169,6 +181,40 @@ TimerViewController& MainViewController::timerVC()
     return *timerVC_;
 }
 
+AboutViewController& MainViewController::aboutVC()
+{
+    if (!aboutVC_) {
+        aboutVC_ = std::make_unique<AboutViewController>();
+        aboutVC_->setService(functionSetService_);
+    }
+    return *aboutVC_;
+}
+
+HelpViewController& MainViewController::helpVC()
+{
+    if (!helpVC_) {
+        helpVC_ = std::make_unique<HelpViewController>();
+        std::weak_ptr<MainViewController*> weak = self_;
+        helpVC_->setDemonstrationAction([weak](uint64_t step, bool) {
+            std::shared_ptr<MainViewController*> self = weak.lock();
+            if (!self) return;
+            MainViewController& c = **self;
+            c.helpAnimationType_.store(step);
+            if (step >= 21) return;
+            // The steps that show a function have it current while they play.
+            if (step == 10 || step == 12) c.mainService_->setActionType(1);
+            if (step == 14 || step == 16) c.mainService_->setActionType(2);
+            if (step == 18 || step == 20) c.mainService_->setActionType(3);
+        });
+        helpVC_->setDemonstrationActionReset([weak] {
+            if (std::shared_ptr<MainViewController*> self = weak.lock()) {
+                (*self)->mainService_->setActionType((*self)->mainService_->actionTypeDefault());
+            }
+        });
+    }
+    return *helpVC_;
+}
+
 EmptyWindowSettingController& MainViewController::emptyWindowSettingController()
 {
     if (!emptyWindowSettingController_) emptyWindowSettingController_ = std::make_unique<EmptyWindowSettingController>();
@@ -190,16 +236,27 @@ void MainViewController::functionSettingReset()
 {
     mainService_->actionSourceReset();
     if (timerVC_) timerVC_->reset();
+    if (helpVC_) helpVC_->reset();
     emptyWindowSettingController().emptySettingReset();
 }
 
 void MainViewController::configurationTypeChanged()
 {
     mk::DispatchQueue::main().async(
-        whileAlive([](MainViewController& c) { c.setTabBarSelectedIndex(c.tabBarSelectedIndex_); }));
+        whileAlive([](MainViewController& c) { c.setTabBarSelectedIndex(c.tabBarSelectedIndex_.load()); }));
 }
 
-void MainViewController::refreshHelpView() {}
+void MainViewController::refreshHelpView()
+{
+    auto refresh = [](MainViewController& c) {
+        if (c.tabBarSelectedIndex_.load() == kTabHelp) c.helpVC().resetView();
+    };
+    if (mk::MainLoop::isMainThread()) {
+        refresh(*this);
+    } else {
+        mk::DispatchQueue::main().async(whileAlive(refresh));
+    }
+}
 
 void MainViewController::settingsAfterConnection()
 {

@@ -20,6 +20,7 @@
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/HelpViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -83,6 +84,8 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
         if (name == "HelpViewController") owner = std::make_unique<HelpViewController>();
         if (name == "AboutViewController") owner = std::make_unique<AboutViewController>();
+        if (name == "MainViewController") owner = MainViewController::makeDetached();
+        if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
     }
