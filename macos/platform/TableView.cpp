@@ -1,6 +1,7 @@
 #include "macos/platform/TableView.h"
 
 #include "macos/platform/GraphicsContext.h"
+#include "macos/platform/Layer.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/Nib.h"
 
@@ -62,6 +63,9 @@ void TableView::reloadData()
         top -= h + intercellSpacing_.height;
         row.rowView = delegate_ ? delegate_->rowViewForRow(*this, i) : nullptr;
         if (!row.rowView) row.rowView = std::make_shared<View>();
+        // As the system's table does, a row view added takes the table's background colour, whatever
+        // its delegate gave it.
+        if (row.rowView->layer()) row.rowView->layer()->setBackgroundColor(background_);
         row.rowView->setFrame(row.rect);
         addSubview(row.rowView);
         rows_.push_back(row);

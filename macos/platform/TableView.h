@@ -29,7 +29,7 @@ public:
     virtual std::shared_ptr<View> viewForRow(TableView& tableView, int64_t row) = 0;
     // The table's rowHeight when not answered.
     virtual double heightOfRow(TableView& tableView, int64_t row);
-    // A plain row view when null.
+    // A plain row view when null. A layer-backed row view gets the table's background colour.
     virtual std::shared_ptr<View> rowViewForRow(TableView& /*tableView*/, int64_t /*row*/) { return nullptr; }
     virtual bool shouldSelectRow(TableView& /*tableView*/, int64_t /*row*/) { return true; }
 };

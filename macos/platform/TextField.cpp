@@ -42,9 +42,11 @@ std::shared_ptr<TextField> TextField::labelWithString(const std::string& text, R
 
 void TextField::setPlaceholderString(const std::string& text)
 {
-    if (placeholder_ == text && placeholderAttributed_ == AttributedString{text}) return;
+    AttributedString plain;
+    plain.text = text;
+    if (placeholder_ == text && placeholderAttributed_ == plain) return;
     placeholder_ = text;
-    placeholderAttributed_ = AttributedString{text};
+    placeholderAttributed_ = plain;
     changed();
 }
 

@@ -89,10 +89,7 @@ bool TextView::resignFirstResponder()
     return true;
 }
 
-void TextView::mouseDown(const Event&)
-{
-    markNeedsDisplay(bounds());
-}
+void TextView::mouseDown(const Event&) { markNeedsDisplay(bounds()); }
 
 void TextView::keyDown(const Event& event)
 {
@@ -127,7 +124,8 @@ void TextView::drawRect(GraphicsContext& context, Rect /*dirtyRect*/)
     const TextMetrics empty = GraphicsContext::measureText("", font_);
     for (;;) {
         const size_t end = string_.find('\n', start);
-        const std::string line = string_.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            string_.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const TextMetrics m = line.empty() ? empty : GraphicsContext::measureText(line, font_);
         const double height = m.lineHeight > 0 ? m.lineHeight : empty.lineHeight;
         if (!line.empty()) context.drawText(line, Point{b.minX(), top - m.ascent}, font_);

@@ -29,7 +29,10 @@ const AdvancedTexts kAdvancedTexts[] = {
     {"function_advanced_maximize", nullptr},
 };
 
-std::string Text(const char* key) { return key ? LanguageManager::localizedStringWithKey(key) : std::string(); }
+std::string AdvancedRowText(const char* key)
+{
+    return key ? LanguageManager::localizedStringWithKey(key) : std::string();
+}
 
 }  // namespace
 
@@ -40,11 +43,12 @@ void FunSetAdvancedModel::setAdvancedType(uint64_t type)
     isSettingEnable_ = false;
     if (type >= std::size(kAdvancedTexts)) return;
     const AdvancedTexts& t = kAdvancedTexts[type];
-    advancedTitle_ = Text(t.title);
-    placeholderStr_ = Text(t.placeholder);
+    advancedTitle_ = AdvancedRowText(t.title);
+    placeholderStr_ = AdvancedRowText(t.placeholder);
     descriptionStr_.clear();
     // Only the blank screen has settings of its own.
-    buttonTitle_ = type == 0 ? Text("function_advanced_empty_setting_button") + "..." : std::string();
+    buttonTitle_ =
+        type == 0 ? AdvancedRowText("function_advanced_empty_setting_button") + "..." : std::string();
     isSettingEnable_ = type == 0;
     setSubStr("");
 }

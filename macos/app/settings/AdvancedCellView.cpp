@@ -65,8 +65,11 @@ void AdvancedCellView::refreshCellWithModel(const std::shared_ptr<FunSetAdvanced
     inputButton->setHidden(!input);
     advancedTextField->setStringValue(model->subStr());
     if (input) {
-        advancedTextField->setPlaceholderAttributedString(mk::AttributedString{
-            model->placeholderStr(), mk::Font::systemFont(14), mk::Color::rgba(37 / 255.0, 153 / 255.0, 248 / 255.0)});
+        mk::AttributedString placeholder;
+        placeholder.text = model->placeholderStr();
+        placeholder.font = mk::Font::systemFont(14);
+        placeholder.foregroundColor = mk::Color::rgba(37 / 255.0, 153 / 255.0, 248 / 255.0);
+        advancedTextField->setPlaceholderAttributedString(placeholder);
     } else {
         advancedTextField->setPlaceholderString(model->placeholderStr());
     }
@@ -86,7 +89,8 @@ void AdvancedCellView::settingButtonClick()
 
 void AdvancedCellView::chooseButtonClick()
 {
-    if (delegate_ && advancedModel_) delegate_->advancedChooseWithAdvancedType(advancedModel_->advancedType());
+    if (delegate_ && advancedModel_)
+        delegate_->advancedChooseWithAdvancedType(advancedModel_->advancedType());
 }
 
 void AdvancedCellView::controlTextDidEndEditing(mk::TextField& field)
@@ -99,5 +103,6 @@ void AdvancedCellView::controlTextDidEndEditing(mk::TextField& field)
 
 void AdvancedCellView::controlTextDidChange(mk::TextField& field)
 {
-    if (delegate_ && advancedModel_) delegate_->textFieldDidChanged(field.stringValue(), advancedModel_->advancedType());
+    if (delegate_ && advancedModel_)
+        delegate_->textFieldDidChanged(field.stringValue(), advancedModel_->advancedType());
 }

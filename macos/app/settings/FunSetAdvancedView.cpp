@@ -55,17 +55,16 @@ void FunSetAdvancedView::initSubviews()
     presenterButton->setTitle(LanguageManager::localizedStringWithKey("app_name"));
     mouseButton->setTitle(LanguageManager::localizedStringWithKey("app_mouse_name"));
     std::weak_ptr<mk::View> weak = weak_from_this();
-    monitor_ = mk::Event::addLocalMonitor(mk::Event::maskFor(mk::Event::KeyDown),
-                                          [weak](const mk::Event& e) -> std::optional<mk::Event> {
-                                              auto self = std::static_pointer_cast<FunSetAdvancedView>(weak.lock());
-                                              return self ? self->captureKeyDown(e) : e;
-                                          });
-    monitorFlagsChanged_ =
-        mk::Event::addLocalMonitor(mk::Event::maskFor(mk::Event::FlagsChanged),
-                                   [weak](const mk::Event& e) -> std::optional<mk::Event> {
-                                       auto self = std::static_pointer_cast<FunSetAdvancedView>(weak.lock());
-                                       return self ? self->captureFlags(e) : e;
-                                   });
+    monitor_ = mk::Event::addLocalMonitor(
+        mk::Event::maskFor(mk::Event::KeyDown), [weak](const mk::Event& e) -> std::optional<mk::Event> {
+            auto self = std::static_pointer_cast<FunSetAdvancedView>(weak.lock());
+            return self ? self->captureKeyDown(e) : e;
+        });
+    monitorFlagsChanged_ = mk::Event::addLocalMonitor(
+        mk::Event::maskFor(mk::Event::FlagsChanged), [weak](const mk::Event& e) -> std::optional<mk::Event> {
+            auto self = std::static_pointer_cast<FunSetAdvancedView>(weak.lock());
+            return self ? self->captureFlags(e) : e;
+        });
 }
 
 std::optional<mk::Event> FunSetAdvancedView::captureKeyDown(const mk::Event& event)
@@ -74,7 +73,8 @@ std::optional<mk::Event> FunSetAdvancedView::captureKeyDown(const mk::Event& eve
     service_->addKeyboardEventWithEvent(event.keyCode);
     if (customButtonCell_ && customButtonCell_->advancedTextField) {
         mk::TextField* field = customButtonCell_->advancedTextField;
-        if (mk::Window* w = field->window(); w && w->firstResponder() == field) w->makeFirstResponder(nullptr);
+        if (mk::Window* w = field->window(); w && w->firstResponder() == field)
+            w->makeFirstResponder(nullptr);
     }
     service_->setCustomFunctionEnable(false);
     infoTableView->reloadData();
@@ -104,7 +104,8 @@ void FunSetAdvancedView::setDeviceType(uint64_t kind)
     deviceType_ = kind;
     if (!service_) return;
     service_->setHardwareDeviceType(kind);
-    dataSource_ = kind == 1 ? service_->advancedDataSourceForPresenter() : service_->advancedDataSourceForMouse();
+    dataSource_ =
+        kind == 1 ? service_->advancedDataSourceForPresenter() : service_->advancedDataSourceForMouse();
     refreshAdvancedButton();
     refreshSubView();
     infoTableView->reloadData();
@@ -123,10 +124,12 @@ void FunSetAdvancedView::refreshSubView()
     desSuffixForMouseLabel->setHidden(true);
     desSuffixLabel->setHidden(mouse);
     if (mouse) {
-        desPreLabel->setStringValue(LanguageManager::localizedStringWithKey("function_advanced_title_pre_for_mouse"));
+        desPreLabel->setStringValue(
+            LanguageManager::localizedStringWithKey("function_advanced_title_pre_for_mouse"));
     } else {
         desPreLabel->setStringValue(LanguageManager::localizedStringWithKey("function_advanced_title_pre"));
-        desSuffixLabel->setStringValue(LanguageManager::localizedStringWithKey("function_advanced_title_suffix"));
+        desSuffixLabel->setStringValue(
+            LanguageManager::localizedStringWithKey("function_advanced_title_suffix"));
     }
 }
 

@@ -86,19 +86,14 @@ TimerViewController::~TimerViewController()
                              static_cast<mk::TextField*>(absoluteMinuteTextField)}) {
         if (f && f->delegate() == this) f->setDelegate(nullptr);
     }
-    if (relativeMinuteTextView && relativeMinuteTextView->delegate() == this) relativeMinuteTextView->setDelegate(nullptr);
+    if (relativeMinuteTextView && relativeMinuteTextView->delegate() == this)
+        relativeMinuteTextView->setDelegate(nullptr);
 }
 
 TimerService& TimerViewController::timerService()
 {
     if (!timerService_) timerService_ = std::make_unique<TimerService>();
     return *timerService_;
-}
-
-CountDown& TimerViewController::myTimer()
-{
-    if (!myTimer_) myTimer_ = std::make_unique<CountDown>();
-    return *myTimer_;
 }
 
 bool TimerViewController::running() const { return timerService_ && timerService_->isSpeeching(); }
@@ -160,7 +155,8 @@ void TimerViewController::refreshSlider()
     if (!isInterfaceLoaded()) return;
     TimerService& ts = timerService();
     const double shakeTime = functionSetService_ ? functionSetService_->shakeTime() : 1000.0;
-    shakeTimeSlider->setDoubleValue((shakeTime - ts.shakeTimeMin()) / (ts.shakeTimeMax() - ts.shakeTimeMin()));
+    shakeTimeSlider->setDoubleValue((shakeTime - ts.shakeTimeMin()) /
+                                    (ts.shakeTimeMax() - ts.shakeTimeMin()));
     if (IsMouseKind(DeviceManager::sharedInstance().deviceType())) {
         soundButton->setState(ts.isSoundAvailable() ? 1 : 0);
         ShowSwitch(soundButton, ts.isSoundAvailable());
@@ -170,7 +166,8 @@ void TimerViewController::refreshSlider()
 
 void TimerViewController::setAbsoluteSpeechButtonStatus(bool enabled)
 {
-    absoluteSpeechButtonBackImageView->setImageNamed(enabled ? "timer_button_normal" : "timer_button_disable");
+    absoluteSpeechButtonBackImageView->setImageNamed(enabled ? "timer_button_normal"
+                                                             : "timer_button_disable");
 }
 
 void TimerViewController::setRelativeSpeechButtonStatus(bool enabled)
@@ -259,7 +256,8 @@ void TimerViewController::timerAction()
     }
     const bool clockTime = type == kClockTimeTimer;
     mk::TextField* runningTitle = clockTime ? absoluteSpeechButtonTitle : relativeSpeechButtonTitle;
-    (clockTime ? relativeSpeechButtonTitle : absoluteSpeechButtonTitle)->setStringValue(ts.speechButtonNormalTitle());
+    (clockTime ? relativeSpeechButtonTitle : absoluteSpeechButtonTitle)
+        ->setStringValue(ts.speechButtonNormalTitle());
     const uint64_t nowMs = KMBNowMs();
     const double left = nowMs >= deadlineMs_ ? 0.0 : static_cast<double>(deadlineMs_ - nowMs) / 1000.0;
     if (left <= 0) {
@@ -324,23 +322,29 @@ void TimerViewController::refreshViewWithDate(const mk::Date& date)
 
 void TimerViewController::controlTextDidChange(mk::TextField& field)
 {
-    const std::string text = field.stringValue();
-    if (IsNumber(text)) {
-        if (text.size() < 2) return;
-        int64_t value = TimerTextInteger(text.substr(0, 2));
-        const int64_t whole = TimerTextInteger(text);
-        if (&field == absoluteHourTextField && whole >= 24) value = 23;
-        if (&field == absoluteMinuteTextField && whole >= 60) value = 59;
-        field.setStringValue(std::to_string(value));
-    } else if (!text.empty()) {
-        field.setStringValue(TimerLeadingDigits(text));
+    std::string text = field.stringValue();
+    if (!IsNumber(text)) {
+        // A pasted "25a" keeps its digits, and they go through the same limits as typed ones: no
+        // hour of 25, no megabyte of digits left in the field.
+        text = TimerLeadingDigits(text);
+        if (text.size() < 2) {
+            field.setStringValue(text);
+            return;
+        }
     }
+    if (text.size() < 2) return;
+    int64_t value = TimerTextInteger(text.substr(0, 2));
+    const int64_t whole = TimerTextInteger(text);
+    if (&field == absoluteHourTextField && whole >= 24) value = 23;
+    if (&field == absoluteMinuteTextField && whole >= 60) value = 59;
+    field.setStringValue(std::to_string(value));
 }
 
 bool TimerViewController::shouldChangeTextInRanges(mk::TextView& view, const std::vector<mk::TextRange>&,
                                                    const std::vector<std::string>* replacementStrings)
 {
-    if (!replacementStrings || replacementStrings->empty() || replacementStrings->front().empty()) return true;
+    if (!replacementStrings || replacementStrings->empty() || replacementStrings->front().empty())
+        return true;
     const std::string& replacement = replacementStrings->front();
     // At most three digits in all.
     return replacement.size() < 4 && IsNumber(replacement) && view.string().size() + replacement.size() < 4;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "macos/app/services/CountDown.h"
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/services/TimerService.h"
 #include "macos/app/settings/BaseViewController.h"
@@ -21,16 +20,20 @@
 #include "macos/platform/TextView.h"
 #include "macos/platform/Timer.h"
 
-class TimerViewController : public BaseViewController, private mk::TextFieldDelegate, private mk::TextViewDelegate {
+class TimerViewController : public BaseViewController,
+                            private mk::TextFieldDelegate,
+                            private mk::TextViewDelegate {
 public:
     TimerViewController();
     ~TimerViewController() override;
     std::string className() const override { return "TimerViewController"; }
 
-    void setFunctionSetService(std::shared_ptr<FunctionSetService> service) { functionSetService_ = std::move(service); }
+    void setFunctionSetService(std::shared_ptr<FunctionSetService> service)
+    {
+        functionSetService_ = std::move(service);
+    }
     const std::shared_ptr<FunctionSetService>& functionSetService() const { return functionSetService_; }
     TimerService& timerService();
-    CountDown& myTimer();
 
     void initSubviews() override;
     void viewDidAppear() override { refreshSlider(); }
@@ -83,7 +86,6 @@ private:
     bool running() const;
 
     std::shared_ptr<mk::Timer> timer_;
-    std::unique_ptr<CountDown> myTimer_;
     std::unique_ptr<TimerService> timerService_;
     std::shared_ptr<FunctionSetService> functionSetService_;
     // The running timer's end on the monotonic clock: a wall-clock change neither shortens nor

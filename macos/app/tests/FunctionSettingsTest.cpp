@@ -3,6 +3,7 @@
 // commands the device panel sends to a simulated receiver.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -154,6 +155,15 @@ TEST_F(FunctionSettingsTest, LowConfigurationMakesAnnotationAndAdvancedInertAndR
 
 TEST_F(FunctionSettingsTest, PanelWithoutAnInterfaceShowsNothingAndLogs)
 {
+    // Every interface but the advanced panel's.
+    const std::string sources = std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces";
+    const std::filesystem::path some = folder_.string("some_interfaces");
+    std::filesystem::create_directories(some);
+    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+        if (entry.path().filename() != "FunSetAdvancedView.json")
+            std::filesystem::copy_file(entry.path(), some / entry.path().filename());
+    }
+    mk::Nib::setFolders({some.string()});
     Open();
     const size_t logged = mk::SystemLog::count("FunSetAdvancedView");
     Click(*Entry(4).menuButton);

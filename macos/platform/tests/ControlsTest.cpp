@@ -13,7 +13,10 @@
 #include "macos/platform/Nib.h"
 #include "macos/platform/Slider.h"
 #include "macos/platform/TableView.h"
+#include "macos/platform/Image.h"
+#include "macos/platform/Layer.h"
 #include "macos/platform/TextField.h"
+#include "macos/platform/TextView.h"
 #include "macos/platform/ViewController.h"
 #include "macos/platform/Window.h"
 
@@ -227,6 +230,129 @@ TEST_F(ControlsTest, TableReusesCellsByIdentifierAndPlacesRowsFromTheTop)
     window_.setContentView(table);
     Click(Point{10, 190});
     EXPECT_EQ(table->selectedRow(), -1);
+}
+
+class DigitsOnly : public TextViewDelegate {
+public:
+    bool shouldChangeTextInRanges(TextView& view, const std::vector<TextRange>& ranges,
+                                  const std::vector<std::string>* strings) override
+    {
+        asked.push_back({ranges.front(), strings ? strings->front() : "(none)"});
+        if (!strings || strings->front().empty()) return true;
+        for (char c : strings->front()) {
+            if (c < '0' || c > '9') return false;
+        }
+        return view.string().size() + strings->front().size() <= 3;
+    }
+    void textDidBeginEditing(TextView&) override { log.push_back("begin"); }
+    void textDidChange(TextView& v) override { log.push_back("change:" + v.string()); }
+    void textDidEndEditing(TextView& v) override { log.push_back("end:" + v.string()); }
+    std::vector<std::pair<TextRange, std::string>> asked;
+    std::vector<std::string> log;
+};
+
+TEST_F(ControlsTest, TextViewAsksItsFilterBeforeEveryChangeTheUserMakes)
+{
+    auto view = std::make_shared<TextView>(Rect(10, 10, 200, 60));
+    window_.setContentView(std::make_shared<View>(Rect(0, 0, 300, 200)));
+    window_.contentView()->addSubview(view);
+    DigitsOnly filter;
+    view->setDelegate(&filter);
+    view->setString("4");
+    EXPECT_TRUE(filter.asked.empty()) << "the program's own change is not filtered";
+    Click(Point{50, 40});
+    ASSERT_EQ(window_.firstResponder(), view.get());
+    Type("5");
+    Type("x");
+    Type("67");
+    Type(std::string(1 << 20, '1'));
+    Type("", 51);
+    Type("", 36);
+    EXPECT_EQ(view->string(), "4");
+    EXPECT_EQ(filter.asked, (std::vector<std::pair<TextRange, std::string>>{
+                                {{1, 0}, "5"}, {{2, 0}, "x"}, {{2, 0}, "67"},
+                                {{2, 0}, std::string(1 << 20, '1')}, {{1, 1}, ""}, {{1, 0}, "\n"}}));
+    EXPECT_EQ(filter.log, (std::vector<std::string>{"begin", "change:45", "change:4"}));
+    window_.makeFirstResponder(nullptr);
+    EXPECT_EQ(filter.log.back(), "end:4");
+    view->setEditable(false);
+    EXPECT_FALSE(view->insertText("9"));
+    view->setDelegate(nullptr);
+}
+
+class KeyTarget : public View {
+public:
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const Event& e) override { seen.push_back("down:" + std::to_string(e.keyCode)); }
+    void flagsChanged(const Event& e) override { seen.push_back("flags:" + std::to_string(e.keyCode)); }
+    std::vector<std::string> seen;
+};
+
+TEST_F(ControlsTest, KeyAndModifierEventsPassTheMonitorsToTheFirstResponderUnlessSwallowed)
+{
+    auto target = std::make_shared<KeyTarget>(Rect(0, 0, 300, 200));
+    window_.setContentView(target);
+    window_.makeFirstResponder(target.get());
+    const int64_t monitor = Event::addLocalMonitor(
+        Event::maskFor(Event::KeyDown) | Event::maskFor(Event::FlagsChanged),
+        [](const Event& e) -> std::optional<Event> {
+            if (e.type == Event::KeyDown && e.keyCode == 12) return std::nullopt;
+            return e;
+        });
+    Event flags{Event::FlagsChanged, Point{}};
+    flags.keyCode = 55;
+    EXPECT_TRUE(window_.sendEvent(flags));
+    Event q{Event::KeyDown, Point{}};
+    q.keyCode = 12;
+    EXPECT_FALSE(window_.sendEvent(q));
+    q.keyCode = 13;
+    EXPECT_TRUE(window_.sendEvent(q));
+    Event::removeMonitor(monitor);
+    EXPECT_EQ(target->seen, (std::vector<std::string>{"flags:55", "down:13"}));
+}
+
+class YellowRows : public Rows {
+public:
+    std::shared_ptr<View> rowViewForRow(TableView&, int64_t) override
+    {
+        auto row = std::make_shared<View>();
+        row->setWantsLayer(true);
+        row->layer()->setBackgroundColor(Color::rgba(1, 1, 0));
+        return row;
+    }
+};
+
+TEST_F(ControlsTest, RowViewsTakeTheTablesBackgroundAndPlaceholdersTheirOwnColour)
+{
+    auto table = std::make_shared<TableView>(Rect(0, 0, 300, 200));
+    YellowRows rows;
+    table->setBackgroundColor(Color::clear());
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    table->reloadData();
+    EXPECT_EQ(table->rowViewAtRow(0)->layer()->backgroundColor(), Color::clear());
+
+    auto field = std::make_shared<TextField>(Rect(0, 0, 300, 200));
+    AttributedString placeholder;
+    placeholder.text = "MMMM";
+    placeholder.font = Font::systemFont(40);
+    placeholder.foregroundColor = Color::rgba(0, 0, 1);
+    field->setPlaceholderAttributedString(placeholder);
+    field->setBordered(false);
+    window_.setContentView(field);
+    const Image& picture = window_.display(1.0);
+    int blue = 0;
+    for (int y = 0; y < picture.pixelHeight(); ++y) {
+        for (int x = 0; x < picture.pixelWidth(); ++x) {
+            const Pixel p = picture.pixelAt(x, y);
+            if (p.b > 200 && p.r < 40 && p.g < 40) ++blue;
+        }
+    }
+    // Four wide capitals at 40 points cover far more than a few hundred pixels.
+    EXPECT_GT(blue, 400);
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
 }
 
 class Page : public ViewController {
