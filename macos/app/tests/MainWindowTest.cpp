@@ -16,16 +16,19 @@
 #include "macos/app/services/LanguageManager.h"
 #include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/services/UserDefaultsUtils.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/AdvancedCellView.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/HelpViewController.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/SettingsStage.h"
 #include "macos/platform/Application.h"
+#include "macos/platform/Bundle.h"
 #include "macos/platform/FlatButton.h"
 #include "macos/platform/StatusBar.h"
 
@@ -144,7 +147,7 @@ TEST_F(MainWindowTest, ClickingATabShowsItsPageAndMovesTheLine)
         EXPECT_EQ(c.tabBarSelectedIndex(), tc.index);
         for (int64_t tag : {101, 102, 104}) EXPECT_EQ(Tab(tag)->state(), tag == tc.tag ? 1 : 0) << tag;
         EXPECT_EQ(c.tabBarLineView->frame(), mk::Rect(tc.lineX, 0, 282, 3));
-        ASSERT_EQ(c.contentView->subviews().size(), tc.index == 4 ? 0u : 1u);
+        ASSERT_EQ(c.contentView->subviews().size(), 1u);
     }
     // The order page came with the service's list and a way back to the service.
     EXPECT_EQ(Shown(), c.configurationVC().view());
@@ -353,6 +356,49 @@ TEST_F(MainWindowTest, TheStatusItemOpensTheWindowOnTheFunctionSettings)
         mk::Application::shared().setMainWindow(nullptr);
     }
     MainViewController::releaseShared();
+}
+
+TEST_F(MainWindowTest, TheThirdTabIsTheAboutPageWithTheVersionAndNoUpdateControls)
+{
+    struct KeepVersion {
+        std::string shortVersion = mk::Bundle::main().shortVersionString();
+        std::string version = mk::Bundle::main().bundleVersion();
+        ~KeepVersion() { mk::Bundle::main().setVersion(shortVersion, version); }
+    } keep;
+    mk::Bundle::main().setVersion("2.0.5", "205");
+    MainViewController& c = Open();
+    Click(*Tab(104));
+    EXPECT_EQ(c.tabBarSelectedIndex(), MainViewController::kTabAbout);
+    AboutViewController& about = c.aboutVC();
+    EXPECT_EQ(Shown(), about.view());
+    EXPECT_EQ(about.versionLabel->stringValue(), "V2.0.5");
+    EXPECT_TRUE(about.updateButton->isHiddenOrHasHiddenAncestor());
+    EXPECT_TRUE(about.updateAutoButton->isHiddenOrHasHiddenAncestor());
+    EXPECT_TRUE(about.updateAutoTitleLabel->isHiddenOrHasHiddenAncestor());
+    Render("main_window_about_version");
+}
+
+TEST_F(MainWindowTest, HelpTabShowsTheGuideAndADeviceKindChangeRefreshesItOnlyWhileShown)
+{
+    MainViewController& c = Open();
+    HelpViewController& help = c.helpVC();
+    c.setTabBarSelectedIndex(MainViewController::kTabHelp);
+    EXPECT_EQ(Shown(), help.view());
+    EXPECT_FALSE(help.isDemonstrationing());
+    ASSERT_FALSE(help.guideImageView->image().isEmpty());
+
+    // Told on the report thread; the help page refreshes on the main queue.
+    help.guideImageView->setImage(mk::Image());
+    std::thread([&] { c.refreshHelpView(); }).join();
+    EXPECT_TRUE(help.guideImageView->image().isEmpty());
+    Settle();
+    EXPECT_FALSE(help.guideImageView->image().isEmpty());
+
+    c.setTabBarSelectedIndex(MainViewController::kTabFunctionSettings);
+    help.guideImageView->setImage(mk::Image());
+    std::thread([&] { c.refreshHelpView(); }).join();
+    Settle();
+    EXPECT_TRUE(help.guideImageView->image().isEmpty());
 }
 
 }  // namespace
