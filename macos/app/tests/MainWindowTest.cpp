@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,12 +19,14 @@
 #include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/AdvancedCellView.h"
+#include "macos/app/settings/ConfigurationCellView.h"
 #include "macos/app/settings/ConfigurationViewController.h"
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetAdvancedView.h"
 #include "macos/app/settings/FunctionSetCell.h"
 #include "macos/app/settings/FunctionSetViewController.h"
 #include "macos/app/settings/HelpViewController.h"
+#include "macos/app/settings/HelpViews.h"
 #include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -221,21 +224,39 @@ TEST_F(MainWindowTest, HidingAndClosingTheWindowFromOtherThreads)
     mk::Application::shared().setMainWindow(nullptr);
 }
 
-// Every tab at scale 2, probed where the line and the pages must be.
+// Every tab at scale 2, probed where the line and each page's own mark must be.
 TEST_F(MainWindowTest, PicturesOfEveryTab)
 {
     MainViewController& c = Open();
+    struct Mark {
+        const mk::View* view;
+        mk::Point at;
+        mk::Pixel expected;
+    };
+    auto orderSwitch = [&]() -> Mark {
+        auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(c.configurationVC().infoTableView->viewAtRow(2));
+        return {cell->switchButton, {12, 16}, {26, 104, 255, 255}};
+    };
+    auto settingsMenu = [&]() -> Mark { return {c.functionSetVC().view().get(), {10, 5}, {24, 25, 28, 255}}; };
+    auto timerStart = [&]() -> Mark {
+        const mk::View* back = c.timerVC().relativeSpeechBackImageView;
+        return {back, {20, back->frame().height() / 2}, {26, 104, 255, 255}};
+    };
+    auto aboutBack = [&]() -> Mark { return {c.aboutVC().view().get(), {10, 5}, {30, 32, 36, 255}}; };
+    // The remote's Do key in the presenter page's picture.
+    auto helpDo = [&]() -> Mark { return {c.helpVC().helpForPresenterView()->backImageView, {100, 330}, {26, 104, 255, 255}}; };
     struct Case {
         uint64_t index;
         const char* name;
         double lineX;  // -1: no button is on, the line stays where it was
+        std::function<Mark()> mark;
     };
     const Case cases[] = {
-        {1, "main_window_tab_1_function_order", 0},
-        {2, "main_window_tab_2_function_settings", 282},
-        {3, "main_window_tab_3_timer", -1},
-        {4, "main_window_tab_4_about", 564},
-        {5, "main_window_tab_5_help", -1},
+        {1, "main_window_tab_1_function_order", 0, orderSwitch},
+        {2, "main_window_tab_2_function_settings", 282, settingsMenu},
+        {3, "main_window_tab_3_timer", -1, timerStart},
+        {4, "main_window_tab_4_about", 564, aboutBack},
+        {5, "main_window_tab_5_help", -1, helpDo},
     };
     double lastLine = 282;
     for (const Case& tc : cases) {
@@ -251,6 +272,9 @@ TEST_F(MainWindowTest, PicturesOfEveryTab)
             const auto [ox, oy] = WindowPixel(other + 141, 621.5);
             EXPECT_PIXEL(image, ox, oy, kBarBack);
         }
+        const Mark mark = tc.mark();
+        const auto [mx, my] = PixelOf(*mark.view, mark.at);
+        EXPECT_PIXEL(image, mx, my, mark.expected);
     }
 }
 
