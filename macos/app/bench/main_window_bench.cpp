@@ -5,48 +5,22 @@
 // too). Run from anywhere: interfaces and pictures come from the sources, the user defaults go to a
 // temporary folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
-#include <string>
 
+#include "macos/app/bench/SettingsBenchStage.h"
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/program/AppDelegate.h"
-#include "macos/app/settings/SettingsClasses.h"
 #include "macos/platform/Application.h"
-#include "macos/platform/Bundle.h"
-#include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/Nib.h"
 #include "macos/platform/StatusBar.h"
-#include "macos/platform/UserDefaults.h"
 #include "macos/platform/Window.h"
 
 namespace {
 
-struct Stage {
-    Stage()
-    {
-        folder = std::filesystem::temp_directory_path() / ("main_window_bench." + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        mk::LibraryFolder::setPath(folder.string());
-        mk::UserDefaults::resetStandard();
-        mk::Bundle::main().setResourcePath(std::string(NELVA_MACOS_SOURCE_DIR) + "/app/resources");
-        mk::Nib::setFolders({std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces"});
-        RegisterSettingsClasses();
-    }
-    ~Stage()
-    {
-        mk::MainLoop::runUntilIdle();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
-};
-
-Stage& TheStage()
+SettingsBenchStage& TheStage()
 {
-    static Stage stage;
+    static SettingsBenchStage stage("main_window_bench");
     return stage;
 }
 
