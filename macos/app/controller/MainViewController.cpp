@@ -115,7 +115,7 @@ void MainViewController::viewDidLoad()
 
 void MainViewController::windowWillMiniaturize()
 {
-    if (helpVC_ && helpVC_->isDemonstrationing()) setTabBarSelectedIndex(kTabFunctionSettings);
+    if (tutorialRunning()) setTabBarSelectedIndex(kTabFunctionSettings);
 }
 
 void MainViewController::windowHiden()

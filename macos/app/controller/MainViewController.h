@@ -81,8 +81,8 @@ public:
     static constexpr uint16_t kLinkedSleepUnits = 60000;
     static constexpr uint16_t kUnlinkedSleepUnits = 1000;
     static constexpr int kVersionRequestTries = 6;
-    // The help page's tutorial: nothing starts it, so it never runs.
-    static constexpr bool TutorialRunning() { return false; }
+    // The help page's tutorial takes the remote's buttons (nothing of the program starts it). Any thread.
+    bool tutorialRunning() const;
 
     // Made once, on first use. The first call must come from the main thread (start-up makes it
     // before the device library starts), since it makes the services.
@@ -421,6 +421,8 @@ private:
     std::unique_ptr<EmptyWindowSettingController> emptyWindowSettingController_;
     std::unique_ptr<AboutViewController> aboutVC_;
     std::unique_ptr<HelpViewController> helpVC_;
+    // The help page for the device side's threads, set once it is made.
+    std::atomic<HelpViewController*> helpPage_{nullptr};
     std::vector<uint64_t> segmentTypes_;
     // Read by refreshHelpView on the report thread.
     std::atomic<uint64_t> tabBarSelectedIndex_{0};

@@ -212,7 +212,14 @@ HelpViewController& MainViewController::helpVC()
             }
         });
     }
+    helpPage_.store(helpVC_.get());
     return *helpVC_;
+}
+
+bool MainViewController::tutorialRunning() const
+{
+    const HelpViewController* help = helpPage_.load();
+    return help && help->isDemonstrationing();
 }
 
 EmptyWindowSettingController& MainViewController::emptyWindowSettingController()
