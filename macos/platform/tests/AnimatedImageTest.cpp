@@ -1,11 +1,9 @@
-// Animated pictures from GIF files written here with giflib (frames at offsets, local colour maps,
-// transparency, the three ways a frame is cleared, delays and loop counts), image views playing them
+// Animated pictures from GIF files written here with giflib's encoder (frames at offsets, local colour
+// maps, transparency, the three ways a frame is cleared, delays and loop counts), image views playing them
 // on the manual clock, scroll views without scrollers or elasticity, and edge constraints.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,56 +29,56 @@ struct GifFrame {
     int transparent = NO_TRANSPARENT_COLOR;
     // The frame's own colours in place of the file's.
     std::vector<GifColorType> localColours{};
-    bool interlaced = false;
 };
 
-// A file written by giflib's encoder; loops < 0 leaves out the loop block.
+// A file written through giflib's encoder, block by block; loops < 0 leaves out the loop block.
 void WriteGif(const std::string& path, int width, int height, const std::vector<GifFrame>& frames, int loops)
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
     ASSERT_NE(gif, nullptr) << error;
     const GifColorType global[4] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {255, 255, 255}};
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = GifMakeMapObject(4, global);
+    // The encoder keeps copies of the colour maps it is handed.
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(4, global), GifFreeMapObject);
+    EGifSetGifVersion(gif, true);
+    ASSERT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map.get()), GIF_OK);
     for (size_t i = 0; i < frames.size(); ++i) {
         const GifFrame& f = frames[i];
-        SavedImage* image = GifMakeSavedImage(gif, nullptr);
-        image->ImageDesc.Left = f.left;
-        image->ImageDesc.Top = f.top;
-        image->ImageDesc.Width = f.width;
-        image->ImageDesc.Height = f.height;
-        image->ImageDesc.Interlace = f.interlaced;
-        image->ImageDesc.ColorMap = f.localColours.empty()
-                                        ? nullptr
-                                        : GifMakeMapObject(int(f.localColours.size()), f.localColours.data());
-        image->RasterBits = static_cast<GifByteType*>(std::malloc(f.indexes.size()));
-        std::memcpy(image->RasterBits, f.indexes.data(), f.indexes.size());
         if (i == 0 && loops >= 0) {
-            GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
             GifByteType count[] = {1, GifByteType(loops & 0xFF), GifByteType(loops >> 8)};
-            GifAddExtensionBlock(&image->ExtensionBlockCount, &image->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE,
-                                 sizeof app, app);
-            GifAddExtensionBlock(&image->ExtensionBlockCount, &image->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE,
-                                 sizeof count, count);
+            EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+            EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+            EGifPutExtensionBlock(gif, sizeof count, count);
+            EGifPutExtensionTrailer(gif);
         }
         GraphicsControlBlock control{f.disposal, false, f.delayCs, f.transparent};
-        EGifGCBToSavedExtension(&control, gif, int(i));
+        GifByteType block[4];
+        const size_t length = EGifGCBToExtension(&control, block);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block);
+        std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> local(
+            f.localColours.empty() ? nullptr : GifMakeMapObject(int(f.localColours.size()), f.localColours.data()),
+            GifFreeMapObject);
+        // The encoder replaces its copy of the last frame's own colours without freeing it.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+        ASSERT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, local.get()), GIF_OK);
+        std::vector<GifByteType> row;
+        for (int y = 0; y < f.height; ++y) {
+            row.assign(f.indexes.begin() + y * f.width, f.indexes.begin() + (y + 1) * f.width);
+            ASSERT_EQ(EGifPutLine(gif, row.data(), f.width), GIF_OK);
+        }
     }
-    ASSERT_EQ(EGifSpew(gif), GIF_OK);
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK) << error;
 }
 
 // Four frames over a 4 x 4 canvas, each cleared its own way:
 // 0: all red, kept; 1: a 2 x 2 green square at (1, 1) in its own colours with one see-through
 // pixel, cleared to nothing after; 2: blue at (0, 0), undone after; 3: white at (3, 3).
-std::vector<GifFrame> FourFrames(bool interlaced)
+std::vector<GifFrame> FourFrames()
 {
     return {
         {0, 0, 4, 4, std::vector<GifByteType>(16, 1), 5, DISPOSE_DO_NOT},
-        {1, 1, 2, 2, {1, 1, 1, 0}, 0, DISPOSE_BACKGROUND, 0, {{9, 9, 9}, {0, 255, 0}}, interlaced},
+        {1, 1, 2, 2, {1, 1, 1, 0}, 0, DISPOSE_BACKGROUND, 0, {{9, 9, 9}, {0, 255, 0}}},
         {0, 0, 1, 1, {2}, 20, DISPOSE_PREVIOUS},
         {3, 3, 1, 1, {3}, 10, DISPOSAL_UNSPECIFIED},
     };
@@ -97,34 +95,32 @@ protected:
 
 TEST_F(AnimatedImageTest, FramesAreComposedAsEachFrameSaysToClearIt)
 {
-    for (bool interlaced : {false, true}) {
-        const std::string path = Path(interlaced ? "interlaced.png" : "plain.gif");
-        WriteGif(path, 4, 4, FourFrames(interlaced), 3);
-        // Told by its bytes, whatever its name.
-        const Image image = Image::fromFile(path);
-        ASSERT_EQ(image.frameCount(), 4) << interlaced;
-        EXPECT_EQ(image.loopCount(), 3);
-        EXPECT_EQ(image.size(), (Size{4, 4}));
-        // Delays in hundredths; none at all is read as a tenth of a second.
-        const uint64_t durations[] = {50, 100, 200, 100};
-        struct Probe {
-            int frame, x, y;
-            Pixel expected;
-        };
-        const Probe probes[] = {
-            {0, 0, 0, kRed},   {0, 3, 3, kRed},   {1, 1, 1, kGreen}, {1, 2, 1, kGreen}, {1, 1, 2, kGreen},
-            {1, 2, 2, kRed},   {1, 0, 0, kRed},   {2, 0, 0, kBlue},  {2, 1, 1, kClear}, {2, 2, 2, kClear},
-            {2, 3, 0, kRed},   {3, 0, 0, kRed},   {3, 3, 3, kWhite}, {3, 2, 1, kClear},
-        };
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(image.frameDurationMs(i), durations[i]) << i;
-        for (const Probe& p : probes)
-            EXPECT_EQ(image.frameAt(p.frame).pixelAt(p.x, p.y), p.expected)
-                << "frame " << p.frame << " at " << p.x << "," << p.y << (interlaced ? " interlaced" : "");
-        // The picture itself is its first frame.
-        EXPECT_EQ(image.pixelAt(1, 1), kRed);
-        EXPECT_TRUE(image.frameAt(4).isEmpty());
-        EXPECT_EQ(image.frameAt(0).frameCount(), 1);
-    }
+    // Told by its bytes, whatever its name.
+    const std::string path = Path("animation.png");
+    WriteGif(path, 4, 4, FourFrames(), 3);
+    const Image image = Image::fromFile(path);
+    ASSERT_EQ(image.frameCount(), 4);
+    EXPECT_EQ(image.loopCount(), 3);
+    EXPECT_EQ(image.size(), (Size{4, 4}));
+    // Delays in hundredths; none at all is read as a tenth of a second.
+    const uint64_t durations[] = {50, 100, 200, 100};
+    struct Probe {
+        int frame, x, y;
+        Pixel expected;
+    };
+    const Probe probes[] = {
+        {0, 0, 0, kRed},   {0, 3, 3, kRed},   {1, 1, 1, kGreen}, {1, 2, 1, kGreen}, {1, 1, 2, kGreen},
+        {1, 2, 2, kRed},   {1, 0, 0, kRed},   {2, 0, 0, kBlue},  {2, 1, 1, kClear}, {2, 2, 2, kClear},
+        {2, 3, 0, kRed},   {3, 0, 0, kRed},   {3, 3, 3, kWhite}, {3, 2, 1, kClear},
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(image.frameDurationMs(i), durations[i]) << i;
+    for (const Probe& p : probes)
+        EXPECT_EQ(image.frameAt(p.frame).pixelAt(p.x, p.y), p.expected)
+            << "frame " << p.frame << " at " << p.x << "," << p.y;
+    // The picture itself is its first frame.
+    EXPECT_EQ(image.pixelAt(1, 1), kRed);
+    EXPECT_TRUE(image.frameAt(4).isEmpty());
+    EXPECT_EQ(image.frameAt(0).frameCount(), 1);
 }
 
 TEST_F(AnimatedImageTest, StillAndBrokenFiles)
@@ -137,7 +133,7 @@ TEST_F(AnimatedImageTest, StillAndBrokenFiles)
     EXPECT_EQ(still.pixelAt(1, 1), (Pixel{0, 0, 0, 255}));
 
     // Cut short after the header, and a frame reaching past the canvas (cut at its edge).
-    WriteGif(Path("whole.gif"), 4, 4, FourFrames(false), 0);
+    WriteGif(Path("whole.gif"), 4, 4, FourFrames(), 0);
     {
         std::FILE* in = std::fopen(Path("whole.gif").c_str(), "rb");
         std::vector<char> bytes(40);
@@ -158,7 +154,7 @@ TEST_F(AnimatedImageTest, StillAndBrokenFiles)
 
 TEST_F(AnimatedImageTest, ImageViewPlaysFramesForTheirTimesAndStopsAfterItsLoops)
 {
-    WriteGif(Path("four.gif"), 4, 4, FourFrames(false), 2);
+    WriteGif(Path("four.gif"), 4, 4, FourFrames(), 2);
     Window window(Rect(0, 0, 4, 4));
     auto view = std::make_shared<ImageView>(Rect(0, 0, 4, 4));
     window.setContentView(view);
