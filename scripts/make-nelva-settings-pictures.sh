@@ -67,6 +67,13 @@ convert -size 1000x600 gradient:'#F4F6FA'-'#DDE3EE' \
   -fill '#C7CEDB' -draw "circle 240,460 240,380" -fill "$blue" -draw "circle 240,460 240,410" \
   -strip -define png:exclude-chunks=date,time "PNG32:$last"
 
+# The timer's start buttons (stretched behind the button's title): blue while the button can be used,
+# gray while the other timer runs.
+last="$out/timer_button_normal@2x.png"
+png -size 320x96 xc:none -fill "$blue" -draw "roundrectangle 0,0 319,95 48,48"
+last="$out/timer_button_disable@2x.png"
+png -size 320x96 xc:none -fill '#4A4E56' -draw "roundrectangle 0,0 319,95 48,48"
+
 # Blank-screen settings: push buttons (120 x 32 points) behind the titles, blue for the main choice,
 # gray for Cancel, and the round close button (18 points) on an uploaded picture's corner.
 last="$out/empty_window_button_blue@2x.png"
@@ -76,9 +83,3 @@ png -size 240x64 xc:none -fill '#4A4E56' -draw "roundrectangle 0,0 239,63 32,32"
 last="$out/empty_window_close@2x.png"
 png -size 36x36 xc:none -fill '#2C2F35' -stroke white -strokewidth 2 -draw "circle 18,18 18,2" \
   -stroke white -strokewidth 4 -draw "stroke-linecap round line 12,12 24,24" -draw "stroke-linecap round line 24,12 12,24"
-# The timer's start buttons (stretched behind the button's title): blue while the button can be used,
-# gray while the other timer runs.
-last="$out/timer_button_normal@2x.png"
-png -size 320x96 xc:none -fill "$blue" -draw "roundrectangle 0,0 319,95 48,48"
-last="$out/timer_button_disable@2x.png"
-png -size 320x96 xc:none -fill '#4A4E56' -draw "roundrectangle 0,0 319,95 48,48"

@@ -98,6 +98,11 @@ void Button::mouseUp(const Event& event)
     markNeedsDisplay(bounds());
 }
 
+Color Button::titleDrawingColor(const AttributedString& title) const
+{
+    return title.foregroundColor.value_or(Color::black());
+}
+
 void Button::drawRect(GraphicsContext& context, Rect)
 {
     const Rect b = bounds();
@@ -134,7 +139,7 @@ void Button::drawRect(GraphicsContext& context, Rect)
     if (align == TextAlignment::Right) x = area.maxX() - m.width;
     context.saveGState();
     context.clipToRect(b);
-    Color color = title.foregroundColor.value_or(Color::black());
+    Color color = titleDrawingColor(title);
     if (!isEnabled()) color = color.withAlpha(color.alpha * 0.5);
     context.setFillColor(color);
     // The line centred on the button's middle.

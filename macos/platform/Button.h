@@ -54,6 +54,10 @@ public:
     void mouseUp(const Event& event) override;
     void drawRect(GraphicsContext& context, Rect dirtyRect) override;
 
+protected:
+    // The colour the title is drawn in: the attributed title's own, else black.
+    virtual Color titleDrawingColor(const AttributedString& title) const;
+
 private:
     std::string title_;
     std::optional<AttributedString> attributedTitle_;

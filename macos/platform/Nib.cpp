@@ -12,6 +12,7 @@
 #include "macos/platform/Button.h"
 #include "macos/platform/CollectionView.h"
 #include "macos/platform/ComboBox.h"
+#include "macos/platform/FlatButton.h"
 #include "macos/platform/ImageView.h"
 #include "macos/platform/MainThreadChecker.h"
 #include "macos/platform/ScrollView.h"
@@ -75,6 +76,7 @@ struct Registry {
     {
         classes["View"] = [] { return std::make_shared<View>(); };
         classes["Button"] = [] { return std::make_shared<Button>(); };
+        classes["FlatButton"] = [] { return std::make_shared<FlatButton>(); };
         classes["TextField"] = [] { return std::make_shared<TextField>(); };
         classes["Label"] = [] { return TextField::labelWithString(""); };
         classes["Slider"] = [] { return std::make_shared<Slider>(); };
@@ -83,9 +85,9 @@ struct Registry {
         classes["ScrollView"] = [] { return std::make_shared<ScrollView>(); };
         classes["TableView"] = [] { return std::make_shared<TableView>(); };
         classes["SearchField"] = [] { return std::make_shared<SearchField>(); };
+        classes["TextView"] = [] { return std::make_shared<TextView>(); };
         classes["CollectionView"] = [] { return std::make_shared<CollectionView>(); };
         items["CollectionViewItem"] = [] { return std::make_shared<CollectionViewItem>(); };
-        classes["TextView"] = [] { return std::make_shared<TextView>(); };
         cells["SliderCell"] = [] { return std::make_unique<SliderCell>(); };
         searchFieldCells["SearchFieldCell"] = [] { return std::make_unique<SearchFieldCell>(); };
     }

@@ -3,49 +3,30 @@
 // (the write to the user defaults, the preview's new hole and the redraw). Run from anywhere: the
 // interfaces and pictures are read from the sources, the user defaults go to a temporary folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "macos/app/bench/SettingsBenchStage.h"
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
 #include "macos/app/settings/FunSetPostilView.h"
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
-#include "macos/app/settings/SettingsClasses.h"
-#include "macos/platform/Bundle.h"
-#include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
-#include "macos/platform/Nib.h"
-#include "macos/platform/UserDefaults.h"
 #include "macos/platform/Window.h"
 
 namespace {
 
 struct Stage {
-    Stage()
-    {
-        folder =
-            std::filesystem::temp_directory_path() / ("settings_panel_bench." + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        mk::LibraryFolder::setPath(folder.string());
-        mk::UserDefaults::resetStandard();
-        mk::Bundle::main().setResourcePath(std::string(NELVA_MACOS_SOURCE_DIR) + "/app/resources");
-        mk::Nib::setFolders({std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces"});
-        RegisterSettingsClasses();
-        service = std::make_shared<FunctionSetService>();
-    }
+    SettingsBenchStage base{"settings_panel_bench"};
+    std::shared_ptr<FunctionSetService> service = std::make_shared<FunctionSetService>();
     ~Stage()
     {
         service.reset();
         mk::MainLoop::runUntilIdle();
-        std::filesystem::remove_all(folder);
     }
-    std::filesystem::path folder;
-    std::shared_ptr<FunctionSetService> service;
 };
 
 Stage& TheStage()

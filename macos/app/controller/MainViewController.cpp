@@ -3,12 +3,18 @@
 #include <thread>
 
 #include "core/KMBClock.h"
+#include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/settings/AboutViewController.h"
 #include "macos/app/settings/ConfigurationViewController.h"
+#include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunctionSetViewController.h"
+#include "macos/app/settings/HelpViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Geometry.h"
+#include "macos/platform/NotificationCenter.h"
 #include "macos/platform/Window.h"
 
 namespace {
@@ -44,6 +50,18 @@ MainViewController::MainViewController()
       functionSetService_(std::make_shared<FunctionSetService>()),
       self_(std::make_shared<MainViewController*>(this))
 {
+    outlet("contentView", contentView);
+    outlet("tabBarLineView", tabBarLineView);
+    outlet("connectStatusLabel", connectStatusLabel);
+    outlet("deviceModelNumberLabel", deviceModelNumberLabel);
+    outlet("bottomView", bottomView);
+    outlet("configurationButton", configurationButton);
+    outlet("functionSetButton", functionSetButton);
+    outlet("timerButton", timerButton);
+    outlet("aboutButton", aboutButton);
+    outlet("helpButton", helpButton);
+    action("tabBarSelectedAction", [this](mk::View& sender) { tabBarSelectedAction(sender); });
+    MainViewController::didInitialize();
     // The services hold their observers without owning them: the controller outlives them in the
     // program, and a detached one takes itself off before it goes.
     mainService_->addDelegate(std::shared_ptr<MainServiceDelegate>(std::shared_ptr<void>(), this));
@@ -67,24 +85,38 @@ MainViewController::~MainViewController()
     std::weak_ptr<MainViewController*> watch = self_;
     self_.reset();
     while (!watch.expired()) std::this_thread::yield();
+    mk::NotificationCenter::defaultCenter().removeObserver(this);
     mainService_->removeDelegate(std::shared_ptr<MainServiceDelegate>(std::shared_ptr<void>(), this));
     functionSetService_->removeDelegate(this);
 }
 
-std::shared_ptr<mk::View> MainViewController::view()
+void MainViewController::didInitialize()
 {
-    if (!view_) {
-        view_ = std::make_shared<mk::View>(mk::Rect(0, 0, 846, 688));
-        connectStatusText_ = LanguageManager::localizedStringWithKey("app_status_offline");
-        startWatchdog();
-        // The event tap goes in once the user has granted the permissions it needs.
-        initAuths();
-        selectTab(kTabFunctionOrder);
-    }
-    return view_;
+    BaseViewController::didInitialize();
+    isCursorShow_ = true;
 }
 
-void MainViewController::windowWillMiniaturize() {}
+void MainViewController::viewDidLoad()
+{
+    // The tab bar, labels and first page need the interface; the rest of the start does not, so a
+    // missing interface leaves the window empty but the device side whole.
+    BaseViewController::viewDidLoad();
+    startWatchdog();
+    initViews();
+    std::weak_ptr<MainViewController*> weak = self_;
+    mk::NotificationCenter::defaultCenter().addObserver(
+        this, kConfigurationChangedNotification, [weak](const mk::Notification&) {
+            if (std::shared_ptr<MainViewController*> self = weak.lock()) (*self)->configurationTypeChanged();
+        });
+    // The event tap goes in once the user has granted the permissions it needs.
+    initAuths();
+    helpVC().reset();
+}
+
+void MainViewController::windowWillMiniaturize()
+{
+    if (tutorialRunning()) setTabBarSelectedIndex(kTabFunctionSettings);
+}
 
 void MainViewController::windowHiden()
 {
@@ -92,6 +124,19 @@ void MainViewController::windowHiden()
         std::shared_ptr<mk::Window> window = mk::Application::shared().mainWindow();
         if (window && window->isVisible()) window->miniaturize();
     });
+}
+
+void MainViewController::windowClose()
+{
+    mk::DispatchQueue::main().async([] {
+        std::shared_ptr<mk::Window> window = mk::Application::shared().mainWindow();
+        if (window && window->isVisible()) window->performClose();
+    });
+}
+
+void MainViewController::windowDidBecomeMain()
+{
+    if (mainService_->isActionWindowShow()) hidenActionWindowWithoutActionType(0);
 }
 
 void MainViewController::startWatchdog()

@@ -25,12 +25,15 @@
 #include "core/KMBThread.h"
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/services/MainService.h"
+#include "macos/app/settings/BaseViewController.h"
 #include "macos/device/IMainViewController.h"
 #include "macos/platform/DispatchGroup.h"
 #include "macos/platform/DispatchSemaphore.h"
 #include "macos/platform/DispatchTimer.h"
 #include "macos/platform/EventTap.h"
+#include "macos/platform/FlatButton.h"
 #include "macos/platform/Geometry.h"
+#include "macos/platform/TextField.h"
 #include "macos/platform/Timer.h"
 #include "macos/platform/View.h"
 
@@ -43,8 +46,13 @@ class PostilLineWindowController;
 class MyAlertView;
 class ConfigurationViewController;
 class FunctionSetViewController;
+class TimerViewController;
+class EmptyWindowSettingController;
+class AboutViewController;
+class HelpViewController;
 
-class MainViewController final : public IMainViewController,
+class MainViewController final : public BaseViewController,
+                                 public IMainViewController,
                                  public MainServiceDelegate,
                                  public FunctionServiceDelegate {
 public:
@@ -73,8 +81,8 @@ public:
     static constexpr uint16_t kLinkedSleepUnits = 60000;
     static constexpr uint16_t kUnlinkedSleepUnits = 1000;
     static constexpr int kVersionRequestTries = 6;
-    // The help page's tutorial: nothing starts it, so it never runs.
-    static constexpr bool TutorialRunning() { return false; }
+    // The help page's tutorial takes the remote's buttons (nothing of the program starts it). Any thread.
+    bool tutorialRunning() const;
 
     // Made once, on first use. The first call must come from the main thread (start-up makes it
     // before the device library starts), since it makes the services.
@@ -95,11 +103,23 @@ public:
     const std::shared_ptr<MainService>& mainService() const { return mainService_; }
     const std::shared_ptr<FunctionSetService>& functionSetService() const { return functionSetService_; }
 
-    // The main window's content view, made on first use (main thread); making it starts the watchdog.
-    std::shared_ptr<mk::View> view();
+    // The main window's content is view() (BaseViewController), loaded on the main thread from the
+    // interface named after the class; loading it builds the tab bar and starts the watchdog.
+    std::string className() const override { return "MainViewController"; }
+    void didInitialize() override;
+    void viewDidLoad() override;
+    void initSubviews() override;
+    void initViews();
+
+    // --- main window events ---
+    // The application delegate's: the main window is about to be miniaturised.
     void windowWillMiniaturize();
     // Posts to the main queue: the main window is miniaturised when visible.
     void windowHiden();
+    // Posts to the main queue: the main window is closed when visible (nothing calls it).
+    void windowClose();
+    // The main window became main: a shown function goes (nothing calls it).
+    void windowDidBecomeMain();
 
     // --- Device events and button state machines ---
     void keyEventType(int keyEventType, int otherKeyEventType, int mousePointX, int mousePointY,
@@ -149,7 +169,11 @@ public:
     std::string connectStatusText() const { return connectStatusText_; }
     std::string deviceModelNumberText() const { return deviceModelNumberText_; }
 
-    void refreshHelpView() {}
+    // The device kind changed: the help tab, when shown, refreshes (on the main thread).
+    void refreshHelpView();
+    // The tutorial step the help page reported last.
+    uint64_t helpAnimationType() const { return helpAnimationType_.load(); }
+    bool isCursorShow() const { return isCursorShow_; }
 
     // MainServiceDelegate: leaving the annotation gives the cursor back and the receiver its plain mode.
     void functionActionChangedFromActionType(uint64_t from, uint64_t to) override;
@@ -211,21 +235,57 @@ public:
     // FunctionServiceDelegate: redraw the functions at their new size or centre mark.
     void functionSizeChanged() override;
 
-    // --- settings tabs (main thread) ---
-    static constexpr uint64_t kTabFunctionOrder = 0;
-    static constexpr uint64_t kTabFunctionSettings = 1;
+    // --- tab bar and pages (main thread) ---
+    static constexpr uint64_t kTabFunctionOrder = 1;
+    static constexpr uint64_t kTabFunctionSettings = 2;
+    static constexpr uint64_t kTabTimer = 3;
+    static constexpr uint64_t kTabAbout = 4;
+    static constexpr uint64_t kTabHelp = 5;
+    // A bar button's tag is this plus its tab.
+    static constexpr int64_t kTabTagBase = 100;
+    static constexpr double kTabBarY = 620;
+    static constexpr double kTabBarHeight = 68;
+    static constexpr double kTabLineHeight = 3;
     static constexpr uint64_t kSettingsResetDelayMs = 500;
-    // Made on first use, with the services.
-    ConfigurationViewController& configurationViewController();
-    FunctionSetViewController& functionSetViewController();
-    // Shows the tab's page in the main view and refreshes it from its service, each time.
-    void selectTab(uint64_t index);
-    uint64_t selectedTab() const { return selectedTab_; }
-    // FunctionServiceDelegate: every function setting went back to its default; so does the order.
+    // The tabs the bar offers, in order.
+    const std::vector<uint64_t>& segmentTypes() const { return segmentTypes_; }
+    // The pages, made on first use with the services (first use on the main thread).
+    ConfigurationViewController& configurationVC();
+    FunctionSetViewController& functionSetVC();
+    TimerViewController& timerVC();
+    // Whether the page was ever made (the factory reset reaches only pages that exist).
+    bool hasTimerVC() const { return timerVC_ != nullptr; }
+    AboutViewController& aboutVC();
+    // Made with the main view (its loading resets the tutorial), so it is there for the device side.
+    HelpViewController& helpVC();
+    // The blank-screen settings, opened over the whole main view from the advanced functions panel.
+    EmptyWindowSettingController& emptyWindowSettingController();
+    // Shows the tab's page in the content area and refreshes it; another index leaves it empty.
+    void setTabBarSelectedIndex(uint64_t index);
+    uint64_t tabBarSelectedIndex() const { return tabBarSelectedIndex_.load(); }
+    // The action of the bar's buttons and of any placed in the interface: the tab of the sender's tag.
+    void segmentButtonClick(mk::View& sender);
+    void tabBarSelectedAction(mk::View& sender);
+    // FunctionServiceDelegate: every function setting went back to its default; so do the order and
+    // the pages that exist.
     void functionSettingReset() override;
+    // The device's configuration level changed: the current tab is built and refreshed again.
+    void configurationTypeChanged();
     // Shortly after a device connected: the settings tab leaves panels its level does not allow.
     void settingsAfterConnection();
     void functionCircleStatusChanged() override;
+
+    // Outlets of the interface (the view tree owns them).
+    mk::View* contentView = nullptr;
+    mk::View* tabBarLineView = nullptr;
+    mk::TextField* connectStatusLabel = nullptr;
+    mk::TextField* deviceModelNumberLabel = nullptr;
+    mk::View* bottomView = nullptr;
+    mk::FlatButton* configurationButton = nullptr;
+    mk::FlatButton* functionSetButton = nullptr;
+    mk::FlatButton* timerButton = nullptr;
+    mk::FlatButton* aboutButton = nullptr;
+    mk::FlatButton* helpButton = nullptr;
 
 private:
     // Gives MainService the screen-index and screen-count handlers (from the constructor).
@@ -346,14 +406,28 @@ private:
     void updateConnectionLabels(bool connected);
     void startWatchdog();
     static uint64_t nowMs();
+    // The bar: one flat button per tab type, side by side across the top strip.
+    void buildTabBar();
+    // The advanced functions panel's block: the blank-screen settings of the kind, over the main view.
+    void openEmptyWindowSetting(uint64_t deviceType);
+    // Puts the page's view into the content area, its edges held to the area's.
+    void showPage(mk::ViewController& page);
 
     std::shared_ptr<MainService> mainService_;
     std::shared_ptr<FunctionSetService> functionSetService_;
-    std::shared_ptr<mk::View> view_;
-    std::unique_ptr<ConfigurationViewController> configurationViewController_;
-    std::unique_ptr<FunctionSetViewController> functionSetViewController_;
-    std::shared_ptr<mk::View> shownPage_;
-    uint64_t selectedTab_ = kTabFunctionOrder;
+    std::unique_ptr<ConfigurationViewController> configurationVC_;
+    std::unique_ptr<FunctionSetViewController> functionSetVC_;
+    std::unique_ptr<TimerViewController> timerVC_;
+    std::unique_ptr<EmptyWindowSettingController> emptyWindowSettingController_;
+    std::unique_ptr<AboutViewController> aboutVC_;
+    std::unique_ptr<HelpViewController> helpVC_;
+    // The help page for the device side's threads, set once it is made.
+    std::atomic<HelpViewController*> helpPage_{nullptr};
+    std::vector<uint64_t> segmentTypes_;
+    // Read by refreshHelpView on the report thread.
+    std::atomic<uint64_t> tabBarSelectedIndex_{0};
+    bool isCursorShow_ = false;
+    std::atomic<uint64_t> helpAnimationType_{0};
     // Keeps completions handed to other threads from reaching a controller that is gone.
     std::shared_ptr<MainViewController*> self_;
 

@@ -68,6 +68,8 @@ void MainViewController::updateConnectionLabels(bool connected)
         connectStatusText_ = LanguageManager::localizedStringWithKey("app_status_offline");
         if (GetHidDeviceType() == 0) deviceModelNumberText_.clear();
     }
+    if (connectStatusLabel) connectStatusLabel->setStringValue(connectStatusText_);
+    if (deviceModelNumberLabel) deviceModelNumberLabel->setStringValue(deviceModelNumberText_);
 }
 
 void MainViewController::startThread(const char* name, std::function<void(KMBThread&)> body)

@@ -37,7 +37,7 @@ void MainViewController::mouseMoveThread()
     mk::DispatchQueue::main().async(whileAlive([](MainViewController& c) {
         const MainService& state = *c.mainService_;
         const uint64_t type = state.currentActionType();
-        if (TutorialRunning()) {
+        if (c.tutorialRunning()) {
             c.actionViewPoint(state.functionCenter(), type);
             return;
         }
@@ -116,7 +116,7 @@ void MainViewController::postilAtPoint(const std::shared_ptr<PostilWindowControl
 
 void MainViewController::mouseScrollWheelDirection(uint64_t direction)
 {
-    if (mainService_->currentActionType() == 0 || TutorialRunning()) return;
+    if (mainService_->currentActionType() == 0 || tutorialRunning()) return;
     mk::DispatchQueue::main().async(whileAlive([direction](MainViewController& c) {
         MainService& state = *c.mainService_;
         const uint64_t type = state.currentActionType();

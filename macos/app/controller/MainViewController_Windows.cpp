@@ -331,7 +331,7 @@ void MainViewController::isFunctionWindowActive(bool isFunctionWindowActive, boo
 
 void MainViewController::announceFunction(bool isAlert)
 {
-    if (!isAlert || mainService_->isAlertShow() || TutorialRunning()) return;
+    if (!isAlert || mainService_->isAlertShow() || tutorialRunning()) return;
     mainService_->appActivate(true);
     alertViewShow(true, mainService_->currentActionType());
 }

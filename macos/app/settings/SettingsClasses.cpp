@@ -50,11 +50,11 @@ void RegisterSettingsClasses()
         Register<FunSetMagnifyView>("FunSetMagnifyView");
         Register<FunSetPostilView>("FunSetPostilView");
         Register<FunSetSettingView>("FunSetSettingView");
+        Register<AdvancedCellView>("AdvancedCellView");
+        Register<FunSetAdvancedView>("FunSetAdvancedView");
         Register<ElectricView>("ElectricView");
         mk::Nib::registerItemClass("EmptyWindowPicItem", [] { return std::make_shared<EmptyWindowPicItem>(); });
         mk::Nib::registerItemClass("EmptyWindowColorItem", [] { return std::make_shared<EmptyWindowColorItem>(); });
-        Register<AdvancedCellView>("AdvancedCellView");
-        Register<FunSetAdvancedView>("FunSetAdvancedView");
         Register<HelpForPresenterView>("HelpForPresenterView");
         Register<HelpForMouseView>("HelpForMouseView");
         mk::Nib::registerSliderCell("BaseSliderCell", [] { return std::make_unique<BaseSliderCell>(); });

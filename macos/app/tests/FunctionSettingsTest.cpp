@@ -20,8 +20,8 @@
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
 #include "macos/app/settings/FunctionSetViewController.h"
-#include "macos/app/settings/TimerViewController.h"
 #include "macos/app/settings/HelpViewController.h"
+#include "macos/app/settings/TimerViewController.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/app/tests/DeviceCommandTest.h"
 #include "macos/app/tests/SettingsStage.h"
@@ -83,9 +83,10 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "ConfigurationViewController") owner = std::make_unique<ConfigurationViewController>();
         if (name == "EmptyWindowSettingController") owner = std::make_unique<EmptyWindowSettingController>();
         if (name == "FunctionSetViewController") owner = std::make_unique<FunctionSetViewController>();
-        if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
         if (name == "HelpViewController") owner = std::make_unique<HelpViewController>();
         if (name == "AboutViewController") owner = std::make_unique<AboutViewController>();
+        if (name == "MainViewController") owner = MainViewController::makeDetached();
+        if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
         EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
     }
@@ -417,8 +418,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
 {
     auto controller = MakeServing(1, 0);
     Present(controller->view());
-    EXPECT_EQ(controller->selectedTab(), MainViewController::kTabFunctionOrder);
-    ConfigurationViewController& order = controller->configurationViewController();
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionOrder);
+    ConfigurationViewController& order = controller->configurationVC();
     ASSERT_EQ(order.infoTableView->numberOfRows(), 5);
     auto cell = std::dynamic_pointer_cast<ConfigurationCellView>(order.infoTableView->viewAtRow(2));
     ASSERT_TRUE(cell);
@@ -429,8 +430,8 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
     auto [sx, sy] = PixelOf(*cell->switchButton, {12, 16});
     EXPECT_PIXEL(orderTab, sx, sy, (mk::Pixel{26, 104, 255, 255}));
 
-    controller->selectTab(MainViewController::kTabFunctionSettings);
-    FunctionSetViewController& settings = controller->functionSetViewController();
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionSettings);
+    FunctionSetViewController& settings = controller->functionSetVC();
     EXPECT_EQ(settings.menuTableView->numberOfRows(), 6);
     EXPECT_TRUE(order.view()->superview() == nullptr);
     Render("main_view_tab_function_settings");
@@ -439,7 +440,7 @@ TEST_F(SettingsTabsTest, MainViewShowsTheOrderTableThenTheSettingsAndAResetReord
     controller->functionSetService()->settingsReset();
     EXPECT_EQ(controller->mainService()->actionChooseSource()[1]->actionType(),
               ConfigurationModel::kActionSearchlight);
-    controller->selectTab(MainViewController::kTabFunctionOrder);
+    controller->setTabBarSelectedIndex(MainViewController::kTabFunctionOrder);
     EXPECT_EQ(order.dataSource()[1]->actionType(), ConfigurationModel::kActionSearchlight);
     window_.reset();
     controller.reset();

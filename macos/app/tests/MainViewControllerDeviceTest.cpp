@@ -259,6 +259,22 @@ TEST_F(ControllerDeviceTest, MouseModesAreSentOnlyWhenTheyChange)
     }
 }
 
+TEST_F(ControllerDeviceTest, LeavingTheAnnotationPutsTheReceiverBackToAPlainMouse)
+{
+    const Reports plain{{0x0A, 0xB2, 0x02, 0x50, 0x00, 0x00, 0x00, 0x00}};
+    struct Case {
+        uint64_t from, to;
+        bool backToPlain;
+    };
+    const Case cases[] = {{4, 1, true}, {4, 0, true}, {4, 3, true}, {2, 3, false}, {1, 4, false}, {0, 2, false}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::to_string(tc.from) + " to " + std::to_string(tc.to));
+        controller_->mainService()->setActionType(tc.from);
+        Sent([&] { controller_->isHidMouseModel(false); });
+        EXPECT_EQ(Sent([&] { controller_->mainService()->setActionType(tc.to); }), tc.backToPlain ? plain : Reports{});
+    }
+}
+
 TEST_F(ControllerDeviceTest, WatchdogEndsTheFunctionMoreThan30sAfterTheReceiverWent)
 {
     Link(KMB_LINK_LINKED | KMB_LINK_PRESENTER);

@@ -2,12 +2,14 @@
 // window events and target/action.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "macos/platform/Button.h"
 #include "macos/platform/ComboBox.h"
+#include "macos/platform/FlatButton.h"
 #include "macos/platform/Nib.h"
 #include "macos/platform/Slider.h"
 #include "macos/platform/TableView.h"
@@ -368,6 +370,52 @@ TEST_F(ControlsTest, ViewControllerLoadsItsInterfaceOnceOnFirstUse)
     EXPECT_TRUE(std::dynamic_pointer_cast<KitPanel>(view));
     EXPECT_EQ(page.view(), view);
     EXPECT_EQ(page.loads, 1);
+}
+
+// Pixels of the picture within a step of the colour.
+size_t CountOf(const Image& image, Pixel color)
+{
+    size_t n = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const Pixel p = image.pixelAt(x, y);
+            if (std::abs(p.r - color.r) <= 8 && std::abs(p.g - color.g) <= 8 && std::abs(p.b - color.b) <= 8) ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(ControlsTest, FlatButtonKeepsItsStateOnAClickAndColoursItsTitleByState)
+{
+    auto button = std::make_shared<FlatButton>(Rect(0, 0, 300, 200));
+    button->setTitle("WWW");
+    button->setFont(Font::boldSystemFont(60));
+    button->setTitleNormalColor(Color::rgba(1, 1, 1));
+    button->setTitleHighlightColor(Color::rgba(0, 0, 1));
+    int clicks = 0;
+    button->setAction([&](Control&) { ++clicks; });
+    window_.setBackgroundColor(Color::black());
+    window_.setContentView(button);
+    EXPECT_FALSE(button->isBordered());
+
+    Click(Point{150, 100});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button->state(), 0);
+    const Image& off = window_.display(1.0);
+    EXPECT_GT(CountOf(off, Pixel{255, 255, 255, 255}), 200u);
+    EXPECT_EQ(CountOf(off, Pixel{0, 0, 255, 255}), 0u);
+
+    button->setState(1);
+    const Image& on = window_.display(1.0);
+    EXPECT_GT(CountOf(on, Pixel{0, 0, 255, 255}), 200u);
+    EXPECT_EQ(CountOf(on, Pixel{255, 255, 255, 255}), 0u);
+
+    // Pressed but not yet released: the highlight colour too.
+    button->setState(0);
+    button->mouseDown();
+    EXPECT_EQ(button->currentTitleColor(), Color::rgba(0, 0, 1));
+    button->mouseUp();
+    EXPECT_EQ(button->currentTitleColor(), Color::rgba(1, 1, 1));
 }
 
 }  // namespace
