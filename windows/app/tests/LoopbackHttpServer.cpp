@@ -112,6 +112,9 @@ void LoopbackHttpServer::Serve()
         if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
         SOCKET client = accept(listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
+        // One client that connects and never asks must not hold up every request after it.
+        const DWORD patienceMs = 5000;
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patienceMs), sizeof(patienceMs));
         Answer(static_cast<uintptr_t>(client));
         shutdown(client, SD_SEND);
         closesocket(client);

@@ -216,11 +216,14 @@ TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
     // No package on the server: the download ends with 404.
     Open(false);
     Click(L"YesBnt");
-    ASSERT_TRUE(PumpUntil([&] { return Control(L"YesBnt")->IsEnabled(); }, 20000)) << "no way on";
+    const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    const std::vector<std::string> lines = logs.Take();
+    std::string said;
+    for (const std::string& line : lines) said += line + "\n";
+    ASSERT_TRUE(wayOn) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
     EXPECT_EQ(L"", Text(L"DownloadProgress"));
     EXPECT_EQ(0, Bar()->GetValue());
-    EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_TRUE(PromptLogHas(logs.Take(), "download failed"));
+    EXPECT_TRUE(PromptLogHas(lines, "download failed")) << said;
 
     // Offered again, it fetches again.
     Package();
