@@ -6,6 +6,7 @@
 
 #include "windows/app/settings/IniFile.h"
 #include "windows/app/util/TextUtils.h"
+#include "windows/ui/tests/ScreenCapture.h"
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -83,4 +84,11 @@ std::string RawConfigValue(const char* section, const char* key)
     if (IniGetString(section, key, ConfigPath().c_str(), value, sizeof(value), "<none>") != 0)
         return "<none>";
     return value;
+}
+
+bool SavePageScreenshot(const ScreenCapture& shot, const std::wstring& name)
+{
+    const std::wstring folder = GetModuleDir() + L"\\page_screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return shot.SavePng(folder + L"\\" + name + L".png");
 }

@@ -29,5 +29,9 @@ std::string FactoryConfigText();
 // A value as config.ini holds it, "<none>" when it is not there.
 std::string RawConfigValue(const char* section, const char* key);
 
+// Saves a screen picture as page_screenshots\<name>.png beside the test program.
+class ScreenCapture;
+bool SavePageScreenshot(const ScreenCapture& shot, const std::wstring& name);
+
 // A host (Unix) path as Wine sees it: "Z:" and backslashes.
 std::string HostPath(const std::string& unixPath);

@@ -17,6 +17,7 @@
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/app/util/DesktopSeams.h"
 #include "windows/app/util/TextUtils.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -341,9 +342,7 @@ TEST_F(BlankScreenSettingWindow, AnApostropheInTheNameIsStoredAndTheChosenPictur
         first = d.PosOf(L"Image1_Button");
         second = d.PosOf(L"Image2_Button");
         shot.FromRect(where);
-        const std::wstring folder = GetModuleDir() + L"\\page_screenshots";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        shot.SavePng(folder + L"\\blank_screen_setting.png");
+        SavePageScreenshot(shot, L"blank_screen_setting");
     });
     ASSERT_GT(shot.Width(), 0);
     const int middle1 = (first.left + first.right) / 2;

@@ -51,9 +51,7 @@ protected:
     {
         Paint();
         ASSERT_TRUE(screen.FromRect(RECT{0, 0, 1920, 1080}));
-        const std::wstring shots = GetModuleDir() + L"\\page_screenshots";
-        CreateDirectoryW(shots.c_str(), nullptr);
-        EXPECT_TRUE(screen.SavePng(shots + L"\\" + name + L".png"));
+        EXPECT_TRUE(SavePageScreenshot(screen, name));
         GetWindowRect(window, &origin);
     }
     ::testing::AssertionResult Is(DWORD expected, int x, int y) const

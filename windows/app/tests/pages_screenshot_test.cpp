@@ -10,6 +10,7 @@
 
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/app/util/TextUtils.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -37,9 +38,7 @@ protected:
     {
         Paint();
         ASSERT_TRUE(screen.FromRect(RECT{0, 0, 1920, 1080}));
-        const std::wstring folder = GetModuleDir() + L"\\page_screenshots";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        EXPECT_TRUE(screen.SavePng(folder + L"\\" + name + L".png"));
+        EXPECT_TRUE(SavePageScreenshot(screen, name));
         GetWindowRect(window, &origin);
     }
     DWORD At(int x, int y) const { return screen.At(origin.left + x, origin.top + y); }

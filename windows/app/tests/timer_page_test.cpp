@@ -23,6 +23,7 @@
 #include "windows/device/KMBLinkState.h"
 #include "windows/device/tests/DeviceTestSupport.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -340,9 +341,7 @@ TEST_F(TimerPage, TheCountdownTextIsDrawnOnItsButton)
         RECT origin{};
         GetWindowRect(window, &origin);
         ASSERT_TRUE(page.FromRect(origin));
-        const std::wstring folder = GetModuleDir() + L"\\page_screenshots";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        EXPECT_TRUE(page.SavePng(folder + L"\\timer_counting.png"));
+        EXPECT_TRUE(SavePageScreenshot(page, L"timer_counting"));
     }
     EXPECT_GT(start, 0);
     EXPECT_GT(running, start + 20) << "the running text is longer than the start title";

@@ -187,9 +187,7 @@ TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRef
     PumpFor(100);
     ScreenCapture screen;
     ASSERT_TRUE(screen.FromWindow(hwnd));
-    const std::wstring shots = GetModuleDir() + L"\\page_screenshots";
-    CreateDirectoryW(shots.c_str(), nullptr);
-    EXPECT_TRUE(screen.SavePng(shots + L"\\update_prompt_progress.png"));
+    EXPECT_TRUE(SavePageScreenshot(screen, L"update_prompt_progress"));
     const RECT bar = Bar()->GetPos();
     const int filledTo = bar.left + (bar.right - bar.left) * value / 100;
     const int middle = (bar.top + bar.bottom) / 2;
