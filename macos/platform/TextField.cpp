@@ -70,9 +70,16 @@ void TextField::userChanged()
 
 void TextField::endEditing()
 {
-    if (!editing_) return;
+    if (!editing_ && !session_) return;
     editing_ = false;
+    session_ = false;
     if (delegate_) delegate_->controlTextDidEndEditing(*this);
+}
+
+bool TextField::becomeFirstResponder()
+{
+    session_ = true;
+    return true;
 }
 
 bool TextField::resignFirstResponder()

@@ -74,6 +74,9 @@ public:
 
     void drawRect(GraphicsContext& context, Rect dirtyRect) override;
     bool acceptsFirstResponder() const override { return editable_ && enabled_; }
+    bool becomeFirstResponder() override;
+    // Ends the editing session as the system's field editor does: the delegate hears of it whether or
+    // not anything was typed.
     bool resignFirstResponder() override;
     // Typing: characters go to the end, Delete (51) takes the last character, Return (36) ends the
     // editing and sends the action.
@@ -92,6 +95,8 @@ private:
     bool editable_ = true;
     bool enabled_ = true;
     bool editing_ = false;
+    // First responder since the last end of editing: leaving ends a session even with nothing typed.
+    bool session_ = false;
     std::string placeholder_;
     AttributedString placeholderAttributed_;
     TextFieldDelegate* delegate_ = nullptr;

@@ -214,6 +214,22 @@ TEST_F(AdvancedPanelTest, CaptureTakesOneKeyDownAndSwallowsOnlyThatOne)
     EXPECT_EQ(service_->customFunctionKeysForPresenter(), (std::vector<uint16_t>{kKeyCommand, kKeyW}));
 }
 
+// Leaving the capture field without a key ends the capture, as the field's end of editing comes on
+// leaving whether or not anything was typed: the next key-down elsewhere is the user's.
+TEST_F(AdvancedPanelTest, LeavingTheCaptureFieldWithoutAKeyEndsTheCapture)
+{
+    Open();
+    Click(*RowOfType(11).inputButton);
+    ASSERT_TRUE(service_->customFunctionEnable());
+    Click(*RowOfType(10).inputButton);
+    EXPECT_EQ(window_->firstResponder(), RowOfType(10).advancedTextField);
+    EXPECT_FALSE(service_->customFunctionEnable());
+    passed_.clear();
+    EXPECT_TRUE(Key(kKeyQ, "q", kCommandFlag));
+    EXPECT_EQ(passed_, (std::vector<uint16_t>{kKeyQ}));
+    EXPECT_TRUE(service_->customFunctionKeysForPresenter().empty());
+}
+
 TEST_F(AdvancedPanelTest, WebPageIsStoredPerTabAndARefusedOneRevertsAndStoresNothing)
 {
     Open(1);
