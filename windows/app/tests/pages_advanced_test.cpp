@@ -9,6 +9,7 @@
 #include "windows/app/functions/KeyboardHook.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/tests/ModalClicker.h"
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/app/tests/TestFiles.h"
 #include "windows/app/util/MainWindowMessages.h"
@@ -97,6 +98,21 @@ protected:
                "weburlForMouse=https://mouse.example\n";
     }
 };
+
+// The blank-screen row's button runs the blank-screen setting window modally over the main window; closed
+// unconfirmed, it stores nothing and the main window may hide again.
+TEST_F(AdvancedPage, TheBlankScreenButtonOpensTheSettingWindow)
+{
+    Open();
+    const std::string before = ReadBytes(ConfigPath());
+    {
+        ModalClicker closer(L"CBlankScreenSetting", ModalClicker::kSystemClose);
+        Click(L"FunSet_Advanced_Features_Fun2_Setting");
+        EXPECT_TRUE(closer.found) << "no setting window";
+    }
+    EXPECT_FALSE(CPresenterConfig::GetInstance()->IsDialogOpen());
+    EXPECT_EQ(before, ReadBytes(ConfigPath()));
+}
 
 TEST_F(StoredActions, SwitchingSegmentsStoresNothingAndShowsTheOtherVariant)
 {
