@@ -320,12 +320,14 @@ std::atomic<bool> g_manualTimers{false};
 bool CPaintManagerUI::SetTimer(UINT_PTR id, UINT elapseMs)
 {
     if (!m_hWndPaint) return false;
-    if (g_manualTimers) return true;
-    return ::SetTimer(m_hWndPaint, id, elapseMs, nullptr) != 0;
+    if (!g_manualTimers && ::SetTimer(m_hWndPaint, id, elapseMs, nullptr) == 0) return false;
+    m_timers.insert(id);
+    return true;
 }
 
 void CPaintManagerUI::KillTimer(UINT_PTR id)
 {
+    m_timers.erase(id);
     if (m_hWndPaint) ::KillTimer(m_hWndPaint, id);
 }
 

@@ -121,6 +121,8 @@ public:
     // delivers each tick itself. Window's thread.
     bool SetTimer(UINT_PTR id, UINT elapseMs);
     void KillTimer(UINT_PTR id);
+    // A timer set here (manual or not) and not killed here since. Window's thread.
+    bool IsTimerSet(UINT_PTR id) const { return m_timers.count(id) != 0; }
     static void SetManualTimers(bool manual);
     static bool IsManualTimers();
     DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
@@ -232,6 +234,7 @@ private:
     HFONT CreateFontFrom(LPCWSTR name, int size, bool bold, bool underline, bool italic) const;
 
     HWND m_hWndPaint = nullptr;
+    std::unordered_set<UINT_PTR> m_timers;
     // 0 until the window exists; kept after it is gone, so that late calls from other threads are posted
     // (and dropped) rather than run on the caller's thread.
     std::atomic<DWORD> m_dwThreadId{0};

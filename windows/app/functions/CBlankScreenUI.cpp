@@ -57,8 +57,8 @@ void CBlankScreenUI::InitWindow()
     }
     m_pBackground = m_pm.FindControl(L"windowbackground");
     ToggleToolWindowStyle(m_hWnd);
-    m_pm.SetTimer(kBlankScreenCursorTimer, kCursorTickMs);
-    m_pm.SetTimer(kBlankScreenSlideTimer, kSlideTickMs);
+    // The timers run from a showing until the cover has slid away again: the window waits hidden
+    // nearly all the time, and ticks there would only wake the idle program.
 }
 
 void CBlankScreenUI::Notify(DuiLib::TNotifyUI&) {}
@@ -80,8 +80,11 @@ void CBlankScreenUI::ShowBlankScreen(const MonitorRect& rect)
     const int index = config->GetSelectIndex(variant);
     std::wstring picture;
     if (type == 0) picture = config->GetImageUrl(index, variant);
-    m_pm.GetLink().Call(
-        [this, type, index, picture = std::move(picture)] { ApplyBackground(type, index, picture); });
+    m_pm.GetLink().Call([this, type, index, picture = std::move(picture)] {
+        ApplyBackground(type, index, picture);
+        m_pm.SetTimer(kBlankScreenCursorTimer, kCursorTickMs);
+        m_pm.SetTimer(kBlankScreenSlideTimer, kSlideTickMs);
+    });
 }
 
 void CBlankScreenUI::ApplyBackground(int type, int index, const std::wstring& picture)
@@ -104,7 +107,11 @@ void CBlankScreenUI::Hide()
         m_bSlideUp = true;
     }
     // The cursor was hidden on the window's thread, so it is shown there again.
-    m_pm.GetLink().Call([this] { RestoreCursor(); });
+    m_pm.GetLink().Call([this] {
+        RestoreCursor();
+        // A showing that came after this hide started the timer again after this call.
+        if (!IsShown()) m_pm.KillTimer(kBlankScreenCursorTimer);
+    });
 }
 
 bool CBlankScreenUI::IsShown()
@@ -133,10 +140,12 @@ void CBlankScreenUI::RestoreCursor()
 void CBlankScreenUI::OnSlideTimer()
 {
     {
-        // Hidden and slid away, a tick has nothing to do: asking for the monitors every 30 ms would be
-        // most of what the idle program costs.
+        // Hidden and slid away, the slide is over until the next showing starts it again.
         CLockGuard guard(BlankScreenLock());
-        if (!m_bShown && (!m_bSlideUp || m_rcWindow.height <= 0)) return;
+        if (!m_bShown && (!m_bSlideUp || m_rcWindow.height <= 0)) {
+            m_pm.KillTimer(kBlankScreenSlideTimer);
+            return;
+        }
     }
     MonitorRect display;
     int displayWidth = 0;
@@ -145,6 +154,7 @@ void CBlankScreenUI::OnSlideTimer()
 
     MonitorRect place;
     bool down = false;
+    bool slidAway = false;
     {
         CLockGuard guard(BlankScreenLock());
         m_rcScreen.width = display.width;
@@ -154,6 +164,7 @@ void CBlankScreenUI::OnSlideTimer()
             down = true;
         } else if (!m_bShown && m_bSlideUp && m_rcWindow.height > 0) {
             m_rcWindow.height = std::max(m_rcWindow.height - kBlankScreenSlideStep, 0);
+            slidAway = m_rcWindow.height == 0;
         } else {
             return;
         }
@@ -161,6 +172,7 @@ void CBlankScreenUI::OnSlideTimer()
     }
     SetWindowPos(m_hWnd, HWND_TOPMOST, place.x, place.y, place.width, place.height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (slidAway) m_pm.KillTimer(kBlankScreenSlideTimer);
     if (down) {
         WriteLog(KMB_LOG_DEBUG,
                  "CBlankScreenUI::HandleCustomMessage1 left：%d m_rcScreen.top：%d  m_rcScreen.right：%d "

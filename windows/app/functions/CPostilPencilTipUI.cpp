@@ -12,7 +12,7 @@ void CPostilPencilTipUI::InitWindow()
     ToggleToolWindowStyle(m_hWnd);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE);
     m_shownAt = KMBNowMs();
-    m_pm.SetTimer(kTimerId, kTimerMs);
+    // The timer runs only while the tip shows (from WM_POSTIL_TIP_SHOWN to Hide).
 }
 
 bool CPostilPencilTipUI::IsShown() const
@@ -32,6 +32,7 @@ void CPostilPencilTipUI::Hide()
 {
     WriteLog(KMB_LOG_INFO, "CPostilPencilTipUI::Hide");
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE);
+    m_pm.KillTimer(kTimerId);
 }
 
 LRESULT CPostilPencilTipUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled)
@@ -42,6 +43,7 @@ LRESULT CPostilPencilTipUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM
         bHandled = TRUE;
     } else if (uMsg == WM_POSTIL_TIP_SHOWN) {
         m_shownAt = KMBNowMs();
+        m_pm.SetTimer(kTimerId, kTimerMs);
         if (IsShown() && m_pImage) {
             RECT pos = m_pImage->GetPos();
             pos.bottom = pos.top + CPresenterConfig::GetInstance()->GetLineSize();

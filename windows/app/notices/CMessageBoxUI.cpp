@@ -43,7 +43,7 @@ void CMessageBoxUI::InitWindow()
     m_pLabel = static_cast<DuiLib::CLabelUI*>(m_pm.FindControl(L"Messasge_Label"));
     m_pBackground = m_pm.FindControl(L"windowbackground");
     ToggleToolWindowStyle(m_hWnd);
-    SetTimer(m_hWnd, kHideTimer, kHideTickMs, nullptr);
+    // The hide timer runs from a message until the box hides again, not while it waits shrunk.
     ShrinkWindow();
 }
 
@@ -87,6 +87,7 @@ void CMessageBoxUI::ShowMessage(LPCWSTR text, int displayMs)
         const int left = monitor.x + monitor.width / 2 - kBoxWidth / 2;
         const int top = monitor.y + monitor.height / 2 - kBoxHeight / 2;
         SetWindowPos(m_hWnd, HWND_TOPMOST, left, top, kBoxWidth, kBoxHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_pm.SetTimer(kHideTimer, kHideTickMs);
     });
 }
 
@@ -97,6 +98,7 @@ void CMessageBoxUI::OnHideTimer()
     if (elapsed <= m_nShowTime) return;
     ShrinkWindow();
     m_bHidden = true;
+    m_pm.KillTimer(kHideTimer);
     WriteLog(KMB_LOG_INFO, "CMessageBoxUI::HandleCustomMessage Hide ntime:%d", static_cast<int>(elapsed));
 }
 
@@ -114,7 +116,7 @@ void CMessageBoxUI::CloseBox()
 {
     OnOwnThread([this] {
         if (!m_hWnd) return;
-        KillTimer(m_hWnd, kHideTimer);
+        m_pm.KillTimer(kHideTimer);
         Close();
     });
 }

@@ -61,7 +61,7 @@ void ToolTip_UI::InitWindow()
     ApplySize();
     if (m_pText) m_pText->SetFont(m_nFont);
     m_hSelf = m_hWnd;
-    SetTimer(m_hWnd, kExpiryTimer, kExpiryTickMs, nullptr);
+    // The expiry timer runs only while the tip shows: hidden, its ticks would wake the idle program.
 }
 
 void ToolTip_UI::Notify(DuiLib::TNotifyUI&) {}
@@ -102,7 +102,9 @@ void ToolTip_UI::ShowWindow(bool show)
         m_bVisible = true;
         // A notice must not take the focus from the presentation.
         CWindowWnd::ShowWindow(true, false);
+        m_pm.SetTimer(kExpiryTimer, kExpiryTickMs);
     } else {
+        m_pm.KillTimer(kExpiryTimer);
         CWindowWnd::ShowWindow(false);
         m_nMode = -1;
         m_bVisible = false;
@@ -113,9 +115,7 @@ void ToolTip_UI::OnExpiryTimer()
 {
     if (m_nMode == -1 || TickNow() - m_dwLastTime <= kShowMs) return;
     SetLabelText(std::wstring());
-    CWindowWnd::ShowWindow(false);
-    m_nMode = -1;
-    m_bVisible = false;
+    ShowWindow(false);
 }
 
 LRESULT ToolTip_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled)

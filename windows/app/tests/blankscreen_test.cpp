@@ -171,6 +171,41 @@ TEST_F(BlankScreenTest, HeightAfterEachTick)
     EXPECT_EQ(up, heights);
 }
 
+// Waiting hidden, the cover must not wake its thread: both timers start with a showing, the cursor's
+// stops with the hiding, the slide's once the cover has slid away.
+TEST_F(BlankScreenTest, TimersRunOnlyFromAShowingUntilSlidAway)
+{
+    auto ticking = [](UINT_PTR timer) {
+        bool set = false;
+        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) { set = window.m_pm.IsTimerSet(timer); });
+        return set;
+    };
+    EXPECT_FALSE(ticking(kBlankScreenCursorTimer));
+    EXPECT_FALSE(ticking(kBlankScreenSlideTimer));
+    PressCustomKey();
+    EXPECT_TRUE(ticking(kBlankScreenCursorTimer));
+    EXPECT_TRUE(ticking(kBlankScreenSlideTimer));
+    for (int tick = 0; tick < 15; ++tick) Tick(kBlankScreenSlideTimer);
+    EXPECT_TRUE(ticking(kBlankScreenSlideTimer)) << "shown, it follows the display's size";
+
+    PressCustomKey();
+    EXPECT_FALSE(ticking(kBlankScreenCursorTimer));
+    for (int tick = 0; tick < 13; ++tick) Tick(kBlankScreenSlideTimer);
+    EXPECT_TRUE(ticking(kBlankScreenSlideTimer)) << "40 pixels left";
+    Tick(kBlankScreenSlideTimer);
+    EXPECT_EQ(0, WindowRect().bottom - WindowRect().top);
+    EXPECT_FALSE(ticking(kBlankScreenSlideTimer));
+
+    // Shown again before it has slid away: both run again.
+    PressCustomKey();
+    Tick(kBlankScreenSlideTimer);
+    PressCustomKey();
+    EXPECT_FALSE(ticking(kBlankScreenCursorTimer));
+    PressCustomKey();
+    EXPECT_TRUE(ticking(kBlankScreenCursorTimer));
+    EXPECT_TRUE(ticking(kBlankScreenSlideTimer));
+}
+
 // Alt+F4 or the system menu on the shown cover: it goes up as for a key, and the window and its thread
 // stay for the next press.
 TEST_F(BlankScreenTest, ASystemCloseHidesItAndKeepsTheWindow)

@@ -141,6 +141,25 @@ TEST_F(MessageBoxTest, CentredOnTheCursorMonitorAndGoneAfterItsTime)
     EXPECT_TRUE(WaitUntil([&] { return Shrunk(); }));
 }
 
+// Waiting shrunk, the box must not wake its thread: its 50 ms timer runs from a message until it hides.
+TEST_F(MessageBoxTest, HideTimerRunsOnlyWhileAMessageShows)
+{
+    constexpr UINT_PTR kHide = 1;
+    auto ticking = [&] {
+        bool set = false;
+        CMessageBoxUI::InvokeSharedForTest([&](CMessageBoxUI& box) { set = box.m_pm.IsTimerSet(kHide); });
+        return set;
+    };
+    EXPECT_FALSE(ticking()) << "started shrunk";
+    Show(L"Several receivers are plugged in.", 1000);
+    EXPECT_TRUE(ticking());
+    clock.Advance(1001);
+    ASSERT_TRUE(WaitUntil([&] { return Shrunk(); }));
+    EXPECT_FALSE(ticking()) << "hidden";
+    Show(L"Again", 1000);
+    EXPECT_TRUE(ticking());
+}
+
 TEST(MessageBoxAlign, CentredBelow351Pixels)
 {
     EXPECT_STREQ(L"center", CMessageBoxUI::AlignForWidth(0));

@@ -272,6 +272,23 @@ TEST_F(PostilTest, PenWidthTipShowsTheWidthAndGoes)
     EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(hTip)));
 }
 
+// Hidden nearly all the time, the tip must not wake its thread: its timer runs from a showing to Hide.
+TEST_F(PostilTest, PenWidthTipTimerRunsOnlyWhileShown)
+{
+    DuiLib::CPaintManagerUI::SetManualTimers(true);
+    SetDisplayMonitors({{0, 0, 1600, 900}});
+    CPresenterPostil& postil = MakePostil();
+    CPostilPencilTipUI* tip = Wnd().GetTip();
+    ASSERT_NE(nullptr, tip);
+    EXPECT_FALSE(tip->m_pm.IsTimerSet(CPostilPencilTipUI::kTimerId));
+    postil.SetDoAndUp({0, 0});
+    PumpFor(20);
+    EXPECT_TRUE(tip->m_pm.IsTimerSet(CPostilPencilTipUI::kTimerId));
+    tip->Hide();
+    EXPECT_FALSE(tip->m_pm.IsTimerSet(CPostilPencilTipUI::kTimerId));
+    DuiLib::CPaintManagerUI::SetManualTimers(false);
+}
+
 TEST_F(PostilTest, RightClickOnTheOverlayStopsTheFunction)
 {
     std::vector<int> stops;

@@ -152,6 +152,24 @@ TEST_F(ToolTipTest, StaysTwoSecondsAfterTheLastChange)
     EXPECT_EQ(CLanguageConfig::GetString("funsel", "function_magnify"), LabelText());
 }
 
+// Hidden nearly all the time, the tip must not wake its thread: its 10 ms timer runs only while it shows.
+TEST_F(ToolTipTest, ExpiryTimerRunsOnlyWhileShown)
+{
+    constexpr UINT_PTR kExpiry = 1;
+    tip->Create(nullptr);
+    auto ticking = [&] { return Window()->m_pm.IsTimerSet(kExpiry); };
+    EXPECT_FALSE(ticking()) << "created hidden";
+    tip->SetToolTipMode(2);
+    EXPECT_TRUE(ticking());
+    tip->Hide();
+    EXPECT_FALSE(ticking());
+    tip->SetToolTipColorMode(1);
+    EXPECT_TRUE(ticking());
+    clock.Advance(2001);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(Hwnd()); }));
+    EXPECT_FALSE(ticking()) << "expired";
+}
+
 TEST_F(ToolTipTest, ColourChangeUsesTheSameWindowAndCorner)
 {
     tip->Create(nullptr);
