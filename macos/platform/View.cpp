@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainThreadChecker.h"
@@ -164,9 +165,12 @@ Window* View::window() const
 
 std::shared_ptr<View> View::viewWithTag(int64_t tag)
 {
-    if (tag_ == tag) return shared_from_this();
-    for (auto& child : subviews_) {
-        if (auto found = child->viewWithTag(tag)) return found;
+    std::deque<std::shared_ptr<View>> level{shared_from_this()};
+    while (!level.empty()) {
+        std::shared_ptr<View> view = std::move(level.front());
+        level.pop_front();
+        if (view->tag_ == tag) return view;
+        level.insert(level.end(), view->subviews_.begin(), view->subviews_.end());
     }
     return nullptr;
 }

@@ -101,7 +101,7 @@ public:
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     // The window whose content view is this view's root; null when none.
     Window* window() const;
-    // This view or the first descendant, depth first, with the tag.
+    // This view or its nearest descendant with the tag (level by level), as the system looks it up.
     std::shared_ptr<View> viewWithTag(int64_t tag);
     // Told before the view joins or leaves a window (null: leaves).
     virtual void viewWillMoveToWindow(Window* newWindow);

@@ -1,6 +1,5 @@
 // The main window's tab bar and the pages it swaps into the content area, the connection labels'
 // set-up, and the callbacks that reset or rebuild pages.
-#include <deque>
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
@@ -29,20 +28,6 @@ const char* TabTitleKey(uint64_t type)
         case MainViewController::kTabHelp: return "help_menu";
         default: return nullptr;
     }
-}
-
-// The nearest view under the root with the tag, level by level, so the bar's own buttons are found
-// before anything a page holds.
-std::shared_ptr<mk::View> NearestWithTag(const std::shared_ptr<mk::View>& root, int64_t tag)
-{
-    std::deque<std::shared_ptr<mk::View>> level{root};
-    while (!level.empty()) {
-        std::shared_ptr<mk::View> view = level.front();
-        level.pop_front();
-        if (view->tag() == tag) return view;
-        for (const auto& sub : view->subviews()) level.push_back(sub);
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -90,7 +75,7 @@ void MainViewController::setTabBarSelectedIndex(uint64_t index)
     tabBarSelectedIndex_ = index;
     const std::shared_ptr<mk::View> root = view();
     for (int64_t tag = kTabTagBase + 1; tag <= kTabTagBase + 5; ++tag) {
-        auto button = std::dynamic_pointer_cast<mk::Button>(NearestWithTag(root, tag));
+        auto button = std::dynamic_pointer_cast<mk::Button>(root->viewWithTag(tag));
         if (!button) continue;
         const bool on = static_cast<uint64_t>(tag - kTabTagBase) == index;
         button->setState(on ? 1 : 0);
