@@ -27,6 +27,76 @@ public:
 RealClock g_realClock;
 std::atomic<KMBClockSource*> g_source{&g_realClock};
 
+// Readers of a source other than the real clock count themselves in the slot of the generation they
+// entered in; a swap installs the next source, moves the generation on and waits until the slot it
+// left is empty. Swaps take turns, so every reader of an earlier generation has left by then.
+std::atomic<uint32_t> g_generation{0};
+std::atomic<int> g_readers[2];
+KMBMutex g_swapLock;
+
+struct ReaderEntry {
+    KMBClockSource* source = nullptr;
+    int slot = 0;
+    bool counted = false;
+    ReaderEntry* outer = nullptr;
+};
+// The innermost call of this thread into a counted source (a sleeper's test may read the time).
+thread_local ReaderEntry* tl_reader = nullptr;
+
+void LeaveSlot(int slot)
+{
+    if (g_readers[slot].fetch_sub(1) == 1) g_readers[slot].notify_all();
+}
+
+class Reader {
+public:
+    Reader()
+    {
+        for (;;) {
+            const uint32_t generation = g_generation.load();
+            entry_.slot = static_cast<int>(generation & 1);
+            g_readers[entry_.slot].fetch_add(1);
+            // A swap in between may already have looked at this slot: enter again in the new one.
+            if (g_generation.load() == generation) break;
+            LeaveSlot(entry_.slot);
+        }
+        entry_.counted = true;
+        entry_.source = g_source.load();
+        entry_.outer = tl_reader;
+        tl_reader = &entry_;
+    }
+    ~Reader()
+    {
+        tl_reader = entry_.outer;
+        if (entry_.counted) LeaveSlot(entry_.slot);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    KMBClockSource* Source() const { return entry_.source; }
+
+private:
+    ReaderEntry entry_;
+};
+
+template <typename Call>
+auto OnSource(Call&& call)
+{
+    KMBClockSource* source = g_source.load();
+    // The real clock is never freed.
+    if (source == &g_realClock) return call(source);
+    Reader reader;
+    return call(reader.Source());
+}
+
+// Under g_swapLock.
+void SwapLocked(KMBClockSource* next)
+{
+    g_source.store(next);
+    std::atomic<int>& readers = g_readers[g_generation.fetch_add(1) & 1];
+    for (int count = readers.load(); count != 0; count = readers.load()) readers.wait(count);
+}
+
 }  // namespace
 
 bool KMBClockSource::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
@@ -40,11 +110,41 @@ bool KMBClockSource::SleepMsUnless(uint32_t ms, const std::function<bool()>& don
     return done();
 }
 
-KMBClockSource* KMBClockNow() { return g_source.load(); }
+bool KMBClockIsReal() { return g_source.load() == &g_realClock; }
 
-uint64_t KMBNowMs() { return g_source.load()->NowMs(); }
-int64_t KMBWallMs() { return g_source.load()->WallMs(); }
-void KMBSleepMs(uint32_t ms) { g_source.load()->SleepMs(ms); }
+uint64_t KMBNowMs()
+{
+    return OnSource([](KMBClockSource* source) { return source->NowMs(); });
+}
+
+int64_t KMBWallMs()
+{
+    return OnSource([](KMBClockSource* source) { return source->WallMs(); });
+}
+
+void KMBSleepMs(uint32_t ms)
+{
+    OnSource([ms](KMBClockSource* source) { source->SleepMs(ms); });
+}
+
+bool KMBSleepMsUnless(uint32_t ms, const std::function<bool()>& done)
+{
+    return OnSource([&](KMBClockSource* source) { return source->SleepMsUnless(ms, done); });
+}
+
+void KMBWakeSleepers()
+{
+    OnSource([](KMBClockSource* source) { source->WakeSleepers(); });
+}
+
+void KMBClockSleeperParked(KMBClockSource* source)
+{
+    ReaderEntry* entry = tl_reader;
+    // A sleep called on the source directly, not through the seam, was never counted.
+    if (entry == nullptr || !entry->counted || entry->source != source) return;
+    entry->counted = false;
+    LeaveSlot(entry->slot);
+}
 
 KMBLocalTime KMBToLocal(int64_t wallMs)
 {
@@ -66,6 +166,18 @@ KMBLocalTime KMBToLocal(int64_t wallMs)
 
 KMBLocalTime KMBLocalNow() { return KMBToLocal(KMBWallMs()); }
 
-void KMBSetClockSource(KMBClockSource* source) { g_source.store(source ? source : &g_realClock); }
+void KMBSetClockSource(KMBClockSource* source)
+{
+    std::lock_guard<KMBMutex> guard(g_swapLock);
+    SwapLocked(source ? source : &g_realClock);
+}
+
+void KMBRetireClockSource(KMBClockSource* source)
+{
+    std::lock_guard<KMBMutex> guard(g_swapLock);
+    // Replaced earlier: that swap already waited for its readers.
+    if (g_source.load() != source || source == &g_realClock) return;
+    SwapLocked(&g_realClock);
+}
 
 KMBClockSource* KMBRealClock() { return &g_realClock; }

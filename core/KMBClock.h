@@ -30,15 +30,27 @@ public:
     virtual void WakeSleepers() {}
 };
 
+// Each call reaches the installed source through a reader count, so a source being retired (a
+// test's clock going away) is never freed under a thread inside it.
 uint64_t KMBNowMs();
 int64_t KMBWallMs();
 void KMBSleepMs(uint32_t ms);
-// The installed source (the real clock unless a test installed another).
-KMBClockSource* KMBClockNow();
+bool KMBSleepMsUnless(uint32_t ms, const std::function<bool()>& done);
+void KMBWakeSleepers();
+// Whether the real clock is installed (no test's clock).
+bool KMBClockIsReal();
 // Local time of the wall clock.
 KMBLocalTime KMBLocalNow();
 KMBLocalTime KMBToLocal(int64_t wallMs);
 
-// Null restores the real clock.
+// Null restores the real clock. Returns once no thread is inside the source it replaced, except
+// sleepers that source parked (KMBClockSleeperParked): those it waits for itself.
 void KMBSetClockSource(KMBClockSource* source);
+// For a source's destructor: puts the real clock back if source is still installed, and returns once
+// no thread is inside it but its parked sleepers. A source that parks sleepers releases them first.
+void KMBRetireClockSource(KMBClockSource* source);
+// A source calls this, under its own lock, as it parks the calling thread until time or a wake moves
+// it on; from then until the thread leaves that lock for good the source answers for it (its
+// destructor waits for it). So retiring another source never waits on a thread parked in this one.
+void KMBClockSleeperParked(KMBClockSource* source);
 KMBClockSource* KMBRealClock();

@@ -117,7 +117,7 @@ void KMBThread::RequestStop()
         state->stop.store(true);
         state->changed.notify_all();
     }
-    KMBClockNow()->WakeSleepers();
+    KMBWakeSleepers();
 }
 
 bool KMBThread::StopRequested() const { return state_ && state_->stop.load(); }
@@ -129,9 +129,8 @@ bool KMBThread::WaitStopFor(uint32_t ms)
         KMBSleepMs(ms);
         return false;
     }
-    KMBClockSource* clock = KMBClockNow();
-    if (clock != KMBRealClock()) {
-        return clock->SleepMsUnless(ms, [&state] { return state->stop.load(); });
+    if (!KMBClockIsReal()) {
+        return KMBSleepMsUnless(ms, [&state] { return state->stop.load(); });
     }
     std::unique_lock<KMBMutex> lock(state->lock);
     return state->changed.wait_for(lock, ms, [&state] { return state->stop.load(); });

@@ -15,20 +15,15 @@ FakeClock::FakeClock(Mode mode, uint64_t startMs)
 
 FakeClock::~FakeClock()
 {
-    if (installed_) {
-        KMBSetClockSource(nullptr);
-    }
+    // Sleepers first: retiring waits for every thread inside this clock, and a parked one would
+    // never come out.
+    ReleaseSleepers();
+    KMBRetireClockSource(this);
     std::unique_lock lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
     changed_.wait(lock, [this] { return sleepers_ == 0; });
 }
 
-void FakeClock::Install()
-{
-    installed_ = true;
-    KMBSetClockSource(this);
-}
+void FakeClock::Install() { KMBSetClockSource(this); }
 
 uint64_t FakeClock::NowMs()
 {
@@ -62,6 +57,8 @@ bool FakeClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
     }
     const uint64_t deadline = nowMs_ + ms;
     ++sleepers_;
+    // Counted in sleepers_ now, which the destructor waits for.
+    KMBClockSleeperParked(this);
     changed_.notify_all();
     bool ended = false;
     changed_.wait(lock, [&] {

@@ -8,15 +8,16 @@
 
 #include "core/KMBClock.h"
 
-// Blocking mode (default): SleepMs (and SleepMsUnless, the pause of a KMBThread) parks the caller until the test advances time past its deadline, so a
-// worker thread moves only when the test says; AutoAdvance mode: SleepMs moves time itself, for code
-// that sleeps on the test's own thread.
+// Blocking mode (default): SleepMs (and SleepMsUnless, the pause of a KMBThread) parks the caller until the
+// test advances time past its deadline, so a worker thread moves only when the test says; AutoAdvance mode:
+// SleepMs moves time itself, for code that sleeps on the test's own thread.
 class FakeClock final : public KMBClockSource {
 public:
     enum class Mode { Blocking, AutoAdvance };
 
     explicit FakeClock(Mode mode = Mode::Blocking, uint64_t startMs = 1000);
-    // Wakes every sleeper for good and waits until they have left; restores the real clock if installed.
+    // Wakes every sleeper for good and waits until every thread has left it; restores the real clock if
+    // still installed.
     ~FakeClock() override;
 
     FakeClock(const FakeClock&) = delete;
@@ -57,5 +58,4 @@ private:
     int sleepers_ = 0;
     uint64_t sleepCalls_ = 0;
     bool released_ = false;
-    bool installed_ = false;
 };

@@ -15,12 +15,15 @@ ManualClock::ManualClock(uint64_t startMs, int64_t wallStartMs)
 
 ManualClock::~ManualClock()
 {
-    KMBSetClockSource(nullptr);
+    // Sleepers go first for good: retiring waits for every thread inside the clock but those parked.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    KMBRetireClockSource(this);
     DispatchEngine::instance().setManualClock(false);
-    // Wakes every sleeper for good and waits until they have left.
     std::unique_lock<std::mutex> lock(mutex_);
-    nowMs_ = UINT64_MAX / 2;
-    changed_.notify_all();
     changed_.wait(lock, [&] { return sleepers_.empty(); });
 }
 
@@ -52,7 +55,7 @@ bool ManualClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
     auto& engine = DispatchEngine::instance();
     if (engine.isMainThread()) {
         if (done()) return true;
-        moveTo(NowMs() + ms, false);
+        if (!released()) moveTo(NowMs() + ms, false);
         return done();
     }
     const bool counted = DispatchEngine::currentThreadCounted();
@@ -60,19 +63,28 @@ bool ManualClock::SleepMsUnless(uint32_t ms, const std::function<bool()>& done)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (done()) return true;
+        if (released_) return false;
         deadline = nowMs_ + ms;
         sleepers_.insert(deadline);
+        // In sleepers_ now, which the destructor waits for.
+        KMBClockSleeperParked(this);
     }
     if (counted) engine.markBlocked(deadline);
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return nowMs_ >= deadline || done(); });
+        changed_.wait(lock, [&] { return released_ || nowMs_ >= deadline || done(); });
         sleepers_.erase(sleepers_.find(deadline));
         changed_.notify_all();
     }
     // The engine still sees the run-out deadline until this, so it cannot look idle meanwhile.
     if (counted) engine.markUnblocked(deadline);
     return done();
+}
+
+bool ManualClock::released()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return released_;
 }
 
 void ManualClock::WakeSleepers()

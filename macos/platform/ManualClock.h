@@ -41,12 +41,15 @@ public:
 private:
     void moveTo(uint64_t target, bool runMain);
     std::optional<uint64_t> nextSleeper();
+    bool released();
 
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t nowMs_;
     int64_t wallOffsetMs_;
     std::multiset<uint64_t> sleepers_;
+    // Going away: sleeps return at once.
+    bool released_ = false;
 };
 
 }  // namespace mk

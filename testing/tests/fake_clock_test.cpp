@@ -80,4 +80,36 @@ TEST(FakeClock, DestructionReleasesAParkedThread)
     worker.join();
 }
 
+TEST(FakeClock, NestedClocksComeAndGoWhileAThreadSleepsOnTheOuterOne)
+{
+    FakeClock outer(FakeClock::Mode::Blocking, 0);
+    outer.Install();
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        KMBSleepMs(1000);
+        woke = true;
+    });
+    ASSERT_TRUE(outer.WaitForSleepers(1));
+
+    // Swapping in another clock and retiring it must not wait for the thread parked in the outer one.
+    {
+        FakeClock inner(FakeClock::Mode::Blocking, 50);
+        inner.Install();
+        EXPECT_EQ(KMBNowMs(), 50u);
+    }
+    EXPECT_TRUE(KMBClockIsReal());
+    EXPECT_FALSE(woke.load());
+
+    // An outer clock that goes while another is installed leaves that one in place.
+    {
+        FakeClock later(FakeClock::Mode::Blocking, 7000);
+        later.Install();
+        outer.Advance(1000);
+        sleeper.join();
+        EXPECT_TRUE(woke.load());
+        EXPECT_EQ(KMBNowMs(), 7000u);
+    }
+    EXPECT_TRUE(KMBClockIsReal());
+}
+
 }  // namespace

@@ -108,10 +108,9 @@ bool KMBLinkSignal::WaitUntilMs(uint64_t deadlineMs)
         return false;
     }
     const auto ms = static_cast<uint32_t>(std::min<uint64_t>(deadlineMs - now, UINT32_MAX));
-    KMBClockSource* clock = KMBClockNow();
-    if (clock != KMBRealClock()) {
+    if (!KMBClockIsReal()) {
         // A test may move time on between the reading above and the clock taking this sleeper.
-        clock->SleepMsUnless(ms, [this, deadlineMs] { return m_set.load() || KMBNowMs() >= deadlineMs; });
+        KMBSleepMsUnless(ms, [this, deadlineMs] { return m_set.load() || KMBNowMs() >= deadlineMs; });
     } else {
         // An auto-reset event may still hold a set whose flag a caller already took: that wait just
         // ends early and the caller looks again.
@@ -142,9 +141,8 @@ KMBLinkSignal& KMBReceiverOpenedSignal()
 
 void KMBWakeClockWaiters()
 {
-    KMBClockSource* clock = KMBClockNow();
-    if (clock != KMBRealClock()) {
-        clock->WakeSleepers();
+    if (!KMBClockIsReal()) {
+        KMBWakeSleepers();
     }
 }
 

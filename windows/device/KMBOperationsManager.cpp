@@ -27,14 +27,14 @@ DeviceMgr* Devices() { return ServiceManager::GetInstance()->GetDeviceMgr(); }
 uint32_t TakeNodes(RingQ* queue, void** items, uint32_t max, uint32_t ms, KMBParkedThread slot)
 {
     uint32_t count = 0;
-    KMBClockSource* clock = KMBClockNow();
+    const bool realClock = KMBClockIsReal();
     const uint64_t deadline = KMBNowMs() + ms;
     KMBPark(slot, deadline);
-    if (clock == KMBRealClock()) {
+    if (realClock) {
         DeRingQTimeout(queue, items, max, &count, ms);
     } else {
         // The deadline is tested as well: a test may move time on before the clock takes this sleeper.
-        clock->SleepMsUnless(ms, [queue, deadline] {
+        KMBSleepMsUnless(ms, [queue, deadline] {
             return GetRingQCount(queue) > 0 || !g_bIsRunning.load() || KMBNowMs() >= deadline;
         });
         KMBUnpark(slot);
