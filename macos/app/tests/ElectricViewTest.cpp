@@ -182,15 +182,30 @@ TEST_F(ElectricViewTest, AverageToProgress)
 
 TEST_F(ElectricViewTest, ProgressIsClampedAndRoundedToTenthsUnderADecimalComma)
 {
-    // A decimal comma for both the C library (when the machine has such a locale) and the C++ streams.
+    // A decimal comma for both the C library and the C++ streams (scripts/install-deps.sh generates
+    // de_DE.UTF-8): without one this test would prove nothing, so it fails.
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
-    const std::string oldC = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) break;
+    struct Restore {
+        std::string c = std::setlocale(LC_NUMERIC, nullptr);
+        std::locale cpp = std::locale::global(std::locale(std::locale::classic(), new Comma));
+        ~Restore()
+        {
+            std::locale::global(cpp);
+            std::setlocale(LC_NUMERIC, c.c_str());
+        }
+    } restore;
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            commaLocale = true;
+            break;
+        }
     }
-    const std::locale oldCpp = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    ASSERT_TRUE(commaLocale)
+        << "no decimal-comma locale installed (scripts/install-deps.sh makes de_DE.UTF-8)";
+    ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
 
     struct Case {
         double value;
@@ -210,8 +225,6 @@ TEST_F(ElectricViewTest, ProgressIsClampedAndRoundedToTenthsUnderADecimalComma)
         EXPECT_NEAR(BarWidth(), c.shown * 24, 1e-12) << c.value;
         EXPECT_EQ(BarColor(), c.colour) << c.value;
     }
-    std::locale::global(oldCpp);
-    std::setlocale(LC_NUMERIC, oldC.c_str());
 }
 
 TEST_F(ElectricViewTest, FullWindowTakesOneSampleASecondAndKeepsTheLatestHundred)
