@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/KMBSanitizers.h"
+
 namespace mk {
 
 namespace {
@@ -232,13 +234,6 @@ ContextScope::~ContextScope() { g_current = previous_; }
 
 // Fontconfig keeps its patterns behind offsets rather than pointers, so the leak checker takes the
 // font caches that cairo's text holds until exit for lost memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define MK_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MK_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef MK_LEAK_CHECKED
+#ifdef KMB_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/TempFolder.h"
@@ -135,11 +134,11 @@ TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
     const std::string log = LogText();
     ASSERT_NE(log.find("hid device type:0"), std::string::npos);
     EXPECT_LT(log.find("hid device type:0"), log.find("InitKMBControler() call InitHidManager()!"));
-    // No receiver: it keeps trying once a second, but tells the log only once.
+    // No receiver: the failed open is logged. That the retries once a second stay out of the log is
+    // shown on the library's clock (DeviceLinkTest.WithoutReceiverReportsOffLineEverySecond), not here
+    // by waiting on real time.
     EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 1,
                            std::chrono::seconds(10)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(LogCount("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!"), 1u);
     EXPECT_EQ(LogCount("hid device type:0"), 1u);
 
     ASSERT_EQ(kill(pid_, SIGTERM), 0);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/KMBSanitizers.h"
 #include "macos/device/KMBCASimpleIPC.h"
 #include "testing/FakeClock.h"
 #include "testing/TestGate.h"
@@ -246,8 +247,10 @@ TEST(KMBCASimpleIPCStopTest, AClientGoneWhileItsHandlerRunsLeavesItsThreadSafe)
 
 TEST(KMBCASimpleIPCStopTest, NoSocketWaitsBeforeTryingAgain)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The undefined-behaviour checks open a pipe to probe memory and fail without descriptors.
+#ifdef KMB_ADDRESS_SANITIZER
+    // That tree's undefined-behaviour checks open a pipe for each type they have not seen yet (the
+    // vtable probe): with no descriptor free they report a false error, or not, after whichever tests
+    // ran first.
     GTEST_SKIP() << "needs every descriptor but two taken";
 #endif
     FakeClock clock;
