@@ -36,6 +36,11 @@ TEST_F(DeviceLinkTest, ClocksSwappedUnderTheTimerAndTheLibraryThreads)
     timer.setEventHandler([fires] { fires->fetch_add(1); });
     timer.setTimer(0, 1);
     timer.resume();
+    // Cancelled on every way out, so no fire of this test runs into the next one.
+    struct Cancel {
+        mk::DispatchTimer& timer;
+        ~Cancel() { timer.cancel(); }
+    } cancel{timer};
 
     const int rounds = 300 * StressScale();
     for (int round = 0; round < rounds; ++round) {
@@ -50,7 +55,6 @@ TEST_F(DeviceLinkTest, ClocksSwappedUnderTheTimerAndTheLibraryThreads)
         clock.Advance(5);
     }
     EXPECT_TRUE(KMBClockIsReal());
-    timer.cancel();
 
     // The library is still alive on the real clock.
     const size_t writes = receiver.Writes().size();
