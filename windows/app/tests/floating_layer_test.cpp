@@ -309,8 +309,9 @@ TEST(MainSkin, HoldsTheDemonstrationLabels)
     ASSERT_TRUE(resources.Ready());
     for (const wchar_t* skin :
          {L"MainUI.xml", L"BlankScreenSetting.xml", L"BlankScreenUI.xml", L"DigitalLaserUI.xml",
-          L"FunctionSet_Searchlight.xml", L"MessageBoxUI.xml", L"PostilPencilTipUI.xml", L"PostilPencilUI.xml",
-          L"RecoverSysSetUI.xml", L"SearchlightUI.xml", L"ToolTipUI.xml", L"UpdataVersion.xml", L"ZoomUI.xml"}) {
+          L"FunctionSet_Searchlight.xml", L"MessageBoxUI.xml", L"PostilPencilTipUI.xml",
+          L"PostilPencilUI.xml", L"RecoverSysSetUI.xml", L"SearchlightUI.xml", L"ToolTipUI.xml",
+          L"UpdataVersion.xml", L"ZoomUI.xml"}) {
         SCOPED_TRACE(WideToAnsi(skin));
         SkinWindow window(skin);
         ASSERT_NE(nullptr, window.Create(nullptr, L"", WS_POPUP, 0));

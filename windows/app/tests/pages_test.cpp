@@ -344,8 +344,9 @@ TEST_F(UnknownLaserColour, ShowsNoDotOnTheSharedPreviewLabel)
     Click(L"FunSet_DigitalLaser_Bnt");
     EXPECT_EQ(L"", std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()));
     Click(L"FunSet_laserPen_Green_Ratio");
-    EXPECT_NE(std::wstring::npos,
-              std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()).find(L"DigitalLaser_Green.png"));
+    EXPECT_NE(
+        std::wstring::npos,
+        std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()).find(L"DigitalLaser_Green.png"));
 }
 
 TEST(FunctionListTexts, DamagedTextsReadAsTheDefaultsWithALogLine)
