@@ -123,6 +123,26 @@ TEST_F(ClikoraProgram, StartsOnceShowsItsWindowAndEndsFromTheTray)
     ASSERT_TRUE(EndsFromTheTray(againWindow, again));
 }
 
+// The function order and enable texts are read before the log runs: a damaged one still gets its line
+// in the day's log.
+TEST_F(ClikoraProgram, DamagedFunctionTextsReadAtStartAreLogged)
+{
+    WriteConfigPastFirstRun(
+        "[FunSelect]\r\nNewVersion=1\r\nSelValue=122222\r\nIsUsed=11x110\r\n"
+        "Mouse_SelValue=123456\r\n");
+    Program program = Start(L"Clikora.exe");
+    HWND mainWindow = WaitForMainWindow(program);
+    ASSERT_NE(mainWindow, nullptr);
+    auto logged = [&](const char* line) { return LogText(folder_.path()).find(line) != std::string::npos; };
+    EXPECT_TRUE(WaitUntil([&] { return logged("config.ini SelValue=122222 is damaged, 123456 used"); },
+                          std::chrono::seconds(10), kPoll))
+        << LogText(folder_.path());
+    EXPECT_TRUE(WaitUntil([&] { return logged("config.ini IsUsed=11x110 is damaged, 111110 used"); },
+                          std::chrono::seconds(10), kPoll))
+        << LogText(folder_.path());
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
+}
+
 TEST_F(ClikoraProgram, TabsMoveTheUnderlineTheTopDragsAndCloseHidesToTheTray)
 {
     Program program = Start(L"Clikora.exe");

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
@@ -64,13 +65,7 @@ CBlankScreenSetting::CBlankScreenSetting(LPCWSTR skinFile, int variant)
     }
 }
 
-std::wstring CBlankScreenSetting::PictureEntry(const std::wstring& path)
-{
-    // An apostrophe is legal in a file name but ends a quoted value of the kit's image text; a double
-    // quote never is, so such a path is quoted with it.
-    const wchar_t quote = path.find(L'\'') == std::wstring::npos ? L'\'' : L'"';
-    return std::wstring(L"file=") + quote + path + quote;
-}
+std::wstring CBlankScreenSetting::PictureEntry(const std::wstring& path) { return ImageFileAttribute(path); }
 
 bool CBlankScreenSetting::IsAcceptedPicture(const std::wstring& path)
 {

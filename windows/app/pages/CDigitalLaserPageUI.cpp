@@ -49,6 +49,8 @@ void CDigitalLaserPageUI::MarkColour(int colour)
 {
     if (colour < 1 || colour > 3) {
         MarkChoice(m_colours, 3, -1);
+        // The preview label is shared: the spotlight's pointer picture must not stand for a dot.
+        m_dot.SetBkImage(L"");
         return;
     }
     MarkChoice(m_colours, 3, colour - 1);

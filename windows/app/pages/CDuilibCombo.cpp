@@ -27,5 +27,5 @@ void CDuilibCombo::SelectItem(int index)
 int CDuilibCombo::GetCurSel() const
 {
     auto* combo = As<DuiLib::CComboUI>(L"Combo");
-    return combo ? combo->GetCurSel() : -1;
+    return combo ? combo->GetCurSel() : 0;
 }

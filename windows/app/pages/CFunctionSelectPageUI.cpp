@@ -85,8 +85,12 @@ void CFunctionSelectPageUI::Show(bool show)
     for (int id = 2; id <= 4; ++id) m_hotKeyCombo.AddItem(FunctionName(id));
     m_hotKeyCombo.AddItem(CLanguageConfig::GetString("funsel", "function_postil"));
     m_hotKeyCombo.SelectItem(config->GetHotKey() - 2);
-    m_hotKeyLabel.SetVisible(false);
-    m_hotKeyCombo.SetVisible(false);
+    // The connected kind's rows at every showing: the connection's message usually came while another
+    // tab showed, and binding above showed the reset whatever the kind.
+    const bool mouse = config->IsMouseDevice();
+    m_hotKeyLabel.SetVisible(mouse);
+    m_hotKeyCombo.SetVisible(mouse);
+    m_reset.SetVisible(!mouse);
 }
 
 void CFunctionSelectPageUI::RefreshRows()

@@ -4,6 +4,7 @@
 
 #include "windows/app/notices/CPresenterHelp.h"
 #include "windows/app/pages/CDuilibBinder.h"
+#include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 
@@ -57,7 +58,7 @@ std::wstring CHelpPageUI::SegmentImage(int segment)
     const std::wstring program =
         slash == std::wstring::npos ? std::wstring() : resources.substr(0, slash + 1);
     const wchar_t* file = segment == kPresenterHelp ? L"help_segment_right.png" : L"help_segment_left.png";
-    return L"file='" + program + L"ImgRes\\help\\" + file + L"'";
+    return ImageFileAttribute(program + L"ImgRes\\help\\" + file);
 }
 
 DuiLib::CControlUI* CHelpPageUI::Find(const wchar_t* name)

@@ -42,6 +42,9 @@ constexpr const wchar_t* kDecorationNames[10] = {L"TimerSet_ReminderTime_Hour_Li
 // Reminder and countdown edits are filled once per process; later showings keep what the user typed.
 std::atomic<bool> g_timerEditsFilled{false};
 
+std::mutex g_leaveHookLock;
+std::function<void(KMBThread&)> g_leaveHook;
+
 // "timer_style_" and the control's name without "TimerSet_".
 std::string TimerKey(const wchar_t* control)
 {
@@ -75,6 +78,12 @@ CTimerPageUI::~CTimerPageUI()
 }
 
 std::wstring CTimerPageUI::SoundFile() { return GetModuleDir() + L"\\ImgRes\\Audio\\TimerSound.wav"; }
+
+void CTimerPageUI::SetLeaveHook(std::function<void(KMBThread&)> hook)
+{
+    std::lock_guard<std::mutex> guard(g_leaveHookLock);
+    g_leaveHook = std::move(hook);
+}
 
 void CTimerPageUI::StopCountdown()
 {
@@ -162,9 +171,8 @@ void CTimerPageUI::ShowStartStopTexts()
         std::lock_guard<std::mutex> guard(m_state->textLock);
         running = m_state->lastText;
     }
-    const bool active = m_state->active.load();
-    m_reminderButton.SetTextDirect(active && m_mode == kReminderMode ? running : start);
-    m_countdownButton.SetTextDirect(active && m_mode == kCountdownMode ? running : start);
+    m_reminderButton.SetTextDirect(m_counting && m_mode == kReminderMode ? running : start);
+    m_countdownButton.SetTextDirect(m_counting && m_mode == kCountdownMode ? running : start);
 }
 
 void CTimerPageUI::SwitchVersion()
@@ -206,7 +214,7 @@ void CTimerPageUI::OnButtonClick(const std::wstring& name)
     if (name == L"TimerSet_Customer_Time_Button") {
         OnStartStop(kReminderMode);
     } else if (name == L"TimerSet_CountDown_Button") {
-        const bool starting = !m_state->active.load();
+        const bool starting = !m_counting;
         OnStartStop(kCountdownMode);
         if (starting) m_error.SetTextDirect(L"");
     } else if (name == L"TimerSet_AudioToolTip_Button") {
@@ -219,8 +227,8 @@ void CTimerPageUI::OnButtonClick(const std::wstring& name)
 
 void CTimerPageUI::OnStartStop(int mode)
 {
-    if (m_state->active.load()) {
-        // Stop, whichever mode runs: the button stays disabled until the worker has left.
+    if (m_counting) {
+        // Stop, whichever mode runs: the button stays disabled until the page has taken the end.
         SetEditsReadOnly(false);
         m_state->running.store(false);
         m_thread.RequestStop();
@@ -258,7 +266,9 @@ void CTimerPageUI::ShowError(const char* key) { m_error.SetTextDirect(TimerText(
 
 bool CTimerPageUI::ValidateAndStart()
 {
-    if (m_state->active.load() || m_state->running.load()) return true;
+    if (m_counting) return true;
+    // The last countdown has handed its end over and is only leaving.
+    if (m_thread.Running()) StopCountdown();
     const KMBLocalTime now = KMBLocalNow();
     m_systemHour.SetTextDirect(std::to_wstring(now.hour));
     m_systemMinute.SetTextDirect(std::to_wstring(now.minute));
@@ -292,7 +302,6 @@ bool CTimerPageUI::ValidateAndStart()
     plan.stopTitle = TimerText("timer_stop_button_title");
 
     m_state->running.store(true);
-    m_state->active.store(true);
     DuiLib::CWindowLink link;
     if (DuiLib::CPaintManagerUI* pm = GetMainPaintManager()) link = pm->GetLink();
     const std::weak_ptr<int> life = m_life;
@@ -303,10 +312,10 @@ bool CTimerPageUI::ValidateAndStart()
         });
     if (!started) {
         m_state->running.store(false);
-        m_state->active.store(false);
         WriteLog(KMB_LOG_ERROR, "CTimerPageUI could not start the countdown");
         return false;
     }
+    m_counting = true;
     m_error.SetTextDirect(L"");
     return true;
 }
@@ -369,11 +378,17 @@ void CTimerPageUI::RunCountdown(KMBThread& self, const std::shared_ptr<Countdown
     }
     state->running.store(false);
     post([mode](CTimerPageUI& p) { p.OnCountdownEnded(mode); });
-    state->active.store(false);
+    std::function<void(KMBThread&)> hook;
+    {
+        std::lock_guard<std::mutex> guard(g_leaveHookLock);
+        hook = g_leaveHook;
+    }
+    if (hook) hook(self);
 }
 
 void CTimerPageUI::OnCountdownEnded(int mode)
 {
+    m_counting = false;
     ModeButton(mode).SetTextDirect(TimerText("timer_start_button_title"));
     SetEditsReadOnly(false);
     m_reminderButton.SetEnabled(true);

@@ -34,17 +34,19 @@ public:
     void ReloadSettings() override;
     void SwitchVersion() override;
 
-    bool IsCounting() const { return m_state->active.load(); }
+    // As the page shows it: from a start until the page has taken the countdown's end.
+    bool IsCounting() const { return m_counting; }
     int GetMode() const { return m_mode; }
     // "TimerSound.wav" in the program folder's resources.
     static std::wstring SoundFile();
+    // Runs on the countdown as its last act, once its end is handed to the page (tests hold it there).
+    static void SetLeaveHook(std::function<void(KMBThread&)> hook);
 
 private:
     // What the page and its worker share; the worker holds it too, so a worker let go never reaches a
     // freed page.
     struct CountdownState {
         std::atomic<bool> running{false};
-        std::atomic<bool> active{false};
         std::mutex textLock;
         std::wstring lastText;
     };
@@ -103,6 +105,9 @@ private:
     CDuilibLabel m_decorations[10];
 
     int m_mode = kReminderMode;
+    // The page's own view of the countdown, on its thread: start and stop are told apart by it, never by
+    // the worker's flags, which change while a click is handled.
+    bool m_counting = false;
     std::shared_ptr<CountdownState> m_state = std::make_shared<CountdownState>();
     // Posted work runs only while this lives (the page's own thread checks it, so no lock is needed).
     std::shared_ptr<int> m_life = std::make_shared<int>(0);

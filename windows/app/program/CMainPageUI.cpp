@@ -156,6 +156,7 @@ void CMainPageUI::InitLog()
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     InitLogFile(ProgramFolderAnsi().c_str(), config->GetLogDeleteDay(), config->GetLogLevel(),
                 static_cast<int>(GetUserDefaultLCID()));
+    LogDamagedFunctionTexts();
 }
 
 void CMainPageUI::StartThreads()

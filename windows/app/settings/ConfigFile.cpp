@@ -228,6 +228,13 @@ void ReadIsUsed(char* buffer, size_t size, int /*devType*/)
 
 int WriteIsUsed(const char* value, int /*devType*/) { return WriteConfigText(ConfigKey::IsUsed, value); }
 
+void LogDamagedFunctionTexts()
+{
+    char text[7] = {};
+    ReadSelValue(text, sizeof(text));
+    ReadIsUsed(text, sizeof(text));
+}
+
 std::string ReadMouseSelValue() { return ReadConfigText(ConfigKey::MouseSelValue); }
 int WriteMouseSelValue(const char* value) { return WriteConfigText(ConfigKey::MouseSelValue, value); }
 std::string ReadMouseIsUsed() { return ReadConfigText(ConfigKey::MouseIsUsed); }

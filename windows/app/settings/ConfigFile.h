@@ -106,6 +106,9 @@ void ReadSelValue(char* buffer, size_t size, int devType = 0);
 int WriteSelValue(const char* value, int devType = 0);
 void ReadIsUsed(char* buffer, size_t size, int devType = 0);
 int WriteIsUsed(const char* value, int devType = 0);
+// Start-up reads the order and enable texts before its log runs: once the log runs it reads them
+// again, so that a damaged one is logged.
+void LogDamagedFunctionTexts();
 std::string ReadMouseSelValue();
 int WriteMouseSelValue(const char* value);
 std::string ReadMouseIsUsed();

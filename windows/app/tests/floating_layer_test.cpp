@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -276,25 +277,54 @@ TEST_F(FloatingLayerTest, HoleCutOutOnScreenAndAlphaZero)
 
 namespace {
 
-class MainSkinWindow : public DuiLib::WindowImplBase {
+class SkinWindow : public DuiLib::WindowImplBase {
+public:
+    explicit SkinWindow(const wchar_t* skin) : m_skin(skin) {}
+
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
-    DuiLib::CDuiString GetSkinFile() override { return L"MainUI.xml"; }
-    LPCWSTR GetWindowClassName() const override { return L"FloatingLayerTestMainSkin"; }
+    DuiLib::CDuiString GetSkinFile() override { return m_skin; }
+    LPCWSTR GetWindowClassName() const override { return L"FloatingLayerTestSkin"; }
+
+private:
+    const wchar_t* m_skin;
 };
 
+// How many controls under control carry each name.
+void CountNames(DuiLib::CControlUI* control, std::map<std::wstring, int>& counts)
+{
+    if (control == nullptr) return;
+    const std::wstring name = control->GetName().c_str();
+    if (!name.empty()) ++counts[name];
+    if (auto* container = static_cast<DuiLib::CContainerUI*>(control->GetInterface(L"Container")))
+        for (int i = 0; i < container->GetCount(); ++i) CountNames(container->GetItemAt(i), counts);
+}
+
 // The main window's skin holds the labels the language dresses for the demonstration layer: the
-// layer's shaping places the centre label there.
+// layer's shaping places the centre label there. A name held twice binds the first control only and
+// leaves the other unreached, so every skin names each control once.
 TEST(MainSkin, HoldsTheDemonstrationLabels)
 {
     UnpackedResources resources;
     ASSERT_TRUE(resources.Ready());
-    MainSkinWindow window;
-    ASSERT_NE(nullptr, window.Create(nullptr, L"", WS_POPUP, 0));
-    for (const wchar_t* name : {L"FunSet_demonstration", L"FunSet_Mouse_Center"}) {
-        EXPECT_NE(nullptr, window.m_pm.FindControl(name)) << WideToAnsi(name);
+    for (const wchar_t* skin :
+         {L"MainUI.xml", L"BlankScreenSetting.xml", L"BlankScreenUI.xml", L"DigitalLaserUI.xml",
+          L"FunctionSet_Searchlight.xml", L"MessageBoxUI.xml", L"PostilPencilTipUI.xml",
+          L"PostilPencilUI.xml", L"RecoverSysSetUI.xml", L"SearchlightUI.xml", L"ToolTipUI.xml",
+          L"UpdataVersion.xml", L"ZoomUI.xml"}) {
+        SCOPED_TRACE(WideToAnsi(skin));
+        SkinWindow window(skin);
+        ASSERT_NE(nullptr, window.Create(nullptr, L"", WS_POPUP, 0));
+        std::map<std::wstring, int> counts;
+        CountNames(window.m_pm.GetRoot(), counts);
+        EXPECT_FALSE(counts.empty());
+        for (const auto& [name, count] : counts) EXPECT_EQ(1, count) << WideToAnsi(name);
+        if (std::wstring(skin) == L"MainUI.xml") {
+            EXPECT_EQ(1, counts[L"FunSet_demonstration"]);
+            EXPECT_EQ(1, counts[L"FunSet_Mouse_Center"]);
+        }
+        DestroyWindow(window.GetHWND());
     }
-    DestroyWindow(window.GetHWND());
 }
 
 }  // namespace

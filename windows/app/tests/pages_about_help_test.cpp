@@ -18,6 +18,7 @@
 #include "windows/app/tests/TestFiles.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
+#include "windows/app/util/ZipUtils.h"
 #include "windows/ui/tests/MessagePump.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
@@ -270,6 +271,30 @@ TEST_F(AboutAndHelp, HelpScreenshotsAndSegmentPicturesWithTheCurrentFolderMoved)
     const RECT picture = PosOf(L"Help_Image");
     EXPECT_TRUE(Is(kHelpAccent, picture.left + 160, picture.top + 215));
     EXPECT_TRUE(Is(kHelpBody, picture.left + 160, picture.top + 350));
+}
+
+// A program folder whose name holds an apostrophe (and an equals sign) still shows the segment pictures.
+TEST_F(AboutAndHelp, SegmentPicturesShowFromAFolderWithAnApostropheInItsName)
+{
+    TempFolder place;
+    const std::wstring program = place.wstring(L"Team's tools=1");
+    ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
+    ASSERT_EQ(0, UnzipToFolder(ImgResZipPath().c_str(), WideToAnsi(program).c_str()));
+    DuiLib::CPaintManagerUI::SetResourcePath((program + L"\\ImgRes").c_str());
+    ShowHelpTab();
+    Shoot(L"help_page_apostrophe");
+    const RECT segment = PosOf(L"Help_Segment_Button");
+    const int middle = (segment.top + segment.bottom) / 2;
+    const int quarter = (segment.right - segment.left) / 4;
+    EXPECT_TRUE(Is(kHelpAccent, segment.right - quarter, middle));
+    EXPECT_TRUE(Is(kHelpBody, segment.left + quarter, middle));
+    Click(L"Help_Segment_Button");
+    Shoot(L"help_page_apostrophe_segment");
+    EXPECT_TRUE(Is(kHelpAccent, segment.left + quarter, middle));
+    EXPECT_TRUE(Is(kHelpBody, segment.right - quarter, middle));
+    Click(L"Help_Segment_Button");
+    CloseWindow();
+    DuiLib::CPaintManagerUI::SetResourcePath(L"ImgRes");
 }
 
 }  // namespace

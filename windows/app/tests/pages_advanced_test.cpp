@@ -14,6 +14,7 @@
 #include "windows/app/tests/TestFiles.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/ui/tests/KeyInput.h"
+#include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
 
@@ -164,6 +165,29 @@ TEST_F(StoredActions, TheWebFieldSelectsItsRowOnFocusAndStoresTheAddressOnLeave)
     SetWindowTextW(NativeEdit(L"FunSet_Advanced_Features_Web_Page"), L"");
     Type(L"FunSet_Advanced_Features_Web_Page", L"https://example.org/Anne's slides");
     EXPECT_EQ("https://presenter.example", FileValue("CustomKey", "weburl")) << "typing stores nothing yet";
+    {
+        // While typing the field keeps the page's dark ground under its light text, as when left.
+        HWND edit = NativeEdit(L"FunSet_Advanced_Features_Web_Page");
+        ASSERT_NE(nullptr, edit);
+        RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Settle();
+        RECT rc{};
+        GetWindowRect(edit, &rc);
+        ScreenCapture shot;
+        ASSERT_TRUE(shot.FromRect(rc));
+        int ground = 0;
+        int light = 0;
+        for (int x = 0; x < shot.Width(); ++x) {
+            for (int y = 0; y < shot.Height(); ++y) {
+                ground += ColourNear(0x1E1F24, shot.At(x, y)) ? 1 : 0;
+                light += (shot.At(x, y) & 0xFF) > 0x90 ? 1 : 0;
+            }
+        }
+        const int all = shot.Width() * shot.Height();
+        EXPECT_GT(ground, all / 2) << "the ground is not the page's";
+        EXPECT_GT(light, 20) << "no light text";
+        EXPECT_LT(light, all / 4) << "a light ground";
+    }
     LeaveFields();
     EXPECT_EQ("https://example.org/Anne's slides", FileValue("CustomKey", "weburl"));
     EXPECT_EQ(L"https://example.org/Anne's slides", CPresenterConfig::GetInstance()->GetWebUrl(0));
@@ -241,6 +265,28 @@ TEST_F(AdvancedKeyCapture, CaptureEndsWhenThePageGoesEvenWithTheFieldFocused)
     ASSERT_TRUE(CPresenterConfig::GetInstance()->IsKeyCapturing());
     CloseWindow();
     EXPECT_FALSE(CPresenterConfig::GetInstance()->IsKeyCapturing());
+}
+
+// The page's going ends capture and lets go of its field whatever the focus did: here capture is left on
+// without the field's focus (a killfocus that never came), and turned on again once the page went.
+TEST_F(AdvancedKeyCapture, APageThatGoesEndsCaptureAndKeysNeverReachItsField)
+{
+    Open();
+    Click(L"FunSet_Advanced_Features_Custom_Button");
+    LeaveFields();
+    ASSERT_FALSE(CPresenterConfig::GetInstance()->IsKeyCapturing());
+    ASSERT_EQ("9", FileValue("CustomKey", "key"));
+    CPresenterConfig::GetInstance()->SetKeyCapturing(true);
+    Click(L"Bnt_SelectFunction");
+    EXPECT_FALSE(CPresenterConfig::GetInstance()->IsKeyCapturing()) << "capture outlived its page";
+
+    CPresenterConfig::GetInstance()->SetKeyCapturing(true);
+    const std::wstring shown = TextOf(Control(L"FunSet_Advanced_Features_Custom_Button"));
+    Press(VK_F7);
+    ASSERT_TRUE(PumpUntil([&] { return FileValue("CustomKey", "keybordValue2") == "118"; }, 5000))
+        << "the hook took no key";
+    EXPECT_EQ(shown, TextOf(Control(L"FunSet_Advanced_Features_Custom_Button")))
+        << "a key reached the field of a page that went";
 }
 
 }  // namespace

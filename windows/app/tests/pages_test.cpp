@@ -125,21 +125,32 @@ TEST_F(MainWindowPages, HiddenBindingAppliesNoListAndComboSelectsQuietly)
     hidden.Init(nullptr, "funsel_style", "funsel_style_ToolTip1", true);
     EXPECT_EQ(420, PosOf(L"SelFun_ToolTip1").left);
 
+    // On the function list an "itemselect" from the hot-key combo would store the hot key: a quiet
+    // selection stores nothing.
+    Click(L"Bnt_SelectFunction");
+    const std::string hotKey = FileValue("FunSelect", "HotKey");
     CDuilibCombo combo;
     combo.Init(L"HotKey_Combox", "funsel_style", "funsel_style_HotKey_Combox", true);
     combo.RemoveAll();
     combo.AddItem(L"a");
     combo.AddItem(L"b");
+    combo.AddItem(L"c");
     combo.SelectItem(-3);
     EXPECT_EQ(0, combo.GetCurSel());
-    combo.SelectItem(1);
-    EXPECT_EQ(1, combo.GetCurSel());
+    combo.SelectItem(2);
+    EXPECT_EQ(2, combo.GetCurSel());
+    Settle();
+    EXPECT_EQ(hotKey, FileValue("FunSelect", "HotKey"));
 
     CDuilibLabel missing;
     missing.Init(L"NoSuchControl", "funsel_style", "funsel_style_ToolTip1", true);
     EXPECT_FALSE(missing.IsBound());
     const RECT nothing = missing.GetPos();
     EXPECT_EQ(0, nothing.right);
+    CDuilibCombo noCombo;
+    noCombo.Init(L"NoSuchCombo", "funsel_style", "funsel_style_HotKey_Combox", true);
+    EXPECT_FALSE(noCombo.IsBound());
+    EXPECT_EQ(0, noCombo.GetCurSel());
     TakeBindingMisses();
 }
 
@@ -291,6 +302,51 @@ TEST_F(FunctionList, AConnectedMouseGetsTheHotKeyRow)
     EXPECT_FALSE(Control(L"HotKey_Combox")->IsVisible());
     EXPECT_TRUE(Control(L"SelFun_Reset")->IsVisible());
     CPresenterConfig::SetServiceHook(nullptr);
+}
+
+// The connection's message usually comes while another tab shows: the rows follow the kind at every
+// showing of the list, and every tab switch back to it.
+TEST_F(FunctionList, TheHotKeyRowAndTheResetFollowTheConnectedKindAtEveryShowing)
+{
+    struct Case {
+        int kind;
+        bool mouse;
+    };
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.kind);
+        CPresenterConfig::SetServiceHook([kind = c.kind] { return [kind] { return kind; }; });
+        CPresenterConfig::GetInstance()->Load();
+        Click(L"Bnt_SetFunction");
+        SendMessageW(window, WM_ON_DEVICE_CONNECTED, 0, 0);
+        Settle();
+        for (int showing = 0; showing < 2; ++showing) {
+            Click(L"Bnt_SelectFunction");
+            EXPECT_EQ(c.mouse, Control(L"HotKey_Combox")->IsVisible()) << showing;
+            EXPECT_EQ(c.mouse, Control(L"HotKey_Setting")->IsVisible()) << showing;
+            EXPECT_EQ(!c.mouse, Control(L"SelFun_Reset")->IsVisible()) << showing;
+            Click(L"Bnt_AboutUs");
+        }
+    }
+    CPresenterConfig::SetServiceHook(nullptr);
+}
+
+// A laser colour no button offers shows no dot, not the picture another page left on the shared label.
+class UnknownLaserColour : public PagesTest {
+protected:
+    std::string ConfigSections() const override { return "[FunSet_DigitalLaser]\nDigitalLaserColor=0\n"; }
+};
+
+TEST_F(UnknownLaserColour, ShowsNoDotOnTheSharedPreviewLabel)
+{
+    Click(L"Bnt_SetFunction");
+    Click(L"FunSet_Searchlight_Bnt");
+    ASSERT_NE(L"", std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()));
+    Click(L"FunSet_DigitalLaser_Bnt");
+    EXPECT_EQ(L"", std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()));
+    Click(L"FunSet_laserPen_Green_Ratio");
+    EXPECT_NE(
+        std::wstring::npos,
+        std::wstring(Control(L"FunSet_Mouse_Center")->GetBkImage().c_str()).find(L"DigitalLaser_Green.png"));
 }
 
 TEST(FunctionListTexts, DamagedTextsReadAsTheDefaultsWithALogLine)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "windows/app/pages/CTimerPageUI.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/tests/PagesTestSupport.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/app/util/DesktopSeams.h"
 #include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
@@ -23,7 +26,6 @@
 #include "windows/device/KMBLinkState.h"
 #include "windows/device/tests/DeviceTestSupport.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
-#include "windows/app/tests/TestFiles.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -293,6 +295,37 @@ TEST_F(TimerPage, AnEmptyOrNoughtCountdownDoesNotStart)
         EXPECT_FALSE(Pages()->GetTimerPage()->IsCounting()) << WideToAnsi(minutes);
         EXPECT_EQ(L"Start", TextOf(kCountdownButton));
     }
+}
+
+// A Start click that the page handles once it has shown the end, while the finished countdown is still
+// leaving (held here after it handed its end over), starts a new countdown: it is no Stop that would
+// leave the button disabled with nothing left to enable it.
+TEST_F(TimerPage, AStartClickWhileTheEndedCountdownLeavesStartsAnotherOne)
+{
+    auto leaving = std::make_shared<std::atomic<int>>(0);
+    CTimerPageUI::SetLeaveHook([leaving](KMBThread& self) {
+        if (leaving->fetch_add(1) == 0) self.WaitStopFor(60000);
+    });
+    struct HookReset {
+        ~HookReset() { CTimerPageUI::SetLeaveHook(nullptr); }
+    } hookReset;
+    Type(L"TimerSet_CountDown_Value", L"1");
+    Click(kCountdownButton);
+    ASSERT_TRUE(ButtonShows(kCountdownButton, L"Stop 00:59"));
+    AdvanceCounting(59000);
+    ASSERT_TRUE(WaitUntil([&] { return leaving->load() == 1; })) << "the countdown never ended";
+    ASSERT_TRUE(ButtonShows(kCountdownButton, L"Start"));
+    EXPECT_EQ(1u, Vibrations().size());
+
+    Click(kCountdownButton);
+    EXPECT_TRUE(ButtonShows(kCountdownButton, L"Stop 00:59"));
+    EXPECT_TRUE(Pages()->GetTimerPage()->IsCounting());
+    EXPECT_TRUE(Control(kCountdownButton)->IsEnabled());
+    EXPECT_FALSE(Control(kReminderButton)->IsEnabled());
+    Click(kCountdownButton);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(L"Start", TextOf(kCountdownButton));
+    EXPECT_EQ(1u, Vibrations().size());
 }
 
 TEST_F(TimerPage, ThePageGoingEndsItsCountdownBeforeTheLinkCouldBeStopped)

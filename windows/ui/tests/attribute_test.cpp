@@ -62,6 +62,10 @@ TEST(AttributeTest, RectsAndImageStringsParse)
     EXPECT_FALSE(info.bSource);
     EXPECT_FALSE(CRenderEngine::ParseImageString(L"", info));
     EXPECT_FALSE(CRenderEngine::ParseImageString(L"source='1,2,3,4'", info));
+    // Double quotes take any path a file name allows: apostrophes, equals signs, blanks.
+    ASSERT_TRUE(CRenderEngine::ParseImageString(L"file=\"C:\\Team's tools\\a=b c.png\" fade='64'", info));
+    EXPECT_EQ(info.sFile, L"C:\\Team's tools\\a=b c.png");
+    EXPECT_EQ(info.uFade, 64);
 }
 
 TEST(AttributeTest, AttributeListSetsControl)
