@@ -9,6 +9,15 @@ namespace {
 constexpr DWORD kPanelColor = 0xFF000000;
 constexpr DWORD kHoleColor = 0xFFFF0000;
 constexpr float kMinRatio = 0.3f;
+constexpr float kMaxRatio = 1.0f;
+constexpr float kMaxRoundness = 0.5f;
+
+// What the pages' sliders can set; a hand-edited config.ini may hold anything, even not a number.
+float Within(float value, float min, float max)
+{
+    if (!(value >= min)) return min;
+    return value > max ? max : value;
+}
 // The centre mark: 22 x 22, its top-left 10 pixels up and left of the hole's centre.
 constexpr int kMarkSize = 22;
 constexpr int kMarkBack = 10;
@@ -50,8 +59,8 @@ void CFunctionSet_FloatingLayer_UI::SetBorderRound(float roundness)
     SIZE corner;
     {
         CLockGuard guard(m_lock);
-        m_roundness = roundness;
-        corner = {static_cast<LONG>(m_width * roundness), static_cast<LONG>(m_height * roundness)};
+        m_roundness = Within(roundness, 0.0f, kMaxRoundness);
+        corner = {static_cast<LONG>(m_width * m_roundness), static_cast<LONG>(m_height * m_roundness)};
     }
     OnWindow([this, corner] {
         ApplyRoundness(corner);
@@ -71,7 +80,7 @@ POINT CFunctionSet_FloatingLayer_UI::SetAspectRatio(float ratio)
     POINT centre;
     {
         CLockGuard guard(m_lock);
-        m_ratio = ratio < kMinRatio ? kMinRatio : ratio;
+        m_ratio = Within(ratio, kMinRatio, kMaxRatio);
         m_height = static_cast<int>(m_width * m_ratio);
         hole = {kFloatingLayerHoleAt.x, kFloatingLayerHoleAt.y, kFloatingLayerHoleAt.x + m_width,
                 kFloatingLayerHoleAt.y + m_height};

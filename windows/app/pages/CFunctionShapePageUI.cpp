@@ -12,6 +12,8 @@ constexpr int kRatioMin = 30, kRatioMax = 100;
 constexpr int kAlphaMax = 100;
 constexpr double kRatioFloor = 0.3;
 constexpr double kRatioCeiling = 1.0;
+// The corner slider's end: round corners as wide as half the side.
+constexpr double kRoundCeiling = kCornerMax / 200.0;
 constexpr const wchar_t* kCaptions[8] = {L"W_Logo",         L"W_H_Logo",       L"H_Logo",
                                          L"alpha_Logo",     L"ShowMouse_Logo", L"ShowMouse_Text",
                                          L"SaveStatu_Logo", L"SaveStatu_Text"};
@@ -20,7 +22,14 @@ constexpr const wchar_t* kCaptions[8] = {L"W_Logo",         L"W_H_Logo",       L
 
 double CFunctionShapePageUI::ClampRatio(double ratio)
 {
-    return ratio < kRatioFloor ? kRatioFloor : ratio > kRatioCeiling ? kRatioCeiling : ratio;
+    if (!(ratio >= kRatioFloor)) return kRatioFloor;
+    return ratio > kRatioCeiling ? kRatioCeiling : ratio;
+}
+
+double CFunctionShapePageUI::ClampRound(double round)
+{
+    if (!(round >= 0.0)) return 0.0;
+    return round > kRoundCeiling ? kRoundCeiling : round;
 }
 
 std::string CFunctionShapePageUI::Key(const std::wstring& control) const
@@ -67,11 +76,10 @@ void CFunctionShapePageUI::Show(bool show)
     SetToolTips();
     // A hand-edited config.ini may hold anything: the sliders show it within their range.
     m_corner.SetValue(
-        ClampInt(static_cast<int>((config->*m_settings.getCorner)() * 2.0 * 100.0), kCornerMin, kCornerMax));
-    m_ratio.SetValue(
-        ClampInt(static_cast<int>((config->*m_settings.getRatio)() * 100.0), kRatioMin, kRatioMax));
-    m_alpha.SetValue(ClampInt(static_cast<int>((config->*m_settings.getAlpha)() / 255.0 * 100.0),
-                              m_settings.alphaMin, kAlphaMax));
+        TruncateWithin((config->*m_settings.getCorner)() * 2.0 * 100.0, kCornerMin, kCornerMax));
+    m_ratio.SetValue(TruncateWithin((config->*m_settings.getRatio)() * 100.0, kRatioMin, kRatioMax));
+    m_alpha.SetValue(
+        TruncateWithin((config->*m_settings.getAlpha)() / 255.0 * 100.0, m_settings.alphaMin, kAlphaMax));
     OnShapeChanged();
 
     const bool showMouse = (config->*m_settings.getShowMouse)();
@@ -86,7 +94,8 @@ void CFunctionShapePageUI::Show(bool show)
 void CFunctionShapePageUI::SetToolTips()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    m_corner.SetToolTip(FillToolTip(m_tipFormats[0], NumberText(L"%.2f", (config->*m_settings.getCorner)())));
+    m_corner.SetToolTip(
+        FillToolTip(m_tipFormats[0], NumberText(L"%.2f", ClampRound((config->*m_settings.getCorner)()))));
     m_ratio.SetToolTip(
         FillToolTip(m_tipFormats[1], NumberText(L"1 : %.2f", ClampRatio((config->*m_settings.getRatio)()))));
     const int floor = m_settings.alphaTipFloor;

@@ -1,5 +1,6 @@
 #include "windows/app/pages/CZoomPageUI.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "windows/app/pages/PageLooks.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr float kFactors[3] = {1.5f, 2.0f, 2.5f};
+constexpr float kDefaultFactor = 2.0f;
 constexpr const wchar_t* kFactorButtons[3] = {L"FunSet_ZoomMom1_Bnt", L"FunSet_ZoomMom2_Bnt",
                                               L"FunSet_ZoomMom3_Bnt"};
 constexpr const wchar_t* kFactorTexts[3] = {L"FunSet_SZoomMom1_Text", L"FunSet_SZoomMom2_Text",
@@ -69,9 +71,18 @@ void CZoomPageUI::ShowOwnControls(bool show)
     m_zoomWnd.SetPos(kZoomWndPos.left, kZoomWndPos.top, kZoomWndPos.right, kZoomWndPos.bottom);
 }
 
+float CZoomPageUI::ShownFactor(float stored)
+{
+    for (float factor : kFactors) {
+        if (std::fabs(stored - factor) < 0.00001f) return factor;
+    }
+    return kDefaultFactor;
+}
+
 void CZoomPageUI::FillOwnControls()
 {
-    const float factor = CPresenterConfig::GetInstance()->GetZoomMom();
+    // A hand-edited factor would mark a button it is not and size the preview's source by it.
+    const float factor = ShownFactor(CPresenterConfig::GetInstance()->GetZoomMom());
     MarkFactor(factor);
     BuildPreview(factor);
 }
@@ -79,11 +90,11 @@ void CZoomPageUI::FillOwnControls()
 void CZoomPageUI::OnShapeChanged()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    const double ratio = ClampRatio(static_cast<int>(config->GetZoomAspectRatio() * 100.0) / 100.0);
+    const double ratio = ClampRatio(TruncateWithin(config->GetZoomAspectRatio() * 100.0, 0, 100) / 100.0);
     RECT rc = m_zoomWnd.GetPos();
     rc.bottom = static_cast<LONG>((rc.right - rc.left) * ratio) + rc.top;
     m_zoomWnd.SetPos(rc.left, rc.top, rc.right, rc.bottom);
-    const double round = config->GetZoomBorderRound();
+    const double round = ClampRound(config->GetZoomBorderRound());
     m_zoomWnd.SetBorderRound(static_cast<int>((rc.right - rc.left) * round),
                              static_cast<int>((rc.bottom - rc.top) * round));
 }
@@ -108,6 +119,13 @@ void CZoomPageUI::MarkFactor(float factor)
     MarkChoice(m_factors, 3, chosen);
 }
 
+HBITMAP CZoomPageUI::CreateSourceBitmap(int width, int height, void** bits)
+{
+    // A DIB section of 32 bits whatever the display's depth, so its rows are what the scaler reads.
+    const BITMAPINFO info = TopDownBitmapInfo(width, height);
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 void CZoomPageUI::BuildPreview(float factor)
 {
     const RECT d = m_demonstration.GetPos();
@@ -117,16 +135,17 @@ void CZoomPageUI::BuildPreview(float factor)
     if (w <= 0 || h <= 0 || factor <= 0 || m_pictureDC == nullptr || m_picture == nullptr) return;
     const int sw = static_cast<int>(w / factor);
     const int sh = static_cast<int>(h / factor);
-    if (sh == m_lastSourceHeight) return;
-    m_lastSourceHeight = sh;
+    // The picture depends on the control's height and the factor; the source height alone repeats
+    // (180 at 2x and 135 at 1.5x both cut 90 rows).
+    if (h == m_lastHeight && factor == m_lastFactor) return;
+    m_lastHeight = h;
+    m_lastFactor = factor;
     if (sw <= 0 || sh <= 0) return;
     const int sx = static_cast<int>(z.left + w / 2 - d.left - (w / 2) / factor);
     const int sy = static_cast<int>(z.top + h / 2 - d.top - (h / 2) / factor);
 
-    // A DIB section of 32 bits whatever the display's depth, so its rows are what the scaler reads.
-    const BITMAPINFO info = TopDownBitmapInfo(sw, sh);
     void* bits = nullptr;
-    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP source = CreateSourceBitmap(sw, sh, &bits);
     if (source == nullptr || bits == nullptr) {
         if (source) DeleteObject(source);
         return;

@@ -23,6 +23,10 @@ public:
     static std::wstring PreviewFile(int height, float factor);
     // How many previews were built (a factor already shown builds none).
     int GetPreviewBuilds() const { return m_previewBuilds; }
+    // The factor the page shows for a stored one: one of its three, else the default 2.
+    static float ShownFactor(float stored);
+    // The bitmap the preview's source is cut into: 32 bits a pixel whatever the display.
+    static HBITMAP CreateSourceBitmap(int width, int height, void** bits);
 
 protected:
     void ShowOwnControls(bool show) override;
@@ -44,6 +48,8 @@ private:
     HBITMAP m_picture = nullptr;
     HGDIOBJ m_previousPicture = nullptr;
     std::vector<uint8_t> m_preview;
-    int m_lastSourceHeight = 0;
+    // What the preview shown was built for.
+    int m_lastHeight = 0;
+    float m_lastFactor = 0;
     int m_previewBuilds = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "windows/app/functions/CFunctionSet_FloatingLayer_UI.h"
@@ -18,6 +19,7 @@
 #include "windows/app/tests/PagesTestSupport.h"
 #include "windows/ui/CRenderEngine.h"
 #include "windows/ui/UIGdiplus.h"
+#include "windows/ui/tests/MessagePump.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -201,6 +203,84 @@ TEST_F(SubPages, AnnotationWidthAndColourReachTheFileAndThePreviewLine)
     }
 }
 
+// The previews of the spotlight and the magnifier are a window of their own over the main window. A
+// click of the real mouse activates the main window; the preview must stay above it, on screen, and
+// after each sub-tab switch.
+class PreviewAboveTheWindow : public SubPages {
+protected:
+    std::string ConfigSections() const override
+    {
+        // Fully dark outside the hole: where the preview lies on the screen is black.
+        return "[FunSet_Searchlight]\nAlphaVal=255\n[FunSet_Zoom]\nAlphaVal=255\n";
+    }
+
+    // Mouse down and up through the system's input queue at the control's centre, as a person clicks.
+    void RealClick(const wchar_t* name)
+    {
+        const RECT rc = PosOf(name);
+        POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ClientToScreen(window, &at);
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        ASSERT_EQ(2u, SendInput(2, inputs, sizeof(INPUT)));
+    }
+
+    // The preview window comes before the main window in the order of the top-level windows.
+    bool PreviewOrderedAbove()
+    {
+        const HWND layer = GetFloatingLayer()->GetHWND();
+        for (HWND w = GetWindow(layer, GW_HWNDNEXT); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == window) return true;
+        }
+        return false;
+    }
+
+    // What the screen shows in the preview's corner, outside its hole: black when it lies on top.
+    ::testing::AssertionResult PreviewOnScreen()
+    {
+        Paint();
+        RECT rc{};
+        GetWindowRect(GetFloatingLayer()->GetHWND(), &rc);
+        if (rc.right - rc.left < 100) return ::testing::AssertionFailure() << "the preview is collapsed";
+        ScreenCapture screen;
+        if (!screen.FromRect(rc)) return ::testing::AssertionFailure() << "no capture";
+        const DWORD corner = screen.At(20, 20);
+        if (corner != 0) return ::testing::AssertionFailure() << "the screen shows " << std::hex << corner;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(PreviewAboveTheWindow, StaysAboveAfterRealClicksAndSubTabSwitches)
+{
+    CreateFloatingLayer(window);
+    Open(L"FunSet_Searchlight_Bnt");
+    ASSERT_TRUE(HasFloatingLayer());
+    ASSERT_TRUE(PreviewOnScreen());
+    CFunctionSetPageUI* host = Pages()->GetFunctionSetPage();
+    struct Step {
+        const wchar_t* tab;
+        int subPage;
+    };
+    for (const Step& step : {Step{L"FunSet_Zoom_Bnt", CFunctionSetPageUI::kMagnifier},
+                             Step{L"FunSet_Searchlight_Bnt", CFunctionSetPageUI::kSpotlight},
+                             Step{L"FunSet_Zoom_Bnt", CFunctionSetPageUI::kMagnifier}}) {
+        RealClick(step.tab);
+        ASSERT_TRUE(PumpUntil([&] { return host->GetCurrentPage() == step.subPage; })) << "the click came";
+        Settle();
+        EXPECT_TRUE(PreviewOrderedAbove());
+        EXPECT_TRUE(PreviewOnScreen()) << "after a click on sub-page " << step.subPage;
+    }
+    // A click on the page itself, not a tab: activation alone.
+    RealClick(L"FunSet_Zoom_ShowMouse_Text");
+    Settle();
+    EXPECT_TRUE(PreviewOrderedAbove());
+    EXPECT_TRUE(PreviewOnScreen()) << "after a click on the page";
+    CloseFloatingLayer();
+}
+
 // The pixel of a picture file, 0x00RRGGBB.
 DWORD PixelOf(const std::wstring& path, int x, int y)
 {
@@ -278,5 +358,127 @@ TEST_F(SubPages, MagnifierSlidersShapeThePreview)
     EXPECT_EQ("1", FileValue("FunSet_Zoom", "ShowMouse"));
     EXPECT_TRUE(Control(L"FunSet_Mouse_Center")->IsVisible());
 }
+
+TEST_F(SubPages, MagnifierPreviewIsBuiltAfreshForANewHeightAndFactor)
+{
+    Open(L"FunSet_Zoom_Bnt");
+    auto* page =
+        static_cast<CZoomPageUI*>(Pages()->GetFunctionSetPage()->GetSubPage(CFunctionSetPageUI::kMagnifier));
+    SlideTo(L"FunSet_Zoom_H_Slider", 100);
+    // Showing the page again builds the preview for the new shape: 180 high at 2x.
+    Click(L"FunSet_Postil_Bnt");
+    Click(L"FunSet_Zoom_Bnt");
+    EXPECT_TRUE(Contains(Control(L"FunSet_ZoomWnd")->GetBkImage().c_str(), L"SubZoom_180_2.00.png"));
+    const int builds = page->GetPreviewBuilds();
+    // 135 high at 1.5x cuts as many rows (90) as 180 at 2x, yet shows another picture.
+    SlideTo(L"FunSet_Zoom_H_Slider", 75);
+    Click(L"FunSet_ZoomMom1_Bnt");
+    EXPECT_EQ(builds + 1, page->GetPreviewBuilds());
+    EXPECT_TRUE(Contains(Control(L"FunSet_ZoomWnd")->GetBkImage().c_str(), L"SubZoom_135_1.50.png"));
+    const std::wstring folder = DuiLib::CPaintManagerUI::GetResourceFolder().c_str();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((folder + CZoomPageUI::PreviewFile(135, 1.5f)).c_str()));
+}
+
+// The preview's source is read as 32-bit rows by the scaler, so its bitmap must hold 32 bits a pixel
+// on any display; a display-compatible bitmap would have the display's depth (16 bits on some).
+TEST(MagnifierPreviewSource, IsA32BitDibSection)
+{
+    void* bits = nullptr;
+    const HBITMAP bitmap = CZoomPageUI::CreateSourceBitmap(90, 45, &bits);
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_NE(nullptr, bits);
+    DIBSECTION section{};
+    EXPECT_EQ(static_cast<int>(sizeof(section)), GetObjectW(bitmap, sizeof(section), &section))
+        << "not a DIB section";
+    EXPECT_EQ(32, section.dsBm.bmBitsPixel);
+    EXPECT_EQ(32, section.dsBmih.biBitCount);
+    EXPECT_EQ(90 * 4, section.dsBm.bmWidthBytes);
+    DeleteObject(bitmap);
+}
+
+// Values a hand-edited or damaged config.ini may hold, each in the spotlight's and the magnifier's
+// section: the pages and the spotlight's preview show what the sliders and buttons can offer.
+struct DamagedValue {
+    const char* name;
+    const char* value;
+    // What the spotlight's hole and the magnifier's preview then look like.
+    int height;
+    float roundness;
+    // The corner slider's fill reaches the end of its track.
+    bool cornerAtEnd;
+};
+
+void PrintTo(const DamagedValue& c, std::ostream* os) { *os << c.name << "=" << c.value; }
+
+class DamagedValues : public SubPages, public ::testing::WithParamInterface<DamagedValue> {
+protected:
+    std::string ConfigSections() const override
+    {
+        const std::string line = std::string(GetParam().name) + "=" + GetParam().value + "\n";
+        return "[FunSet_Searchlight]\n" + line + "[FunSet_Zoom]\n" + line;
+    }
+};
+
+TEST_P(DamagedValues, ShowWithinWhatThePageOffers)
+{
+    const DamagedValue& c = GetParam();
+    CreateFloatingLayer(window);
+    Open(L"FunSet_Searchlight_Bnt");
+    ASSERT_TRUE(HasFloatingLayer());
+    const RECT hole = GetFloatingLayer()->m_pm.FindControl(L"tanzhaodeng")->GetPos();
+    EXPECT_EQ(c.height, hole.bottom - hole.top);
+    EXPECT_EQ(c.height, GetFloatingLayer()->GetPreviewHeight());
+    EXPECT_FLOAT_EQ(c.roundness, GetFloatingLayer()->GetPreviewRoundness());
+    const SIZE holeRound = GetFloatingLayer()->m_pm.FindControl(L"tanzhaodeng")->GetBorderRound();
+    EXPECT_EQ(static_cast<int>(180 * c.roundness), holeRound.cx);
+    EXPECT_EQ(static_cast<int>(c.height * c.roundness), holeRound.cy);
+    EXPECT_EQ(c.cornerAtEnd, PosOf(L"FunSet_W_ProgressBar1").right == PosOf(L"FunSet_W_ProgressBar2").right);
+    CloseFloatingLayer();
+
+    Click(L"FunSet_Zoom_Bnt");
+    const RECT zoom = PosOf(L"FunSet_ZoomWnd");
+    EXPECT_EQ(c.height, zoom.bottom - zoom.top);
+    const SIZE zoomRound = Control(L"FunSet_ZoomWnd")->GetBorderRound();
+    EXPECT_EQ(static_cast<int>(180 * c.roundness), zoomRound.cx);
+    EXPECT_EQ(static_cast<int>(c.height * c.roundness), zoomRound.cy);
+    EXPECT_EQ(c.cornerAtEnd,
+              PosOf(L"FunSet_Zoom_W_ProgressBar1").right == PosOf(L"FunSet_Zoom_W_ProgressBar2").right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, DamagedValues,
+                         ::testing::Values(DamagedValue{"AspectRatio", "100", 180, 0.5f, true},
+                                           DamagedValue{"AspectRatio", "-3", 54, 0.5f, true},
+                                           DamagedValue{"AspectRatio", "1e30", 180, 0.5f, true},
+                                           DamagedValue{"AspectRatio", "1e999", 180, 0.5f, true},
+                                           DamagedValue{"BorderRound", "1e30", 90, 0.5f, true},
+                                           DamagedValue{"BorderRound", "-1e30", 90, 0.0f, false},
+                                           DamagedValue{"BorderRound", "1e999", 90, 0.5f, true}));
+
+// A zoom factor the page does not offer shows as the default, 2x: marked, and the preview built for it.
+class DamagedFactor : public SubPages, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string ConfigSections() const override
+    {
+        return std::string("[FunSet_Zoom]\nZoomMom=") + GetParam() + "\n";
+    }
+};
+
+TEST_P(DamagedFactor, ShowsTheDefaultFactor)
+{
+    Open(L"FunSet_Zoom_Bnt");
+    for (const wchar_t* button : {L"FunSet_ZoomMom1_Bnt", L"FunSet_ZoomMom2_Bnt", L"FunSet_ZoomMom3_Bnt"}) {
+        const bool marked = Contains(
+            static_cast<DuiLib::CButtonUI*>(Control(button))->GetNormalImage().c_str(), L"\\Select.png");
+        EXPECT_EQ(std::wstring(button) == L"FunSet_ZoomMom2_Bnt", marked) << button;
+    }
+    EXPECT_TRUE(Contains(Control(L"FunSet_ZoomWnd")->GetBkImage().c_str(), L"SubZoom_90_2.00.png"));
+    const std::wstring folder = DuiLib::CPaintManagerUI::GetResourceFolder().c_str();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((folder + CZoomPageUI::PreviewFile(90, 2.0f)).c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, DamagedFactor,
+                         ::testing::Values("1e30", "1e999", "0.01", "0", "-2", "1.75"));
 
 }  // namespace
