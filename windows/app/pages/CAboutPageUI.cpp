@@ -31,8 +31,7 @@ struct CAboutPageUI::CheckState {
 namespace {
 
 // Waits for the check while closing its prompt whenever one is open, and answering what other threads
-// send this one (the closing prompt gives its owner, the main window, back its input), so that neither
-// waits on the other.
+// send this one, so that neither waits on the other.
 bool JoinCheck(KMBThread& thread, CAboutPageUI::CheckState& state, uint32_t limitMs)
 {
     for (uint32_t waited = 0; waited < limitMs; waited += kJoinStepMs) {
@@ -108,19 +107,23 @@ void CAboutPageUI::StartManualCheck()
     if (pm == nullptr || m_check.Running()) return;
     m_updateButton.SetEnabled(false);
     const DuiLib::CWindowLink link = pm->GetLink();
-    const HWND main = GetMainWindowHandle();
     std::shared_ptr<CheckState> state = m_state;
     state->ending = false;
-    // The thread holds nothing of the page: it gives the button back through the window's own thread,
-    // where the button is looked up again, so a page or window gone meanwhile is never touched.
-    const bool started = m_check.Start("AboutUpdateCheck", [link, main, state](KMBThread&) {
-        DownloadFile checker;
-        const bool latest = checker.IsLatestVersion();
-        if (!state->ending) RunUpdateVersionPrompt(main, latest, &state->prompt);
-        link.Post([] {
+    // The thread only asks the service. The prompt is the main window's: made on its thread, owned by it
+    // and so in front of it. The button comes back through the window's thread, where it is looked up
+    // again, so a page or window gone meanwhile is never touched.
+    const bool started = m_check.Start("AboutUpdateCheck", [link, state](KMBThread&) {
+        auto giveBack = [] {
             DuiLib::CPaintManagerUI* owner = GetMainPaintManager();
             DuiLib::CControlUI* button = owner ? owner->FindControl(kUpdateButton) : nullptr;
             if (button) button->SetEnabled(true);
+        };
+        DownloadFile checker;
+        const bool latest = checker.IsLatestVersion();
+        if (state->ending) return;
+        link.Post([link, state, latest, giveBack] {
+            if (!state->ending) RunUpdateVersionPrompt(GetMainWindowHandle(), latest, &state->prompt);
+            link.Post(giveBack);
         });
     });
     if (!started) m_updateButton.SetEnabled(true);
@@ -128,8 +131,10 @@ void CAboutPageUI::StartManualCheck()
 
 void CAboutPageUI::EndManualCheck()
 {
-    if (!m_check.Running() && m_check.Join(0)) return;
     m_state->ending = true;
+    // A prompt open over the main window (this thread runs its modal loop further up) closes in its turn.
+    if (HWND prompt = m_state->prompt.exchange(nullptr)) PostMessageW(prompt, WM_CLOSE, 1, 0);
+    if (!m_check.Running() && m_check.Join(0)) return;
     if (!JoinCheck(m_check, *m_state, kCheckJoinMs)) {
         WriteLog(KMB_LOG_ERROR, "CAboutPageUI the update check did not end, let go");
         m_check.Detach();

@@ -148,7 +148,7 @@ void CMainPageUI::StartAutoUpdateCheck()
         WriteLog(KMB_LOG_INFO, "Main_UI::InitWindow() Not Auto Update");
         return;
     }
-    StartUpdateReminder();
+    StartUpdateReminder(m_pm.GetLink());
 }
 
 void CMainPageUI::InitLog()

@@ -149,6 +149,7 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
             reply.body = "<html><body>not found</body></html>";
         }
     }
+    if (reply.beforeAnswer) reply.beforeAnswer();
     char head[256];
     int headLength = snprintf(head, sizeof(head), "HTTP/1.1 %d %s\r\nContent-Type: application/octet-stream\r\n",
                               reply.status, Reason(reply.status));
@@ -159,5 +160,8 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
     const size_t half = reply.body.size() / 2;
     if (!SendAll(client, reply.body.data(), half)) return;
     if (reply.midway) reply.midway();
-    SendAll(client, reply.body.data() + half, reply.body.size() - half);
+    const size_t last = reply.body.empty() ? 0 : reply.body.size() - 1;
+    if (!SendAll(client, reply.body.data() + half, last - half)) return;
+    if (reply.beforeLast) reply.beforeLast();
+    SendAll(client, reply.body.data() + last, reply.body.size() - last);
 }

@@ -18,6 +18,10 @@ struct HttpReply {
     bool sendLength = true;
     // Runs once half of the body has gone out; the rest follows.
     std::function<void()> midway;
+    // Runs once the request is in, before any answer: a service that holds the request open.
+    std::function<void()> beforeAnswer;
+    // Runs when all of the body but its last byte has gone out.
+    std::function<void()> beforeLast;
 };
 
 class LoopbackHttpServer {

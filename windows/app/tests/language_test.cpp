@@ -218,7 +218,7 @@ std::set<Pair> NamedKeys()
     Add(keys, "update",
         {"update_alert_later", "update_alert_sure", "update_alert_title", "update_alert_message_new_version",
          "update_alert_cancel", "update_updating_button_title", "update_alert_message_version_newest",
-         "update_alert_message"});
+         "update_alert_message", "update_alert_message_not_installed"});
     Add(keys, "blankscreen",
         {"blankscreen_Title_Label", "blankscreen_Insert_Image_Label", "blankscreen_Insert_Image_Button",
          "blankscreen_OK_Button", "blankscreen_Cancel_Button"});

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "core/KMBThread.h"
 #include "windows/app/notices/CPresenterHelp.h"
@@ -132,10 +134,10 @@ TEST_F(AboutAndHelp, EveryLanguageHasTheAboutPagesLists)
     }
 }
 
-// The manual check: the prompt opens over the main window on the check's thread; the button comes back
-// through the window's thread once it closes, and a page released while a prompt is open closes it and
-// waits for the check, so nothing touches the page or the window after.
-TEST_F(AboutAndHelp, TheManualCheckGivesTheButtonBackAndEndsBeforeThePageGoes)
+// The manual check asks on its own thread; the prompt opens on the main window's thread, owned by that
+// window and in front of it. The button comes back once the prompt closes, and the page released while a
+// prompt is open closes it, so nothing touches the page or the window after.
+TEST_F(AboutAndHelp, TheManualCheckOpensThePromptInFrontOfTheMainWindowAndGivesTheButtonBack)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Ready());
@@ -150,21 +152,60 @@ TEST_F(AboutAndHelp, TheManualCheckGivesTheButtonBackAndEndsBeforeThePageGoes)
     Click(L"Bnt_AboutUs");
     Control(L"AboutUs_Ver_Update_Bnt1")->SetVisible(true);
     const int notStopped = KMBThread::NotStoppedCount();
+    const RECT button = PosOf(L"AboutUs_Ver_Update_Bnt1");
+    const LPARAM onButton = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const HWND main = window;
 
+    // Looks from outside the window's thread, whose modal loop runs the prompt meanwhile, then acts.
+    struct Seen {
+        HWND owner = nullptr;
+        DWORD thread = 0;
+        bool inFront = false;
+    };
+    auto watch = [main](Seen* seen, const std::function<void(HWND prompt)>& act) {
+        return std::thread([main, seen, act] {
+            for (int i = 0; i < 20000; ++i) {
+                HWND prompt = FindWindowW(L"UpdataVersion_UI", nullptr);
+                if (prompt && IsWindowVisible(prompt) && !IsWindowEnabled(main)) {
+                    seen->owner = GetWindow(prompt, GW_OWNER);
+                    seen->thread = GetWindowThreadProcessId(prompt, nullptr);
+                    for (HWND w = GetTopWindow(nullptr); w && w != main; w = GetWindow(w, GW_HWNDNEXT))
+                        if (w == prompt) seen->inFront = true;
+                    act(prompt);
+                    return;
+                }
+                Sleep(1);
+            }
+        });
+    };
+
+    Seen first;
+    std::thread user = watch(&first, [main, onButton](HWND prompt) {
+        // A second click on the page's button while the prompt is open starts nothing.
+        PostMessageW(main, WM_MOUSEMOVE, 0, onButton);
+        PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+        PostMessageW(main, WM_LBUTTONUP, 0, onButton);
+        PostMessageW(prompt, WM_CLOSE, 0, 0);
+    });
     Click(L"AboutUs_Ver_Update_Bnt1");
-    EXPECT_FALSE(Control(L"AboutUs_Ver_Update_Bnt1")->IsEnabled());
-    HWND prompt = nullptr;
-    ASSERT_TRUE(
-        PumpUntil([&] { return (prompt = FindWindowW(L"UpdataVersion_UI", nullptr)) != nullptr; }, 10000));
-    EXPECT_EQ(window, GetWindow(prompt, GW_OWNER));
-    // A second click while it runs starts nothing.
-    Click(L"AboutUs_Ver_Update_Bnt1");
-    PostMessageW(prompt, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return Control(L"AboutUs_Ver_Update_Bnt1")->IsEnabled(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Control(L"AboutUs_Ver_Update_Bnt1")->IsEnabled(); }, 20000));
+    user.join();
+    EXPECT_EQ(window, first.owner);
+    EXPECT_EQ(GetCurrentThreadId(), first.thread) << "the prompt was not made on the main window's thread";
+    EXPECT_TRUE(first.inFront) << "the prompt lies behind the main window";
+    EXPECT_EQ(nullptr, FindWindowW(L"UpdataVersion_UI", nullptr));
     EXPECT_EQ(1u, server.Targets().size());
 
+    // The pages released while the prompt is open (as the program's exit would): it closes.
+    Seen second;
+    const DuiLib::CWindowLink link = Pages() ? GetMainPaintManager()->GetLink() : DuiLib::CWindowLink();
+    CMainPages* pages = Pages();
+    std::thread exit = watch(&second, [link, pages](HWND) { link.Post([pages] { pages->Release(); }); });
     Click(L"AboutUs_Ver_Update_Bnt1");
-    ASSERT_TRUE(PumpUntil([&] { return FindWindowW(L"UpdataVersion_UI", nullptr) != nullptr; }, 10000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return second.owner != nullptr && !FindWindowW(L"UpdataVersion_UI", nullptr); }, 20000));
+    exit.join();
+    EXPECT_EQ(window, second.owner);
     CloseWindow();
     EXPECT_EQ(nullptr, FindWindowW(L"UpdataVersion_UI", nullptr));
     EXPECT_EQ(notStopped, KMBThread::NotStoppedCount());

@@ -5,20 +5,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "windows/app/program/CMainControl.h"
+#include "windows/app/program/CMainPageUI.h"
+#include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/LoopbackHttpServer.h"
 #include "windows/app/tests/NoticeTestSupport.h"
+#include "windows/app/tests/PlainWindow.h"
 #include "windows/app/tests/TestFiles.h"
 #include "windows/app/update/CUpdateVersionUI.h"
 #include "windows/app/update/DownloadFile.h"
 #include "windows/app/update/UpdateReminder.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/MessagePump.h"
 #include "windows/ui/tests/ScreenCapture.h"
@@ -43,6 +50,28 @@ std::string Incompressible(size_t size)
     for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
     return bytes;
 }
+
+// The main window as the prompt's road sees it: records the tray icon's removal and the shutdown request.
+class RecordingMain : public StandInMainWindow {
+public:
+    RecordingMain() : StandInMainWindow(L"UpdatePromptTestMain", Proc)
+    {
+        s_trayDeletes = 0;
+        s_closeRequests = 0;
+    }
+    static int TrayDeletes() { return s_trayDeletes; }
+    static int CloseRequests() { return s_closeRequests; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_ON_TRAY_DLETE) ++s_trayDeletes;
+        if (msg == WM_COMMAND && LOWORD(wp) == ID_TRAY_CLOSE) ++s_closeRequests;
+        return DefWindowProcW(w, msg, wp, lp);
+    }
+    static inline int s_trayDeletes = 0;
+    static inline int s_closeRequests = 0;
+};
 
 // The prompt with its controls in reach of the test.
 class PromptUnderTest final : public CUpdateVersionUI {
@@ -72,6 +101,8 @@ protected:
     void TearDown() override
     {
         prompt.reset();
+        // A closed prompt's work thread ends with its request or transfer, never on the window's thread.
+        EXPECT_TRUE(PumpUntil([] { return CUpdateVersionUI::LiveWork() == 0; }, 30000));
         PumpFor(20);
         CPresenterConfig::GetInstance()->SetCheckUpdateUrl(m_previousUrl);
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
@@ -167,6 +198,7 @@ TEST_F(UpdatePrompt, TheNoticeOffersOnlyCancelAcrossTheWidthWithTheInstalledVers
 // installer is not signed, is refused and deleted.
 TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRefused)
 {
+    RecordingMain main;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> midway{false};
     Package([&] {
@@ -198,71 +230,251 @@ TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRef
     EXPECT_TRUE(ColourNear(kPromptTrack, screen.At(filledTo + 3, middle)))
         << std::hex << screen.At(filledTo + 3, middle);
 
+    // At 100 % the package is checked before anything goes: refused, the prompt says so and offers the
+    // update again, and the program keeps its tray icon and runs on.
     SetEvent(release);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }, 20000)) << "the prompt stays open";
-    // Its end waits for the package's check.
-    prompt.reset();
+    const std::wstring notInstalled =
+        CLanguageConfig::GetString("update", "update_alert_message_not_installed");
+    ASSERT_FALSE(notInstalled.empty());
+    EXPECT_TRUE(
+        PumpUntil([&] { return IsWindow(hwnd) && Text(L"NewVersionUpdateText") == notInstalled; }, 20000))
+        << "the prompt " << (IsWindow(hwnd) ? "is open" : "closed");
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(Control(L"YesBnt")->IsEnabled());
+    EXPECT_EQ(L"", Text(L"DownloadProgress"));
+    PumpFor(100);
+    EXPECT_EQ(0, RecordingMain::TrayDeletes());
+    EXPECT_EQ(0, RecordingMain::CloseRequests());
     CloseHandle(release);
     const std::vector<std::string> lines = logs.Take();
     EXPECT_TRUE(PromptLogHas(lines, "signature does not verify, not started"));
     EXPECT_FALSE(PromptLogHas(lines, "更新成功"));
     EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpFor(100);
+    ScreenCapture refused;
+    ASSERT_TRUE(refused.FromWindow(hwnd));
+    EXPECT_TRUE(SavePageScreenshot(refused, L"update_prompt_not_installed"));
+    Click(L"closebtn");
+    EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// The server answers 404 with a page and holds its last byte: whatever the error page's bytes did to
+// the percentage, the prompt shows none and stays; once the transfer ends it offers "Update" again.
 TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
 {
-    // No package on the server: the download ends with 404.
+    RecordingMain main;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> held{false};
+    HttpReply notFound;
+    notFound.status = 404;
+    notFound.body = "<html><body>" + std::string(4000, 'n') + "</body></html>";
+    notFound.beforeLast = [&] {
+        held = true;
+        WaitForSingleObject(release, 30000);
+    };
+    server.Route("/Presenter.zip", notFound);
     Open(false);
     Click(L"YesBnt");
+    // Held: wait until the prompt shows what the error page's bytes made of the percentage.
+    const bool shown = PumpUntil(
+        [&] {
+            const int progress = GetDownloadProgress();
+            return held && progress != 0 &&
+                   (!IsWindow(hwnd) || Text(L"DownloadProgress") == CUpdateVersionUI::ProgressText(progress));
+        },
+        20000);
+    const bool open = IsWindow(hwnd);
+    const std::wstring text = open ? Text(L"DownloadProgress") : L"<closed>";
+    const int bar = open ? Bar()->GetValue() : -1;
+    const bool offered = open && Control(L"YesBnt")->IsEnabled();
+    SetEvent(release);
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(open) << "the prompt closed as if installing";
+    EXPECT_EQ(L"", text);
+    EXPECT_EQ(0, bar);
+    EXPECT_FALSE(offered);
+
     const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    CloseHandle(release);
     const std::vector<std::string> lines = logs.Take();
     std::string said;
     for (const std::string& line : lines) said += line + "\n";
     ASSERT_TRUE(wayOn) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
     EXPECT_EQ(L"", Text(L"DownloadProgress"));
     EXPECT_EQ(0, Bar()->GetValue());
+    EXPECT_TRUE(PromptLogHas(lines, "Status:404")) << said;
     EXPECT_TRUE(PromptLogHas(lines, "download failed")) << said;
+    EXPECT_FALSE(PromptLogHas(lines, "CDownLoadFileBindCallback::OnProgress :")) << said;
+    EXPECT_EQ(0, RecordingMain::TrayDeletes());
 
     // Offered again, it fetches again.
     Package();
     Click(L"YesBnt");
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return server.Targets().size() >= 4; }, 20000));
+    Click(L"closebtn");
+    EXPECT_FALSE(IsWindow(hwnd));
 }
 
-// The reminder at start-up: a newer version and no date stored, so the prompt shows; "later" stores
-// the next date.
-TEST_F(UpdatePrompt, TheReminderShowsThePromptAndLaterStoresTheNextDate)
+// "Update" asks the service again. A service that holds the request open leaves the prompt answering
+// (and the window's thread free), and the prompt closes meanwhile.
+TEST_F(UpdatePrompt, UpdateLeavesThePromptAnsweringWhileTheServiceHoldsTheRequest)
 {
-    DeleteFileA(ConfigPath().c_str());
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> requested{false};
+    HttpReply held;
+    held.body = "{\"app_version\":\"1.0.10\",\"app_download_url\":\"" + server.Url("/Presenter.zip") + "\"}";
+    held.beforeAnswer = [&] {
+        requested = true;
+        WaitForSingleObject(letGo, 60000);
+    };
+    server.Route(kPromptCheckPath, held);
+    Open(false);
+    // From outside the prompt's thread, as the system would: does it answer while the request is held?
+    std::atomic<long long> answeredMs{-1};
+    std::atomic<bool> clicked{false};
+    LARGE_INTEGER frequency, start;
+    QueryPerformanceFrequency(&frequency);
+    std::thread probe([&] {
+        while (!clicked) Sleep(1);
+        for (int i = 0; i < 30000 && !requested; ++i) Sleep(1);
+        DWORD_PTR result = 0;
+        if (requested && SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) {
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            answeredMs = (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+        }
+        // Not answered: let the request go so that the test ends.
+        if (answeredMs < 0) SetEvent(letGo);
+    });
+    QueryPerformanceCounter(&start);
+    clicked = true;
+    Click(L"YesBnt");
+    PumpUntil([&] { return answeredMs.load() >= 0; }, 20000);
+    probe.join();
+    ASSERT_GE(answeredMs.load(), 0) << "the prompt did not answer while the request was held";
+    std::printf("from \"Update\" to an answering prompt with the service holding the request: %lld ms\n",
+                answeredMs.load());
+    RecordProperty("update_to_answer_ms", std::to_string(answeredMs.load()));
+    EXPECT_FALSE(Control(L"YesBnt")->IsEnabled());
+    // It closes while the request is still held.
+    Click(L"closebtn");
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(CPresenterConfig::GetInstance()->IsDialogOpen());
+    prompt.reset();
+    EXPECT_EQ(1, CUpdateVersionUI::LiveWork());
+    SetEvent(letGo);
+    EXPECT_TRUE(PumpUntil([] { return CUpdateVersionUI::LiveWork() == 0; }, 30000));
+    CloseHandle(letGo);
+    // Closed before the answer came, it fetched nothing.
+    for (const std::string& target : server.Targets())
+        EXPECT_EQ(std::string::npos, target.find("Presenter.zip"));
+}
+
+// The main window with, of start-up's services, only the update reminder, started where start-up
+// starts it: while the window is being made, before it shows.
+class ReminderMain final : public CMainControl {
+public:
+    ReminderMain() : CMainControl(L"MainUI.xml") {}
+
+protected:
+    void StartServices() override { StartUpdateReminder(GetPaintManager()->GetLink()); }
+};
+
+// The reminder at start-up asks on its own thread and hands the prompt to the main window's thread: it
+// opens owned by the main window and in front of it, the window it disables; "later" stores the next date.
+TEST_F(UpdatePrompt, TheStartUpReminderOpensThePromptInFrontOfTheMainWindowAndLaterStoresTheNextDate)
+{
+    const std::string versionFile = WideToAnsi(GetModuleDir()) + "\\SetupVersion.txt";
+    ASSERT_TRUE(WriteBytes(versionFile, "1.0.9\r\n"));
+    ASSERT_TRUE(WriteBytes(ConfigPath(), "[UpdateVersion]\nIsFirstRun=0\n"));
     InitConfigDefaults();
     CPresenterConfig::GetInstance()->Load();
     CPresenterConfig::GetInstance()->SetCheckUpdateUrl(
         server.WideUrl(std::string(kPromptCheckPath) +
                        "?app_version=%s&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3"));
-    const std::wstring programFolder = folder.wstring() + L"\\";
-    std::atomic<int> outcome{-1};
-    std::thread reminder([&] {
-        DownloadFile checker(programFolder);
-        outcome = static_cast<int>(CheckUpdateVersion(checker, [&](HWND parent) {
-            return RunUpdateVersionPrompt(parent, false, nullptr, programFolder);
-        }));
+
+    // What a user would see, looked at from outside the window's thread while the prompt runs.
+    struct Seen {
+        HWND prompt = nullptr, owner = nullptr;
+        DWORD promptThread = 0;
+        int promptPlace = -1, mainPlace = -1;
+        bool mainEnabled = true;
+        bool saved = false;
+    };
+    Seen seen;
+    std::atomic<bool> done{false};
+    std::atomic<HWND> mainWindow{nullptr};
+    std::thread observer([&] {
+        for (int i = 0; i < 20000 && !done; ++i) {
+            HWND prompt = FindWindowW(L"UpdataVersion_UI", nullptr);
+            HWND main = mainWindow.load();
+            if (prompt && main && IsWindowVisible(prompt) && !IsWindowEnabled(main)) {
+                seen.prompt = prompt;
+                seen.owner = GetWindow(prompt, GW_OWNER);
+                seen.promptThread = GetWindowThreadProcessId(prompt, nullptr);
+                seen.mainEnabled = IsWindowEnabled(main) != FALSE;
+                int place = 0;
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT), ++place) {
+                    if (w == prompt) seen.promptPlace = place;
+                    if (w == main) seen.mainPlace = place;
+                }
+                // Painted by the window's thread in its turn, then copied from the screen.
+                RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                RedrawWindow(prompt, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                RECT both{};
+                GetWindowRect(main, &both);
+                RECT promptRect{};
+                GetWindowRect(prompt, &promptRect);
+                UnionRect(&both, &both, &promptRect);
+                ScreenCapture screen;
+                seen.saved =
+                    screen.FromRect(both) && SavePageScreenshot(screen, L"update_prompt_over_main_window");
+                // "Later" as the skin places it.
+                const LPARAM at = MAKELPARAM(135, 258);
+                PostMessageW(prompt, WM_MOUSEMOVE, 0, at);
+                PostMessageW(prompt, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                PostMessageW(prompt, WM_LBUTTONUP, 0, at);
+                break;
+            }
+            Sleep(1);
+        }
+        done = true;
     });
-    HWND shown = nullptr;
-    EXPECT_TRUE(
-        PumpUntil([&] { return (shown = FindWindowW(L"UpdataVersion_UI", nullptr)) != nullptr; }, 10000));
-    if (shown) {
-        // "Later" as the skin places it, from outside the prompt's thread as a user would.
-        const LPARAM at = MAKELPARAM(135, 258);
-        PostMessageW(shown, WM_MOUSEMOVE, 0, at);
-        PostMessageW(shown, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(shown, WM_LBUTTONUP, 0, at);
-    }
-    // Whatever went wrong above, the prompt must not outlive the test.
-    if (!PumpUntil([&] { return outcome.load() != -1; }, 10000)) {
-        if (HWND left = FindWindowW(L"UpdataVersion_UI", nullptr)) PostMessageW(left, WM_CLOSE, 0, 0);
-    }
-    reminder.join();
-    EXPECT_EQ(static_cast<int>(ReminderOutcome::Postponed), outcome.load());
+    auto main = std::make_unique<ReminderMain>();
+    HWND window =
+        main->Create(nullptr, L"Clikora",
+                     WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                     WS_EX_WINDOWEDGE);
+    mainWindow = window;
+    // The prompt's modal loop runs inside this pump, on this thread, until the observer chose "later".
+    const bool closed = PumpUntil(
+        [&] {
+            return done && !FindWindowW(L"UpdataVersion_UI", nullptr) &&
+                   ReadConfigText(ConfigKey::UpdateDate) != "";
+        },
+        30000);
+    done = true;
+    observer.join();
+    if (HWND left = FindWindowW(L"UpdataVersion_UI", nullptr)) PostMessageW(left, WM_CLOSE, 0, 0);
+    PumpFor(50);
+    if (CMainPageUI* page = main->GetMainPage()) page->Release();
+    main.reset();
+    SetMainWindowHandle(nullptr);
+    PumpFor(20);
+    DeleteFileA(versionFile.c_str());
+
+    ASSERT_NE(nullptr, window);
+    ASSERT_NE(nullptr, seen.prompt) << "no prompt showed";
+    EXPECT_EQ(window, seen.owner);
+    EXPECT_EQ(GetCurrentThreadId(), seen.promptThread)
+        << "the prompt was not made on the main window's thread";
+    EXPECT_FALSE(seen.mainEnabled);
+    ASSERT_GE(seen.mainPlace, 0);
+    ASSERT_GE(seen.promptPlace, 0);
+    EXPECT_LT(seen.promptPlace, seen.mainPlace) << "the prompt lies behind the main window";
+    EXPECT_TRUE(seen.saved);
+    EXPECT_TRUE(closed);
     EXPECT_NE("", ReadConfigText(ConfigKey::UpdateDate));
     DeleteFileA(ConfigPath().c_str());
 }

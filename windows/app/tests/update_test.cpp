@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,10 @@ protected:
         CPresenterConfig::GetInstance()->SetCheckUpdateUrl(server.WideUrl(std::string(kCheckPath) + kQuery));
     }
     std::wstring Folder() const { return folder.wstring() + L"\\"; }
-    void Installed(const std::string& version) { WriteBytes(folder.string("SetupVersion.txt"), version + "\r\n"); }
+    void Installed(const std::string& version)
+    {
+        WriteBytes(folder.string("SetupVersion.txt"), version + "\r\n");
+    }
     void Answer(const std::string& body, int status = 200)
     {
         HttpReply reply;
@@ -122,7 +127,8 @@ TEST_F(UpdateTest, NewerVersionIsOfferedAndTheRequestCarriesTheFixedQuery)
     EXPECT_EQ(std::string(kCheckPath) +
                   "?app_version=1.0.9&app_help_version=0&app_sys_type=0&oem_type=7&oem_sub_type=3",
               server.Targets()[0]);
-    EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::IsLatestVersion() DownloadUrl:" + server.Url(kCheckPath)));
+    EXPECT_TRUE(
+        HasLine(logs.Take(), "DownloadFile::IsLatestVersion() DownloadUrl:" + server.Url(kCheckPath)));
 }
 
 TEST_F(UpdateTest, EveryFailedOrEmptyAnswerCountsAsNoUpdate)
@@ -137,7 +143,8 @@ TEST_F(UpdateTest, EveryFailedOrEmptyAnswerCountsAsNoUpdate)
     const Case cases[] = {
         {"same version", "{\"app_version\":\"1.0.9\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
         {"installed newer", "{\"app_version\":\"1.0.8.99\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
-        {"no app_version", "{\"app_download_url\":\"http://x/y.zip\"}", 200, false, "IsLatestVersion() DownloadUrl:"},
+        {"no app_version", "{\"app_download_url\":\"http://x/y.zip\"}", 200, false,
+         "IsLatestVersion() DownloadUrl:"},
         {"app_version not a string", "{\"app_version\":2}", 200, false, "IsLatestVersion() DownloadUrl:"},
         {"malformed", "{\"app_version\":\"9.9\"", 200, false, "IsLatestVersion() DownloadUrl:"},
         {"not found", "{\"app_version\":\"9.9\"}", 404, false, "IsLatestVersion GetVersion Error:"},
@@ -149,8 +156,8 @@ TEST_F(UpdateTest, EveryFailedOrEmptyAnswerCountsAsNoUpdate)
         Answer(c.body, c.status);
         if (c.refuse) {
             const int port = LoopbackHttpServer::RefusingPort();
-            CPresenterConfig::GetInstance()->SetCheckUpdateUrl(
-                L"http://127.0.0.1:" + std::to_wstring(port) + Utf8ToWide(std::string(kCheckPath) + kQuery));
+            CPresenterConfig::GetInstance()->SetCheckUpdateUrl(L"http://127.0.0.1:" + std::to_wstring(port) +
+                                                               Utf8ToWide(std::string(kCheckPath) + kQuery));
         }
         DownloadFile file(Folder());
         EXPECT_TRUE(file.IsLatestVersion()) << c.name;
@@ -186,22 +193,44 @@ TEST(UpdateJson, OnlyAStringMemberOfAnObjectIsRead)
         {"{\"app_version\":\"2.1\"", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.expected, DownloadFile::GetJsonString(c.text, "app_version")) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, DownloadFile::GetJsonString(c.text, "app_version")) << c.text;
 }
 
-TEST(UpdateProgress, PercentOfTheKnownLengthElseZero)
+TEST(UpdateProgress, PercentOfTheKnownLengthOfASuccessfulAnswerElseNone)
 {
     const struct {
         ULONG progress, maximum;
         int percent;
-    } cases[] = {{0, 0, 0}, {5, 0, 0}, {0, 10, 0}, {50, 200, 25}, {1, 3, 33}, {3, 3, 100},
+    } cases[] = {{0, 0, 0},
+                 {5, 0, 0},
+                 {0, 10, 0},
+                 {50, 200, 25},
+                 {1, 3, 33},
+                 {3, 3, 100},
                  // no overflow for large files
-                 {4000000000u, 4000000000u, 100}, {2000000000u, 4000000000u, 50}};
-    CDownLoadFileBindCallback callback;
-    for (const auto& c : cases) {
-        SetDownloadProgress(-1);
-        EXPECT_EQ(S_OK, callback.OnProgress(c.progress, c.maximum, 0, nullptr));
-        EXPECT_EQ(c.percent, GetDownloadProgress()) << c.progress << "/" << c.maximum;
+                 {4000000000u, 4000000000u, 100},
+                 {2000000000u, 4000000000u, 50}};
+    {
+        CDownLoadFileBindCallback callback;
+        EXPECT_EQ(S_OK, callback.OnResponse(200, L"", nullptr, nullptr));
+        for (const auto& c : cases) {
+            SetDownloadProgress(-7);
+            EXPECT_EQ(S_OK, callback.OnProgress(c.progress, c.maximum, 0, nullptr));
+            EXPECT_EQ(c.percent, GetDownloadProgress()) << c.progress << "/" << c.maximum;
+        }
+    }
+    // Before any answer nothing counts, and an error page's bytes never do: however far they come, no
+    // percentage shows.
+    for (DWORD code : {0ul, 302ul, 404ul, 500ul}) {
+        CDownLoadFileBindCallback callback;
+        if (code != 0) {
+            EXPECT_EQ(S_OK, callback.OnResponse(code, L"", nullptr, nullptr));
+        }
+        for (ULONG done : {1ul, 99ul, 100ul}) {
+            EXPECT_EQ(S_OK, callback.OnProgress(done, 100, 0, nullptr));
+            EXPECT_EQ(code == 0 ? 0 : kNoPackage, GetDownloadProgress()) << code << " " << done;
+        }
     }
 }
 
@@ -230,6 +259,52 @@ TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsR
         // progress calls is its own (under load the last one may come before all the data).
         EXPECT_EQ(sendLength, HasLine(lines, "CDownLoadFileBindCallback::OnProgress :")) << Joined(lines);
     }
+}
+
+// The log keeps only the start of the service's answer.
+TEST_F(UpdateTest, TheLogKeepsTheFirst512BytesOfTheAnswer)
+{
+    Installed("1.0.9");
+    const std::string answer = "{\"app_version\":\"1.0.10\",\"pad\":\"" + std::string(1500, 'p') + "\"}";
+    Answer(answer);
+    DownloadFile file(Folder());
+    EXPECT_FALSE(file.IsLatestVersion());
+    const std::vector<std::string> lines = logs.Take();
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& text) {
+        return text.find("IsLatestVersion() DownloadUrl:") != std::string::npos;
+    });
+    ASSERT_NE(lines.end(), line) << Joined(lines);
+    const size_t at = line->find("szUrlJson:");
+    ASSERT_NE(std::string::npos, at);
+    std::string logged = line->substr(at + 10);
+    while (!logged.empty() && (logged.back() == '\n' || logged.back() == '\r')) logged.pop_back();
+    EXPECT_EQ(answer.substr(0, 512), logged);
+}
+
+// A service that takes the request and never answers: the check gives up within its limit, while the
+// server still holds the request, and counts as no update.
+TEST_F(UpdateTest, AServiceThatHoldsTheRequestIsLeftOnceTheLimitPasses)
+{
+    Installed("1.0.9");
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HttpReply held;
+    held.body = "{\"app_version\":\"1.0.10\"}";
+    held.beforeAnswer = [letGo] { WaitForSingleObject(letGo, 60000); };
+    server.Route(kCheckPath, held);
+    DownloadFile::SetRequestTimeLimit(300);
+    std::atomic<int> latest{-1};
+    std::thread check([&] {
+        DownloadFile file(Folder());
+        latest = file.IsLatestVersion() ? 1 : 0;
+    });
+    const bool ended = PumpUntil([&] { return latest.load() != -1; }, 30000);
+    SetEvent(letGo);
+    check.join();
+    CloseHandle(letGo);
+    DownloadFile::SetRequestTimeLimit(0);
+    EXPECT_TRUE(ended) << "the check waited for the server to let go";
+    EXPECT_EQ(1, latest.load());
+    EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::IsLatestVersion GetVersion Error:"));
 }
 
 TEST_F(UpdateTest, AnErrorAnswerIsNoPackage)
@@ -261,6 +336,37 @@ TEST_F(UpdateTest, CancelDuringTheTransferLetsItFinishThenDeletesThePackage)
     EXPECT_TRUE(file.GetUnpackFolder().empty());
     EXPECT_EQ(nullptr, file.GetInstallerProcess());
     EXPECT_TRUE(HasLine(logs.Take(), "DownloadFile::Setup() 更新失败"));
+}
+
+// Each download unpacks into a fresh folder under "Update" and first clears what earlier ones left there
+// (their installers have ended by then, or hold on to what they still use).
+TEST_F(UpdateTest, ADownloadClearsEarlierUnpackFolders)
+{
+    const std::string updateRoot = folder.string("Update");
+    ASSERT_TRUE(CreateDirectoryA(updateRoot.c_str(), nullptr));
+    for (const char* stale : {"\\1000_0", "\\1000_0\\tools", "\\stale"})
+        ASSERT_TRUE(CreateDirectoryA((updateRoot + stale).c_str(), nullptr)) << stale;
+    WriteBytes(updateRoot + "\\1000_0\\Presenter.exe", "MZ old installer");
+    WriteBytes(updateRoot + "\\1000_0\\tools\\old.dll", "MZ old library");
+    WriteBytes(updateRoot + "\\loose.txt", "x");
+    Installed("1.0.9");
+    Offer("1.0.10");
+    Package(MakeZip({{"Presenter.exe", "MZ unsigned"}}));
+    DownloadFile file(Folder());
+    ASSERT_FALSE(file.IsLatestVersion());
+    file.BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::Untrusted, file.RunDownload());
+    // The refused package's own folder goes too: nothing is left.
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((updateRoot + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") left.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : left[0]);
 }
 
 TEST_F(UpdateTest, HostileEntriesWriteNothingOutsideTheFreshFolder)
@@ -306,19 +412,23 @@ public:
     ShutdownWindow() : StandInMainWindow(L"UpdateTestMain", Proc)
     {
         s_closeRequests = 0;
+        s_trayDeletes = 0;
         s_layer.clear();
     }
     static int CloseRequests() { return s_closeRequests; }
+    static int TrayDeletes() { return s_trayDeletes; }
     static const std::vector<UINT>& LayerMessages() { return s_layer; }
 
 private:
     static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (msg == WM_COMMAND && LOWORD(wp) == ID_TRAY_CLOSE) ++s_closeRequests;
+        if (msg == WM_ON_TRAY_DLETE) ++s_trayDeletes;
         if (msg == WM_ON_PLACE_FLOATING_LAYER || msg == WM_ON_UPDATE_FLOATING_LAYER) s_layer.push_back(msg);
         return DefWindowProcW(w, msg, wp, lp);
     }
     static inline int s_closeRequests = 0;
+    static inline int s_trayDeletes = 0;
     static inline std::vector<UINT> s_layer;
 };
 
@@ -351,6 +461,8 @@ TEST_F(UpdateTest, ATrustedInstallerStartsOnItsThreadAndTheProgramAsksForItsOwnS
     ASSERT_NE(nullptr, installer);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(installer, 10000));
     file.reset();
+    // The icon goes once the installer runs, on the main window's thread.
+    EXPECT_EQ(1, ShutdownWindow::TrayDeletes());
 }
 
 // A signed installer would load an unsigned DLL shipped beside it: every program file of the package
@@ -380,6 +492,75 @@ TEST_F(UpdateTest, AnUnsignedLibraryBesideASignedInstallerRefusesThePackage)
     const std::vector<std::string> lines = logs.Take();
     EXPECT_TRUE(HasLine(lines, "tools\\Helper.DLL of the package does not verify, not started"))
         << Joined(lines);
+}
+
+// Windows knows a program or library by its content: any such file beside the installer must verify,
+// whatever its name, or nothing starts; other files are not asked about.
+TEST_F(UpdateTest, EveryProgramImageOfThePackageMustVerifyWhateverItsName)
+{
+    const std::string program = SmallProgram();
+    if (program.empty()) GTEST_SKIP() << "no small system program to stand in for the installer";
+    ShutdownWindow main;
+    Installed("1.0.9");
+    Offer("1.0.10");
+    auto signedInstallerOnly = [](std::vector<std::wstring>* checked) {
+        return [checked](const std::wstring& path) {
+            checked->push_back(path);
+            return path.size() >= 14 && path.compare(path.size() - 14, 14, L"\\Presenter.exe") == 0;
+        };
+    };
+    const struct {
+        const char* entry;
+        const char* logged;
+    } beside[] = {
+        {"winspool.drv", "winspool.drv"},
+        {"Control.ocx", "Control.ocx"},
+        {"Panel.cpl", "Panel.cpl"},
+        {"NoExtension", "NoExtension"},
+        {"data/readme.txt", "data\\readme.txt"},
+        {"HEADERLESS.bin", "HEADERLESS.bin"},
+    };
+    for (const auto& c : beside) {
+        SCOPED_TRACE(c.entry);
+        Entries entries{{"Presenter.exe", program}};
+        if (std::string(c.entry).find('/') != std::string::npos) entries.push_back({"data/", ""});
+        // A damaged header is no reason to trust a file that carries the mark.
+        entries.push_back(
+            {c.entry, std::string(c.entry) == "HEADERLESS.bin" ? "MZ" + std::string(300, '\0') : program});
+        Package(MakeZip(entries));
+        std::vector<std::wstring> checked;
+        DownloadFile::SetTrustCheck(signedInstallerOnly(&checked));
+        DownloadFile file(Folder());
+        ASSERT_FALSE(file.IsLatestVersion());
+        file.BeginDownload();
+        EXPECT_EQ(DownloadFile::Outcome::Untrusted, file.RunDownload());
+        EXPECT_EQ(2u, checked.size());
+        EXPECT_EQ(nullptr, file.GetInstallerProcess());
+        EXPECT_FALSE(FileExists(WideToAnsi(file.GetUnpackFolder())));
+        const std::vector<std::string> lines = logs.Take();
+        EXPECT_TRUE(HasLine(lines, std::string(c.logged) + " of the package does not verify, not started"))
+            << Joined(lines);
+    }
+    PumpFor(50);
+    EXPECT_EQ(0, ShutdownWindow::CloseRequests());
+    EXPECT_EQ(0, ShutdownWindow::TrayDeletes());
+
+    // Text, pictures and data beside a verified installer are not programs: it starts.
+    Package(MakeZip({{"Presenter.exe", program},
+                     {"readme.txt", "Read me"},
+                     {"logo.png", std::string("\x89PNG\r\n\x1a\n", 8) + "data"},
+                     {"M", "M"}}));
+    std::vector<std::wstring> checked;
+    DownloadFile::SetTrustCheck(signedInstallerOnly(&checked));
+    auto file = std::make_unique<DownloadFile>(Folder());
+    ASSERT_FALSE(file->IsLatestVersion());
+    file->BeginDownload();
+    EXPECT_EQ(DownloadFile::Outcome::Started, file->RunDownload());
+    EXPECT_EQ(1u, checked.size());
+    ASSERT_NE(nullptr, file->GetInstallerProcess());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(file->GetInstallerProcess(), 10000));
+    EXPECT_TRUE(PumpUntil([] { return ShutdownWindow::CloseRequests() == 1; }, 5000));
+    file.reset();
 }
 
 // An answer longer than any version answer is dropped.

@@ -20,8 +20,11 @@ constexpr int kNoticeButtonWidth = 482;
 constexpr int kNoticeTextWidth = 400;
 constexpr int kPromptEnglish = 2;
 constexpr size_t kMessageMax = 256;
-// A started download ends by itself once the transfer has; the package is small.
-constexpr uint32_t kDownloadEndMs = 60000;
+constexpr uint32_t kDownloadWaitStepMs = 1000;
+// A work thread that has posted its last step only returns: the next "Update" waits for that.
+constexpr uint32_t kWorkEndMs = 2000;
+
+std::atomic<int> g_liveWork{0};
 
 void SetUpdateText(DuiLib::CControlUI* control, const char* key)
 {
@@ -38,6 +41,24 @@ std::wstring CUpdateVersionUI::ProgressText(int percent)
     return text;
 }
 
+struct CUpdateVersionUI::Work {
+    explicit Work(std::unique_ptr<DownloadFile> file) : download(std::move(file)) { g_liveWork.fetch_add(1); }
+    ~Work()
+    {
+        // A transfer cannot be cut short: its thread ends with it, and installs nothing once cancelled.
+        download->Cancel();
+        while (!download->WaitForDownload(kDownloadWaitStepMs)) {
+        }
+        download.reset();
+        g_liveWork.fetch_sub(1);
+    }
+    std::unique_ptr<DownloadFile> download;
+    // The window closed: nothing more is shown, and a package that comes is not installed.
+    std::atomic<bool> closed{false};
+};
+
+int CUpdateVersionUI::LiveWork() { return g_liveWork.load(); }
+
 CUpdateVersionUI::CUpdateVersionUI(LPCWSTR skinFile, std::wstring programFolder)
     : m_skinFile(skinFile), m_programFolder(std::move(programFolder))
 {
@@ -45,15 +66,15 @@ CUpdateVersionUI::CUpdateVersionUI(LPCWSTR skinFile, std::wstring programFolder)
 
 CUpdateVersionUI::~CUpdateVersionUI()
 {
-    {
-        std::lock_guard<KMBMutex> guard(m_lock);
-        m_bStopped = true;
+    if (m_work) {
+        m_work->closed = true;
+        m_work->download->Cancel();
     }
-    if (!m_progress.Join(KMBThread::kDestroyJoinMs)) m_progress.Detach();
-    // A completed package is still being checked and started: let that finish rather than stop it.
-    if (m_download && !m_download->IsStopped() && m_download->GetProgress() > 99)
-        m_download->WaitForDownload(kDownloadEndMs);
-    m_download.reset();
+    m_worker.RequestStop();
+    // The window's thread never waits on the network: a thread still in a request or a transfer keeps the
+    // work and ends with it.
+    if (!m_worker.Join(0)) m_worker.LetRun();
+    m_work.reset();
 }
 
 void CUpdateVersionUI::InitWindow()
@@ -78,8 +99,9 @@ void CUpdateVersionUI::InitWindow()
     SetUpdateText(m_pCaption, "update_alert_title");
     SetUpdateText(m_pUpdateText, "update_alert_message_new_version");
 
-    m_download = m_programFolder.empty() ? std::make_unique<DownloadFile>()
-                                         : std::make_unique<DownloadFile>(m_programFolder);
+    m_work =
+        std::make_shared<Work>(m_programFolder.empty() ? std::make_unique<DownloadFile>()
+                                                       : std::make_unique<DownloadFile>(m_programFolder));
 
     if (!m_bLatest) return;
     if (m_pYesBnt) m_pYesBnt->SetVisible(false);
@@ -90,7 +112,7 @@ void CUpdateVersionUI::InitWindow()
     SetUpdateText(m_pCaption, "update_updating_button_title");
     SetUpdateText(m_pUpdateText, "update_alert_message_version_newest");
     wchar_t version[kMessageMax] = {};
-    if (m_pDownloadProgress && m_download->ReadSetupVersion(version, kMessageMax)) {
+    if (m_pDownloadProgress && m_work->download->ReadSetupVersion(version, kMessageMax)) {
         const std::wstring format = CLanguageConfig::GetString("update", "update_alert_message");
         std::wstring text = FillPlaceholder(format, version);
         if (text.size() >= kMessageMax) text.resize(kMessageMax - 1);
@@ -135,73 +157,73 @@ LRESULT CUpdateVersionUI::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
 
 void CUpdateVersionUI::StartUpdate()
 {
-    // Fills the download address; the newest version may have been installed meanwhile.
-    if (m_download->IsLatestVersion()) {
-        CancelAndClose();
-        return;
-    }
-    // A failed download ended its thread: StartDownload joins it before the next.
-    m_download->StartDownload();
-    {
-        std::lock_guard<KMBMutex> guard(m_lock);
-        m_bStopped = false;
-    }
-    m_progress.Start("UpdateProgress", [this](KMBThread&) { ProgressLoop(); });
+    // An earlier attempt's thread has posted its last step and is ending.
+    if (!m_worker.Join(kWorkEndMs)) return;
     if (m_pYesBnt) m_pYesBnt->SetEnabled(false);
     SetUpdateText(m_pNoBnt, "update_alert_cancel");
+    SetUpdateText(m_pUpdateText, "update_alert_message_new_version");
+    ShowProgress(0);
+    std::shared_ptr<Work> work = m_work;
+    const DuiLib::CWindowLink link = m_link;
+    m_worker.Start("UpdateProgress",
+                   [work, link, this](KMBThread& self) { RunWork(self, work, link, this); });
 }
 
 void CUpdateVersionUI::CancelAndClose()
 {
-    {
-        std::lock_guard<KMBMutex> guard(m_lock);
-        m_bStopped = true;
-        if (m_download) m_download->Cancel();
+    if (m_work) {
+        m_work->closed = true;
+        m_work->download->Cancel();
     }
+    m_worker.RequestStop();
     Close(1);
 }
 
-bool CUpdateVersionUI::IsStopped()
+void CUpdateVersionUI::RunWork(KMBThread& self, const std::shared_ptr<Work>& work,
+                               const DuiLib::CWindowLink& link, CUpdateVersionUI* prompt)
 {
-    std::lock_guard<KMBMutex> guard(m_lock);
-    return m_bStopped;
-}
-
-void CUpdateVersionUI::ProgressLoop()
-{
-    while (!IsStopped()) {
-        const int percent = m_download->GetProgress();
-        if (percent > 99) {
-            m_link.Post([this, percent] { ShowComplete(percent); });
-            return;
-        }
-        if (percent < 0 || m_download->HasFailed()) {
-            WriteLog(KMB_LOG_ERROR, "UpdataVersion_UI::ProgressThread download failed, progress:%d", percent);
-            {
-                std::lock_guard<KMBMutex> guard(m_lock);
-                m_bStopped = true;
+    DownloadFile& file = *work->download;
+    // Fills the download address; the newest version may have been installed meanwhile.
+    const bool latest = file.IsLatestVersion();
+    if (work->closed) return;
+    if (latest) {
+        link.Post([prompt] { prompt->CancelAndClose(); });
+        return;
+    }
+    if (!file.StartDownload()) {
+        link.Post([prompt] { prompt->ShowFailed(); });
+        return;
+    }
+    // Closed while the download started: its stop flag was cleared by the start.
+    if (work->closed) file.Cancel();
+    // Failure first: an error page's bytes may have moved the percentage.
+    while (!work->closed) {
+        if (file.HasEnded()) {
+            // The download's thread is done: wait for it to return before the next attempt may start one.
+            file.WaitForDownload(kWorkEndMs);
+            const DownloadFile::Outcome outcome = file.GetOutcome();
+            if (outcome == DownloadFile::Outcome::DownloadFailed) {
+                WriteLog(KMB_LOG_ERROR, "UpdataVersion_UI::ProgressThread download failed, progress:%d",
+                         file.GetProgress());
+                link.Post([prompt] { prompt->ShowFailed(); });
+            } else {
+                link.Post([prompt, outcome] { prompt->ShowOutcome(static_cast<int>(outcome)); });
             }
-            m_link.Post([this] { ShowFailed(); });
             return;
         }
-        m_link.Post([this, percent] { ShowProgress(percent); });
-        KMBSleepMs(kProgressStepMs);
+        const int percent = file.GetProgress();
+        link.Post([prompt, percent] { prompt->ShowProgress(percent); });
+        self.WaitStopFor(kProgressStepMs);
+    }
+    // Closed during the transfer: this thread, not the window's, waits for it to end.
+    while (!file.WaitForDownload(kDownloadWaitStepMs)) {
     }
 }
 
 void CUpdateVersionUI::ShowProgress(int percent)
 {
     if (m_pDownloadProgress) m_pDownloadProgress->SetText(ProgressText(percent).c_str());
-    if (m_pProgressBar) m_pProgressBar->SetValue(percent);
-}
-
-void CUpdateVersionUI::ShowComplete(int percent)
-{
-    SetUpdateText(m_pNoBnt, "update_alert_cancel");
-    ShowProgress(percent);
-    // The installer replaces the program; its icon must not linger in the tray.
-    if (HWND main = GetMainWindowHandle()) PostMessageW(main, WM_ON_TRAY_DLETE, 0, 0);
-    if (!IsStopped()) Close(1);
+    if (m_pProgressBar) m_pProgressBar->SetValue(percent < 0 ? 0 : percent);
 }
 
 void CUpdateVersionUI::ShowFailed()
@@ -210,6 +232,20 @@ void CUpdateVersionUI::ShowFailed()
     if (m_pProgressBar) m_pProgressBar->SetValue(0);
     // The user may try again, or leave.
     if (m_pYesBnt) m_pYesBnt->SetEnabled(true);
+}
+
+void CUpdateVersionUI::ShowOutcome(int outcome)
+{
+    if (outcome == static_cast<int>(DownloadFile::Outcome::Started)) {
+        // The installer runs and the program leaves (the download's thread asked the main window).
+        ShowProgress(100);
+        Close(1);
+        return;
+    }
+    // A package that was refused or could not start: the program stays as it was, and says so.
+    WriteLog(KMB_LOG_ERROR, "UpdataVersion_UI the package was not installed:%d", outcome);
+    ShowFailed();
+    SetUpdateText(m_pUpdateText, "update_alert_message_not_installed");
 }
 
 bool RunUpdateVersionPrompt(HWND parent, bool latest, std::atomic<HWND>* open,

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "core/KMBSync.h"
 #include "core/KMBThread.h"
 #include "windows/ui/UIlib.h"
 
@@ -21,6 +20,9 @@ public:
     static constexpr UINT kMenuClickMessage = 1145;
     // What "DownloadProgress" shows of a percentage; nothing below 0.
     static std::wstring ProgressText(int percent);
+    // Prompts' work not yet ended: open prompts', and closed ones' whose thread still waits for a request
+    // or a transfer to end.
+    static int LiveWork();
 
     // programFolder (ending in a backslash) is where the package goes; empty: the program's own.
     explicit CUpdateVersionUI(LPCWSTR skinFile, std::wstring programFolder = std::wstring());
@@ -42,25 +44,28 @@ protected:
     LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:
+    // What the prompt shares with its work thread. The thread keeps it as long as it runs, so the window
+    // may close while a request or a transfer still holds the thread.
+    struct Work;
+
     void StartUpdate();
     void CancelAndClose();
-    void ProgressLoop();
-    bool IsStopped();
-    // Window's thread: what one progress step shows.
+    // The work thread: asks the service, starts the download and follows it, posting each step to the
+    // window's thread (dropped once the window is gone).
+    static void RunWork(KMBThread& self, const std::shared_ptr<Work>& work, const DuiLib::CWindowLink& link,
+                        CUpdateVersionUI* prompt);
+    // Window's thread: what one step shows.
     void ShowProgress(int percent);
-    void ShowComplete(int percent);
     void ShowFailed();
+    void ShowOutcome(int outcome);
 
     DuiLib::CDuiString m_skinFile;
     std::wstring m_programFolder;
     bool m_bLatest = false;
     bool m_bPostponed = false;
     DuiLib::CWindowLink m_link;
-    std::unique_ptr<DownloadFile> m_download;
-    // Guards m_bStopped; set by the window's thread, read by the progress thread.
-    KMBMutex m_lock;
-    bool m_bStopped = true;
-    KMBThread m_progress;
+    std::shared_ptr<Work> m_work;
+    KMBThread m_worker;
 
     DuiLib::CControlUI* m_pBackground = nullptr;
     DuiLib::CButtonUI* m_pNoBnt = nullptr;
@@ -74,6 +79,7 @@ private:
 };
 
 // Creates the prompt over parent with the dialog style, centres it, runs it modally on the calling
-// thread and deletes it. While it is open, *open holds its window. True when closed with "later".
+// thread and deletes it: the caller is the parent's own thread. While it is open, *open holds its window.
+// True when closed with "later".
 bool RunUpdateVersionPrompt(HWND parent, bool latest, std::atomic<HWND>* open = nullptr,
                             const std::wstring& programFolder = std::wstring());

@@ -9,7 +9,6 @@
 #include <wintrust.h>
 
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -36,28 +35,45 @@ constexpr size_t kAnswerMax = 64 * 1024;
 constexpr size_t kAnswerLogMax = 512;
 constexpr uint32_t kSettleMs = 100;
 constexpr uint32_t kThreadJoinStepMs = 1000;
+// Connecting to and hearing from the update service: beyond this the check counts as failed.
+constexpr DWORD kRequestLimitMs = 15000;
+
+std::atomic<DWORD> g_requestLimitMs{kRequestLimitMs};
 
 std::atomic<int> g_progress{0};
 
 std::mutex g_trustLock;
 DownloadFile::TrustCheck g_trustCheck;
 
-bool FileExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Everything in the folder the installer could load or start: a signed installer loads a DLL beside it
-// before any from the system.
-std::vector<std::wstring> ProgramFilesIn(const std::wstring& folder)
+bool FileExistsW(const std::wstring& path)
 {
-    std::vector<std::wstring> found;
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Windows tells a program or library by its content, never by its name: a signed installer loads a DLL
+// beside it (winspool.drv, an .ocx, a file without extension) before one from the system. Anything marked
+// "MZ" counts, a damaged header included: what is not ours to judge is not trusted either.
+bool IsProgramImage(const std::filesystem::path& path, bool* readable)
+{
+    std::ifstream file(path, std::ios::binary);
+    *readable = static_cast<bool>(file);
+    char mark[2] = {};
+    file.read(mark, sizeof(mark));
+    return file.gcount() == 2 && mark[0] == 'M' && mark[1] == 'Z';
+}
+
+// Every file of the folder that the installer could load or start, and those that could not be read.
+// False when the folder could not be walked to its end.
+bool ProgramFilesIn(const std::wstring& folder, std::vector<std::wstring>* found)
+{
     std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        std::wstring extension = it->path().extension().wstring();
-        for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
-        if (extension == L".exe" || extension == L".dll") found.push_back(it->path().wstring());
+    auto it = std::filesystem::recursive_directory_iterator(folder, error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error)) continue;
+        bool readable = false;
+        if (IsProgramImage(it->path(), &readable) || !readable) found->push_back(it->path().wstring());
     }
-    return found;
+    return !error;
 }
 
 void RemoveFolder(const std::wstring& folder)
@@ -80,6 +96,56 @@ std::wstring FormRequestUrl(const std::wstring& text, const std::wstring& versio
     const size_t at = url.find(L"%s");
     if (at != std::wstring::npos) url.replace(at, 2, version);
     return url.size() < kUrlMax ? url : std::wstring();
+}
+
+// A GET of url, not written to the cache, sent with limitMs on connecting, sending and each wait for the
+// answer: a service that takes the request and never answers must not hold the caller for ever. The limits
+// go on the request's own handles, which is where the system reads them. Null on failure (last error set);
+// *connection is then closed or null.
+HINTERNET SendLimitedRequest(HINTERNET internet, const std::wstring& url, DWORD limitMs,
+                             HINTERNET* connection)
+{
+    *connection = nullptr;
+    URL_COMPONENTSW parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwHostNameLength = 1;
+    parts.dwUrlPathLength = 1;
+    parts.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts) || parts.lpszHostName == nullptr) return nullptr;
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring target = parts.lpszUrlPath ? std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) : L"";
+    if (parts.lpszExtraInfo) target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.empty()) target = L"/";
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionW(internet, option, &limitMs, sizeof(limitMs));
+    HINTERNET connect =
+        InternetConnectW(internet, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (connect == nullptr) return nullptr;
+    DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
+    if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+    HINTERNET request =
+        HttpOpenRequestW(connect, L"GET", target.c_str(), nullptr, nullptr, nullptr, flags, 0);
+    if (request == nullptr) {
+        const DWORD error = GetLastError();
+        InternetCloseHandle(connect);
+        SetLastError(error);
+        return nullptr;
+    }
+    for (HINTERNET handle : {connect, request}) {
+        for (DWORD option :
+             {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+            InternetSetOptionW(handle, option, &limitMs, sizeof(limitMs));
+    }
+    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
+        const DWORD error = GetLastError();
+        InternetCloseHandle(request);
+        InternetCloseHandle(connect);
+        SetLastError(error);
+        return nullptr;
+    }
+    *connection = connect;
+    return request;
 }
 
 // The last error's text and the server's last answer line, for the log.
@@ -114,9 +180,17 @@ STDMETHODIMP CDownLoadFileBindCallback::QueryInterface(REFIID riid, void** objec
     return E_NOINTERFACE;
 }
 
+bool CDownLoadFileBindCallback::IsSuccessCode(DWORD code) { return code >= 200 && code < 300; }
+
 STDMETHODIMP CDownLoadFileBindCallback::OnProgress(ULONG progress, ULONG maximum, ULONG, LPCWSTR)
 {
-    if (progress != 0 && maximum != 0) {
+    const DWORD code = m_responseCode.load();
+    // The bytes of an error page are no part of a package.
+    if (code != 0 && !IsSuccessCode(code)) {
+        SetDownloadProgress(kNoPackage);
+        return S_OK;
+    }
+    if (code != 0 && progress != 0 && maximum != 0) {
         const int percent = static_cast<int>(static_cast<unsigned long long>(progress) * 100 / maximum);
         SetDownloadProgress(percent);
         WriteLog(KMB_LOG_INFO, "CDownLoadFileBindCallback::OnProgress :%d", percent);
@@ -126,7 +200,8 @@ STDMETHODIMP CDownLoadFileBindCallback::OnProgress(ULONG progress, ULONG maximum
     return S_OK;
 }
 
-STDMETHODIMP CDownLoadFileBindCallback::BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders)
+STDMETHODIMP CDownLoadFileBindCallback::BeginningTransaction(LPCWSTR, LPCWSTR, DWORD,
+                                                             LPWSTR* additionalHeaders)
 {
     if (additionalHeaders) *additionalHeaders = nullptr;
     return S_OK;
@@ -136,6 +211,7 @@ STDMETHODIMP CDownLoadFileBindCallback::OnResponse(DWORD code, LPCWSTR, LPCWSTR,
 {
     if (additionalHeaders) *additionalHeaders = nullptr;
     m_responseCode = code;
+    if (!IsSuccessCode(code)) SetDownloadProgress(kNoPackage);
     return S_OK;
 }
 
@@ -150,7 +226,8 @@ void DownloadFile::Init(const std::wstring& programFolder)
     wchar_t version[kVersionMax];
     if (ReadSetupVersion(version, kVersionMax)) {
         m_installedVersion = version;
-        m_requestUrl = FormRequestUrl(CPresenterConfig::GetInstance()->GetCheckUpdateUrl(), m_installedVersion);
+        m_requestUrl =
+            FormRequestUrl(CPresenterConfig::GetInstance()->GetCheckUpdateUrl(), m_installedVersion);
     }
 }
 
@@ -185,22 +262,25 @@ std::string DownloadFile::GetUpdateVersionInfo(const std::wstring& url)
 {
     HINTERNET internet = InternetOpenW(L"UrlTest", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (internet == nullptr) return std::string();
-    HINTERNET request = InternetOpenUrlW(internet, url.c_str(), nullptr, 0,
-                                         INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0);
+    HINTERNET connection = nullptr;
+    HINTERNET request = SendLimitedRequest(internet, url, g_requestLimitMs.load(), &connection);
     if (request == nullptr) {
         const DWORD error = GetLastError();
         WriteLog(KMB_LOG_ERROR, "DownloadFile::GetUpdateVersionInfo ErrorID:%d, ErrorInof:%s ",
                  static_cast<int>(error), LastResponseText().c_str());
+        if (connection) InternetCloseHandle(connection);
         InternetCloseHandle(internet);
         return std::string();
     }
     // An error page is not an answer.
     DWORD status = 0;
     DWORD statusSize = sizeof(status);
-    if (HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr) &&
+    if (HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
+                       nullptr) &&
         (status < 200 || status >= 300)) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::GetUpdateVersionInfo HttpStatus:%d", static_cast<int>(status));
         InternetCloseHandle(request);
+        InternetCloseHandle(connection);
         InternetCloseHandle(internet);
         return std::string();
     }
@@ -217,6 +297,7 @@ std::string DownloadFile::GetUpdateVersionInfo(const std::wstring& url)
         body.append(chunk, read);
     }
     InternetCloseHandle(request);
+    InternetCloseHandle(connection);
     InternetCloseHandle(internet);
     return body;
 }
@@ -252,6 +333,7 @@ void DownloadFile::BeginDownload()
 {
     m_stop = 0;
     m_failed = false;
+    m_ended = false;
     SetDownloadProgress(0);
 }
 
@@ -259,7 +341,10 @@ bool DownloadFile::StartDownload()
 {
     BeginDownload();
     return m_thread.Start("DownloadThread", [this](KMBThread&) {
-        if (RunDownload() == Outcome::DownloadFailed) m_failed = true;
+        const Outcome outcome = RunDownload();
+        m_outcome = outcome;
+        if (outcome == Outcome::DownloadFailed) m_failed = true;
+        m_ended = true;
         m_stop = 1;
     });
 }
@@ -278,10 +363,11 @@ DownloadFile::Outcome DownloadFile::RunDownload()
     // The URL moniker wants COM on this thread; a thread that has it already keeps its own.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CDownLoadFileBindCallback callback;
-    const HRESULT result = URLDownloadToFileW(nullptr, m_downloadUrl.c_str(), m_packagePath.c_str(), 0, &callback);
+    const HRESULT result =
+        URLDownloadToFileW(nullptr, m_downloadUrl.c_str(), m_packagePath.c_str(), 0, &callback);
     if (SUCCEEDED(com)) CoUninitialize();
     const DWORD code = callback.GetResponseCode();
-    if (FAILED(result) || code >= 400) {
+    if (FAILED(result) || (code != 0 && !CDownLoadFileBindCallback::IsSuccessCode(code))) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::DownloadThread URLDownloadToFile hr:0x%08lx Status:%d",
                  static_cast<unsigned long>(result), static_cast<int>(code));
         DeleteFileW(m_packagePath.c_str());
@@ -355,11 +441,18 @@ DownloadFile::Outcome DownloadFile::Setup()
         return check ? check(path) : VerifyAuthenticode(path);
     };
     if (!trusted(installer)) {
-        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the installer's signature does not verify, not started");
+        WriteLog(KMB_LOG_ERROR,
+                 "DownloadFile::Setup() the installer's signature does not verify, not started");
         RemoveFolder(folder);
         return Outcome::Untrusted;
     }
-    for (const std::wstring& file : ProgramFilesIn(folder)) {
+    std::vector<std::wstring> programs;
+    if (!ProgramFilesIn(folder, &programs)) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() the package's folder could not be read, not started");
+        RemoveFolder(folder);
+        return Outcome::Untrusted;
+    }
+    for (const std::wstring& file : programs) {
         if (file == installer || trusted(file)) continue;
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() %s of the package does not verify, not started",
                  WideToAnsi(file.substr(folder.size())).c_str());
@@ -383,10 +476,19 @@ DownloadFile::Outcome DownloadFile::Setup()
     }
     if (m_installerProcess) CloseHandle(m_installerProcess);
     m_installerProcess = info.hProcess;
-    // The installer replaces this program: leave through the ordinary shutdown of the tray's exit.
-    if (HWND main = GetMainWindowHandle()) PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_TRAY_CLOSE, 0), 0);
+    // The installer replaces this program: its icon goes now that it runs, and the program leaves through
+    // the ordinary shutdown of the tray's exit. Both belong to the main window's thread.
+    if (HWND main = GetMainWindowHandle()) {
+        PostMessageW(main, WM_ON_TRAY_DLETE, 0, 0);
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_TRAY_CLOSE, 0), 0);
+    }
     WriteLog(KMB_LOG_INFO, "DownloadFile::Setup() 更新成功");
     return Outcome::Started;
+}
+
+void DownloadFile::SetRequestTimeLimit(uint32_t limitMs)
+{
+    g_requestLimitMs = limitMs == 0 ? kRequestLimitMs : static_cast<DWORD>(limitMs);
 }
 
 void DownloadFile::SetTrustCheck(TrustCheck check)

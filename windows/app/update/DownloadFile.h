@@ -12,7 +12,9 @@
 
 #include "core/KMBThread.h"
 
-// Progress of the running download in percent (one per process).
+// Progress of the running download in percent (one per process); kNoPackage while the server answers
+// with an error page.
+constexpr int kNoPackage = -1;
 int GetDownloadProgress();
 void SetDownloadProgress(int percent);
 
@@ -24,6 +26,8 @@ public:
 
     // The status line's code of the answer; 0 until one came.
     DWORD GetResponseCode() const { return m_responseCode; }
+    // Only such an answer brings a package: progress is counted for nothing else.
+    static bool IsSuccessCode(DWORD code);
 
     // IUnknown: lives on the download thread's stack, so no counting.
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
@@ -51,7 +55,15 @@ private:
 class DownloadFile {
 public:
     // How the download and install ended.
-    enum class Outcome { DownloadFailed, Cancelled, UnpackFailed, NoInstaller, Untrusted, StartFailed, Started };
+    enum class Outcome {
+        DownloadFailed,
+        Cancelled,
+        UnpackFailed,
+        NoInstaller,
+        Untrusted,
+        StartFailed,
+        Started
+    };
 
     // Decides whether the installer may run: the real one asks WinVerifyTrust.
     using TrustCheck = std::function<bool(const std::wstring& path)>;
@@ -80,6 +92,10 @@ public:
     bool IsStopped() const { return m_stop.load() != 0; }
     // The last started download's transfer failed (no package came).
     bool HasFailed() const { return m_failed.load(); }
+    // The last started download's thread has done its work: fetched, checked and started, or not.
+    bool HasEnded() const { return m_ended.load(); }
+    // How it ended, once HasEnded.
+    Outcome GetOutcome() const { return m_outcome.load(); }
     // Waits up to limitMs for the download thread to end, without stopping it: true once it has.
     bool WaitForDownload(uint32_t limitMs) { return m_thread.Join(limitMs); }
 
@@ -102,6 +118,9 @@ public:
     // The started installer's process (kept open until this object goes); null before.
     HANDLE GetInstallerProcess() const { return m_installerProcess; }
 
+    // How long the version check waits to connect, send or hear an answer (process-wide; 0: the
+    // program's own limit).
+    static void SetRequestTimeLimit(uint32_t limitMs);
     // Process-wide; null restores WinVerifyTrust.
     static void SetTrustCheck(TrustCheck check);
     static bool VerifyAuthenticode(const std::wstring& path);
@@ -112,6 +131,8 @@ private:
 
     std::atomic<int> m_stop{1};
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_ended{false};
+    std::atomic<Outcome> m_outcome{Outcome::DownloadFailed};
     std::wstring m_requestUrl;
     std::wstring m_installedVersion;
     std::wstring m_packagePath;

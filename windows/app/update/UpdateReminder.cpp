@@ -7,8 +7,8 @@
 #include "core/KMBThread.h"
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
-#include "windows/app/update/DownloadFile.h"
 #include "windows/app/update/CUpdateVersionUI.h"
+#include "windows/app/update/DownloadFile.h"
 #include "windows/app/util/DateUtils.h"
 #include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
@@ -38,7 +38,7 @@ std::string PostponedDate()
 
 }  // namespace
 
-ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunner& prompt)
+ReminderOutcome IsUpdateReminderDue(DownloadFile& checker)
 {
     if (checker.IsLatestVersion()) return ReminderOutcome::Latest;
 
@@ -49,9 +49,12 @@ ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunn
         return ReminderOutcome::NotDue;
     }
     WriteLog(KMB_LOG_INFO, "ThreadCheckUpdateVersion Update Diff Day:%d ToolTip", days);
+    return ReminderOutcome::Due;
+}
 
-    // The demonstration layer belongs to the main window's thread: ask it there.
-    HWND main = GetMainWindowHandle();
+ReminderOutcome RunUpdateReminderPrompt(HWND main, const UpdatePromptRunner& prompt)
+{
+    // The demonstration layer is the main window's: it handles the request in its turn.
     if (main) PostMessageW(main, WM_ON_PLACE_FLOATING_LAYER, 0, 0);
     const bool postponed = prompt ? prompt(main) : false;
     if (postponed) {
@@ -64,15 +67,25 @@ ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunn
     return postponed ? ReminderOutcome::Postponed : ReminderOutcome::Prompted;
 }
 
-void ThreadCheckUpdateVersion()
+ReminderOutcome CheckUpdateVersion(DownloadFile& checker, const UpdatePromptRunner& prompt)
 {
-    DownloadFile checker;
-    CheckUpdateVersion(checker, [](HWND parent) { return RunUpdateVersionPrompt(parent, false); });
+    const ReminderOutcome due = IsUpdateReminderDue(checker);
+    if (due != ReminderOutcome::Due) return due;
+    return RunUpdateReminderPrompt(GetMainWindowHandle(), prompt);
 }
 
-void StartUpdateReminder()
+void StartUpdateReminder(const DuiLib::CWindowLink& mainWindow)
 {
-    // Runs on with the program: the prompt's modal loop ends with the process at the latest.
+    // Runs on with the program: it ends once it has asked, and holds nothing of the window but its link.
     KMBThread reminder;
-    if (reminder.Start("UpdateReminder", [](KMBThread&) { ThreadCheckUpdateVersion(); })) reminder.LetRun();
+    const bool started = reminder.Start("UpdateReminder", [mainWindow](KMBThread&) {
+        DownloadFile checker;
+        if (IsUpdateReminderDue(checker) != ReminderOutcome::Due) return;
+        // Made on the main window's thread, once that window shows, the prompt opens in front of it.
+        mainWindow.Post([] {
+            RunUpdateReminderPrompt(GetMainWindowHandle(),
+                                    [](HWND parent) { return RunUpdateVersionPrompt(parent, false); });
+        });
+    });
+    if (started) reminder.LetRun();
 }
