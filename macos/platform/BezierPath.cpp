@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mk {
 
@@ -34,8 +35,9 @@ BezierPath BezierPath::withOvalInRect(Rect r)
 
 BezierPath BezierPath::withRoundedRect(Rect r, double xRadius, double yRadius)
 {
-    const double rx = std::clamp(xRadius, 0.0, std::max(0.0, r.width() / 2));
-    const double ry = std::clamp(yRadius, 0.0, std::max(0.0, r.height() / 2));
+    // A radius that is no number rounds nothing.
+    const double rx = std::isnan(xRadius) ? 0.0 : std::clamp(xRadius, 0.0, std::max(0.0, r.width() / 2));
+    const double ry = std::isnan(yRadius) ? 0.0 : std::clamp(yRadius, 0.0, std::max(0.0, r.height() / 2));
     if (rx <= 0 || ry <= 0) return withRect(r);
     constexpr double k = 0.5522847498;
     BezierPath path;
@@ -94,8 +96,21 @@ Rect BezierPath::controlPointBounds() const
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+bool BezierPath::isDrawable() const
+{
+    // Cairo keeps coordinates in 24.8 fixed point; far beyond any screen they wrap round.
+    constexpr double kFar = 1e6;
+    for (const Element& e : elements_) {
+        for (const Point& p : e.points) {
+            if (!(std::fabs(p.x) <= kFar) || !(std::fabs(p.y) <= kFar)) return false;
+        }
+    }
+    return true;
+}
+
 void BezierPath::appendTo(cairo_t* cr) const
 {
+    if (!isDrawable()) return;
     for (const Element& e : elements_) {
         switch (e.kind) {
             case Element::Move:

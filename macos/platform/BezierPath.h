@@ -39,7 +39,10 @@ public:
     Rect controlPointBounds() const;
     // Inside by the winding rule.
     bool containsPoint(Point p) const;
+    // Every point a number within the range a picture can hold (no NaN, no infinity).
+    bool isDrawable() const;
     // Appends the elements to cairo's current path: drawing and hit testing set a path the same way.
+    // A path that is not drawable appends nothing: its points would turn into stray lines.
     void appendTo(cairo_t* cr) const;
 
     WindingRule windingRule() const { return windingRule_; }

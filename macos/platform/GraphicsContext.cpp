@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/KMBSanitizers.h"
+#include "macos/platform/IcuText.h"
 
 namespace mk {
 
@@ -85,11 +86,22 @@ TextMetrics Measure(cairo_t* cr, const std::string& text)
     return m;
 }
 
+bool Finite(double v) { return std::isfinite(v); }
+bool Finite(Point p) { return Finite(p.x) && Finite(p.y); }
+bool Finite(Rect r) { return Finite(r.origin) && Finite(r.size.width) && Finite(r.size.height); }
+
+// A colour with a component that is no number is drawn as nothing.
+Color Drawable(const Color& c)
+{
+    if (!Finite(c.red) || !Finite(c.green) || !Finite(c.blue) || !Finite(c.alpha)) return Color::clear();
+    return c;
+}
+
 // The text up to its first line break: a label shows one line.
 std::string FirstLine(const std::string& text)
 {
     const size_t end = text.find_first_of("\r\n");
-    return end == std::string::npos ? text : text.substr(0, end);
+    return detail::ValidUtf8(end == std::string::npos ? text : text.substr(0, end));
 }
 
 }  // namespace
@@ -101,10 +113,39 @@ GraphicsContext::GraphicsContext(const Image& target)
     cr_ = cairo_create(target.surface() ? target.surface() : nowhere);
     if (!target.surface()) {
         cairo_rectangle(cr_, 0, 0, 0, 0);
+        recordClip();
         cairo_clip(cr_);
     }
     cairo_translate(cr_, 0, target.pixelHeight());
     cairo_scale(cr_, target.scale(), -target.scale());
+}
+
+GraphicsContext::GraphicsContext(GraphicsContext& parent, Isolated)
+    : cr_(cairo_create(cairo_get_group_target(parent.cr_))),
+      fill_(parent.fill_),
+      stroke_(parent.stroke_),
+      clips_(parent.clips_)
+{
+    for (const Clip& c : clips_) {
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, c.matrix[0], c.matrix[1], c.matrix[2], c.matrix[3], c.matrix[4], c.matrix[5]);
+        cairo_set_matrix(cr_, &m);
+        cairo_new_path(cr_);
+        cairo_append_path(cr_, c.path.get());
+        cairo_set_fill_rule(cr_, static_cast<cairo_fill_rule_t>(c.rule));
+        cairo_clip(cr_);
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(parent.cr_, &m);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_line_width(cr_, cairo_get_line_width(parent.cr_));
+    cairo_set_fill_rule(cr_, cairo_get_fill_rule(parent.cr_));
+    cairo_set_operator(cr_, cairo_get_operator(parent.cr_));
+    // A parent that has failed already lends nothing to draw on.
+    if (!parent.isValid()) {
+        cairo_rectangle(cr_, 0, 0, 0, 0);
+        cairo_clip(cr_);
+    }
 }
 
 GraphicsContext::~GraphicsContext()
@@ -115,17 +156,46 @@ GraphicsContext::~GraphicsContext()
 
 GraphicsContext* GraphicsContext::current() { return g_current; }
 
-void GraphicsContext::saveGState() { cairo_save(cr_); }
+bool GraphicsContext::isValid() const { return cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
 
-void GraphicsContext::restoreGState() { cairo_restore(cr_); }
+void GraphicsContext::saveGState()
+{
+    cairo_save(cr_);
+    saved_.push_back(clips_.size());
+}
 
-void GraphicsContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+void GraphicsContext::restoreGState()
+{
+    // A restore without its save would put cairo in its error state.
+    if (saved_.empty()) return;
+    cairo_restore(cr_);
+    clips_.resize(saved_.back());
+    saved_.pop_back();
+}
 
-void GraphicsContext::setFillColor(const Color& color) { fill_ = color; }
+void GraphicsContext::translate(double dx, double dy)
+{
+    if (Finite(dx) && Finite(dy)) cairo_translate(cr_, dx, dy);
+}
 
-void GraphicsContext::setStrokeColor(const Color& color) { stroke_ = color; }
+void GraphicsContext::setFillColor(const Color& color) { fill_ = Drawable(color); }
 
-void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cr_, width); }
+void GraphicsContext::setStrokeColor(const Color& color) { stroke_ = Drawable(color); }
+
+void GraphicsContext::setLineWidth(double width)
+{
+    if (Finite(width)) cairo_set_line_width(cr_, width);
+}
+
+void GraphicsContext::recordClip()
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    Clip c{{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
+           std::shared_ptr<cairo_path_t>(cairo_copy_path(cr_), cairo_path_destroy),
+           static_cast<int>(cairo_get_fill_rule(cr_))};
+    clips_.push_back(std::move(c));
+}
 
 double GraphicsContext::lineWidth() const { return cairo_get_line_width(cr_); }
 
@@ -138,6 +208,7 @@ void GraphicsContext::addPath(const BezierPath& path)
 void GraphicsContext::clip(WindingRule rule)
 {
     cairo_set_fill_rule(cr_, Rule(rule));
+    recordClip();
     cairo_clip(cr_);
 }
 
@@ -156,12 +227,19 @@ void GraphicsContext::strokePath()
 
 void GraphicsContext::clipToRect(Rect r)
 {
+    cairo_new_path(cr_);
+    // A rectangle that is no number leaves nothing to draw in.
+    if (!Finite(r)) r = Rect();
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    recordClip();
     cairo_clip(cr_);
 }
 
 void GraphicsContext::fillRect(Rect r)
 {
+    if (!Finite(r)) return;
+    cairo_new_path(cr_);
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
     cairo_set_source_rgba(cr_, fill_.red, fill_.green, fill_.blue, fill_.alpha);
     cairo_fill(cr_);
@@ -169,7 +247,9 @@ void GraphicsContext::fillRect(Rect r)
 
 void GraphicsContext::clearRect(Rect r)
 {
+    if (!Finite(r)) return;
     cairo_save(cr_);
+    cairo_new_path(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
     cairo_fill(cr_);
@@ -178,8 +258,9 @@ void GraphicsContext::clearRect(Rect r)
 
 void GraphicsContext::drawImage(const Image& image, Rect r, double alpha)
 {
-    if (image.isEmpty() || r.isEmpty() || alpha <= 0) return;
+    if (image.isEmpty() || !Finite(r) || r.isEmpty() || !(alpha > 0)) return;
     cairo_save(cr_);
+    cairo_new_path(cr_);
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr_);
     // Picture rows run from the top: flip back inside the rectangle.
@@ -200,8 +281,9 @@ void GraphicsContext::drawImage(const Image& image, Rect r, double alpha)
 
 void GraphicsContext::drawText(const std::string& text, Point baselineStart, const Font& font)
 {
+    if (!(font.size > 0) || !Finite(font.size) || !Finite(baselineStart)) return;
     const std::string line = FirstLine(text);
-    if (line.empty() || font.size <= 0) return;
+    if (line.empty()) return;
     cairo_save(cr_);
     // The context's y grows upwards; glyphs are set in cairo's own downward y.
     cairo_translate(cr_, baselineStart.x, baselineStart.y);
@@ -216,7 +298,7 @@ void GraphicsContext::drawText(const std::string& text, Point baselineStart, con
 
 TextMetrics GraphicsContext::measureText(const std::string& text, const Font& font)
 {
-    if (font.size <= 0) return TextMetrics{};
+    if (!(font.size > 0) || !Finite(font.size)) return TextMetrics{};
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
     SelectFont(cr, font);

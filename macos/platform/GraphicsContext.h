@@ -1,8 +1,13 @@
 // A drawing context (NSGraphicsContext / CGContext) over a picture, in points with the origin at the
 // bottom left, as a view draws. A draw pass makes its context current for the views it draws.
+// Numbers that are no drawable value (NaN, infinity) draw nothing and text is drawn as valid UTF-8,
+// so that no value puts the context in cairo's error state; and each view draws on a context of its
+// own (isolated), so that one view's failure cannot blank the views drawn after it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "macos/platform/BezierPath.h"
 #include "macos/platform/Color.h"
@@ -11,6 +16,7 @@
 #include "macos/platform/Image.h"
 
 typedef struct _cairo cairo_t;
+typedef struct cairo_path cairo_path_t;
 
 namespace mk {
 
@@ -27,6 +33,10 @@ class GraphicsContext {
 public:
     // Draws into the picture, scaled by its scale, y flipped so that y grows upwards.
     explicit GraphicsContext(const Image& target);
+    // A context of its own over what the parent draws on now, with the parent's transform, clip and
+    // colours: whatever goes wrong in it stays in it.
+    struct Isolated {};
+    GraphicsContext(GraphicsContext& parent, Isolated);
     ~GraphicsContext();
     GraphicsContext(const GraphicsContext&) = delete;
     GraphicsContext& operator=(const GraphicsContext&) = delete;
@@ -61,12 +71,24 @@ public:
     static TextMetrics measureText(const std::string& text, const Font& font);
 
     cairo_t* cairo() const { return cr_; }
+    // False once cairo refused something drawn here (it then draws nothing more).
+    bool isValid() const;
 
 private:
     friend class ContextScope;
+    // The clips made so far, replayed on an isolated context: cairo cannot hand its clip over.
+    struct Clip {
+        double matrix[6];
+        std::shared_ptr<cairo_path_t> path;
+        int rule;
+    };
+    void recordClip();
+
     cairo_t* cr_;
     Color fill_ = Color::black();
     Color stroke_ = Color::black();
+    std::vector<Clip> clips_;
+    std::vector<size_t> saved_;
 };
 
 // Makes a context current for a draw pass; restores the former one.

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <gif_lib.h>
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -9,12 +10,17 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "macos/platform/Bundle.h"
+#include "macos/platform/SystemLog.h"
 
 namespace mk {
 
@@ -39,11 +45,36 @@ std::shared_ptr<cairo_surface_t> Own(cairo_surface_t* surface)
     return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
 }
 
+// Whether a picture of this size may be decoded; the log says why not.
+bool WithinSize(int64_t width, int64_t height, const std::string& name)
+{
+    if (width <= Image::kMaxPixelsPerSide && height <= Image::kMaxPixelsPerSide &&
+        width * height <= Image::kMaxPixels)
+        return true;
+    SystemLog::log(
+        "Picture %s: %lld x %lld pixels is above the largest picture decoded (%d per side, %lld "
+        "pixels)",
+        name.c_str(), static_cast<long long>(width), static_cast<long long>(height), Image::kMaxPixelsPerSide,
+        static_cast<long long>(Image::kMaxPixels));
+    return false;
+}
+
+// The size in pixels that just covers the box, never above the picture's own; the whole picture for
+// an empty box.
+std::pair<int, int> CoverSize(int width, int height, Size box)
+{
+    if (!(box.width > 0) || !(box.height > 0) || width <= 0 || height <= 0) return {width, height};
+    const double s = std::min(1.0, std::max(box.width / width, box.height / height));
+    return {std::max(1, static_cast<int>(std::ceil(width * s - 1e-9))),
+            std::max(1, static_cast<int>(std::ceil(height * s - 1e-9)))};
+}
+
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
 // decoder, whose frame holds nothing with a destructor past its setjmp.
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf back;
+    bool cutShort = false;
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr info)
@@ -51,14 +82,32 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// Warnings are not shown; data that ends early makes the file no picture, as a cut PNG is none.
+void JpegQuiet(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(info->err)->cutShort = true;
+}
 
-// Decodes the file into out, made here at the picture's size; false on a file that is no readable
-// JPEG. out belongs to the caller's frame, so the jump back over this one skips no destructor.
-bool DecodeJpeg(std::FILE* file, Image& out)
+// A progressive file can hold scan after scan over the same pixels; beyond any real file's count it
+// only costs time.
+constexpr int kMaxJpegScans = 500;
+
+void JpegProgress(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+        std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+// Decodes the bytes into out, made here at the picture's size or, with a box, reduced by libjpeg to
+// the least that still covers it; false on bytes that are no whole JPEG or too large a picture. out
+// belongs to the caller's frame, so the jump back over this one skips no destructor.
+bool DecodeJpeg(const std::string& bytes, const std::string& name, Size box, Image& out, Size& whole)
 {
     jpeg_decompress_struct info;
     JpegError error;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegProgress;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
     error.manager.emit_message = JpegQuiet;
@@ -67,8 +116,25 @@ bool DecodeJpeg(std::FILE* file, Image& out)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    info.progress = &progress;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (!WithinSize(info.image_width, info.image_height, name)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    whole = Size{double(info.image_width), double(info.image_height)};
+    const auto [coverWidth, coverHeight] =
+        CoverSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height), box);
+    for (unsigned denominator : {8u, 4u, 2u}) {
+        if ((info.image_width + denominator - 1) / denominator >= static_cast<unsigned>(coverWidth) &&
+            (info.image_height + denominator - 1) / denominator >= static_cast<unsigned>(coverHeight)) {
+            info.scale_num = 1;
+            info.scale_denom = denominator;
+            break;
+        }
+    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Cairo's ARGB32 is B, G, R, A in memory on a little-endian machine, which libjpeg-turbo writes
     // directly; CMYK comes as it is and is turned into that below.
@@ -81,7 +147,7 @@ bool DecodeJpeg(std::FILE* file, Image& out)
     }
     unsigned char* data = cairo_image_surface_get_data(out.surface());
     const int stride = cairo_image_surface_get_stride(out.surface());
-    while (info.output_scanline < info.output_height) {
+    while (info.output_scanline < info.output_height && !error.cutShort) {
         JSAMPROW row = data + static_cast<size_t>(info.output_scanline) * stride;
         jpeg_read_scanlines(&info, &row, 1);
         if (!cmyk) continue;
@@ -99,20 +165,149 @@ bool DecodeJpeg(std::FILE* file, Image& out)
             p[3] = 255;
         }
     }
+    if (error.cutShort) {
+        jpeg_destroy_decompress(&info);
+        SystemLog::log("Picture %s: the JPEG data ends early", name.c_str());
+        return false;
+    }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(out.surface());
     return true;
 }
 
-Image FromJpeg(const std::string& path)
+Image FromJpeg(const std::string& bytes, const std::string& name, Size box, Size& whole)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return Image();
     Image out;
-    if (!DecodeJpeg(file, out)) out = Image();
-    std::fclose(file);
+    if (!DecodeJpeg(bytes, name, box, out, whole)) out = Image();
     return out;
+}
+
+// The file's bytes; false when it cannot be read or is larger than any picture file taken.
+bool ReadPictureFile(const std::string& path, std::string& bytes)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    if (size > static_cast<uintmax_t>(Image::kMaxFileBytes)) {
+        SystemLog::log("Picture %s: a file of %llu bytes is above the largest picture file read (%lld)",
+                       path.c_str(), static_cast<unsigned long long>(size),
+                       static_cast<long long>(Image::kMaxFileBytes));
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool IsPng(const std::string& bytes)
+{
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// PNG bytes through cairo's reader, after the size its header declares was checked: cairo makes the
+// whole picture before it reads a row.
+cairo_surface_t* ReadPng(const std::string& bytes, const std::string& name)
+{
+    if (!IsPng(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return nullptr;
+    if (!WithinSize(BigEndian32(bytes, 16), BigEndian32(bytes, 20), name)) return nullptr;
+    struct Reader {
+        const std::string& bytes;
+        size_t at = 0;
+    } reader{bytes};
+    auto read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_image_surface_create_from_png_stream(read, &reader);
+}
+
+// GIF bytes for giflib's reader.
+struct GifBytes {
+    const std::string* bytes;
+    size_t at = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* source = static_cast<GifBytes*>(gif->UserData);
+    const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), source->bytes->size() - source->at);
+    std::memcpy(out, source->bytes->data() + source->at, n);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+using GifHandle = std::unique_ptr<GifFileType, void (*)(GifFileType*)>;
+
+GifHandle OpenGif(GifBytes& source)
+{
+    int error = 0;
+    return GifHandle(DGifOpen(&source, ReadGifBytes, &error), [](GifFileType* g) {
+        if (!g) return;
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    });
+}
+
+// Walks the file's records without decoding a pixel: the canvas and every frame within the size
+// rules, the frames together too (each becomes a whole picture), and the file whole.
+bool GifWithinSize(const std::string& bytes, const std::string& name)
+{
+    GifBytes source{&bytes};
+    GifHandle gif = OpenGif(source);
+    if (!gif) return false;
+    const int64_t canvas = int64_t{gif->SWidth} * gif->SHeight;
+    if (!WithinSize(gif->SWidth, gif->SHeight, name)) return false;
+    int64_t total = 0;
+    int frames = 0;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) return frames > 0;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif.get()) != GIF_OK) return false;
+            const GifImageDesc& d = gif->Image;
+            if (!WithinSize(d.Width, d.Height, name)) return false;
+            total += std::max(int64_t{d.Width} * d.Height, canvas);
+            // Each frame is a picture of its own however small: their number is bounded too.
+            constexpr int kMaxFrames = 5000;
+            if (++frames > kMaxFrames) {
+                SystemLog::log("Picture %s: more than %d frames", name.c_str(), kMaxFrames);
+                return false;
+            }
+            if (total > Image::kMaxPixels) {
+                SystemLog::log(
+                    "Picture %s: %d frames of %d x %d pixels are above the largest picture decoded "
+                    "(%lld pixels)",
+                    name.c_str(), frames, gif->SWidth, gif->SHeight,
+                    static_cast<long long>(Image::kMaxPixels));
+                return false;
+            }
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK) return false;
+            while (block) {
+                if (DGifGetCodeNext(gif.get(), &block) != GIF_OK) return false;
+            }
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) return false;
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) return false;
+            }
+        }
+    }
 }
 
 // The NETSCAPE2.0 application block: how often the frames play (0 for ever); once without it.
@@ -153,16 +348,13 @@ void GifPaint(const SavedImage& frame, const ColorMapObject* map, int transparen
 
 }  // namespace
 
-Image Image::fromGif(const std::string& path)
+Image Image::fromGif(const std::string& bytes, const std::string& name, bool firstFrameOnly)
 {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!GifWithinSize(bytes, name)) return Image();
+    GifBytes source{&bytes};
+    GifHandle gif = OpenGif(source);
     if (!gif) return Image();
-    std::unique_ptr<GifFileType, void (*)(GifFileType*)> closing(gif, [](GifFileType* g) {
-        int ignored = 0;
-        DGifCloseFile(g, &ignored);
-    });
-    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0)
+    if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0)
         return Image();
     const int width = gif->SWidth;
     const int height = gif->SHeight;
@@ -174,10 +366,11 @@ Image Image::fromGif(const std::string& path)
     // The canvas starts clear, not in the file's background colour, as the system shows GIFs.
     std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0);
     std::vector<uint32_t> before;
-    for (int i = 0; i < gif->ImageCount; ++i) {
+    const int count = firstFrameOnly ? 1 : gif->ImageCount;
+    for (int i = 0; i < count; ++i) {
         const SavedImage& frame = gif->SavedImages[i];
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        DGifSavedExtensionToGCB(gif, i, &control);
+        DGifSavedExtensionToGCB(gif.get(), i, &control);
         if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
         const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
         GifPaint(frame, map, control.TransparentColor, width, height, canvas);
@@ -220,23 +413,81 @@ Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ?
 
 Image Image::fromPNG(const std::string& path)
 {
-    return fromSurface(cairo_image_surface_create_from_png(path.c_str()), 1.0);
+    std::string bytes;
+    if (!ReadPictureFile(path, bytes) || !IsPng(bytes)) return Image();
+    return fromSurface(ReadPng(bytes, path), 1.0);
 }
 
 Image Image::fromData(const std::string& bytes)
 {
-    struct Reader {
-        const std::string& bytes;
-        size_t at = 0;
-    } reader{bytes};
-    auto read = [](void* closure, unsigned char* data, unsigned int length) {
-        auto* r = static_cast<Reader*>(closure);
-        if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(data, r->bytes.data() + r->at, length);
-        r->at += length;
-        return CAIRO_STATUS_SUCCESS;
-    };
-    return fromSurface(cairo_image_surface_create_from_png_stream(read, &reader), 1.0);
+    if (static_cast<int64_t>(bytes.size()) > kMaxFileBytes) return Image();
+    return decode(bytes, "data", Size{});
+}
+
+Image Image::thumbnailFromData(const std::string& bytes, Size pixels)
+{
+    if (static_cast<int64_t>(bytes.size()) > kMaxFileBytes) return Image();
+    return decode(bytes, "data", pixels);
+}
+
+Image Image::thumbnailFromFile(const std::string& path, Size pixels)
+{
+    // Keyed by the file's size and time too: a file written anew is decoded anew.
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path, error);
+    if (error) return Image();
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) return Image();
+    using Key = std::tuple<std::string, uintmax_t, int64_t, double, double>;
+    const Key key{path, bytes, static_cast<int64_t>(written.time_since_epoch().count()), pixels.width,
+                  pixels.height};
+    static std::mutex mutex;
+    static std::map<Key, Image> kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = kept.find(key); found != kept.end()) return found->second;
+    }
+    std::string content;
+    const Image image = ReadPictureFile(path, content) ? decode(content, path, pixels) : Image();
+    std::lock_guard<std::mutex> lock(mutex);
+    // Thumbnails are small; a long session's worth is still bounded.
+    constexpr size_t kMaxKept = 64;
+    if (kept.size() >= kMaxKept) kept.clear();
+    kept.emplace(key, image);
+    return image;
+}
+
+Image Image::decode(const std::string& bytes, const std::string& name, Size cover)
+{
+    const auto* lead = reinterpret_cast<const unsigned char*>(bytes.data());
+    Image image;
+    Size whole;
+    if (bytes.size() >= 3 && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF) {
+        image = FromJpeg(bytes, name, cover, whole);
+    } else if (bytes.size() >= 4 && std::memcmp(lead, "GIF8", 4) == 0) {
+        image = fromGif(bytes, name, cover.width > 0 && cover.height > 0);
+    } else {
+        image = fromSurface(ReadPng(bytes, name), 1.0);
+    }
+    if (image.isEmpty() || !(cover.width > 0) || !(cover.height > 0)) return image;
+    // JPEG's reduction comes in halves; the rest, and other kinds, are drawn smaller here.
+    if (!(whole.width > 0)) whole = image.size();
+    const auto [width, height] = CoverSize(image.pixelWidth(), image.pixelHeight(), cover);
+    if (width < image.pixelWidth() || height < image.pixelHeight()) {
+        Image reduced(width, height);
+        if (reduced.isEmpty()) return Image();
+        cairo_t* cr = cairo_create(reduced.surface());
+        cairo_scale(cr, double(width) / image.pixelWidth(), double(height) / image.pixelHeight());
+        cairo_set_source_surface(cr, image.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(reduced.surface());
+        image = reduced;
+    }
+    image.setSize(whole);
+    return image;
 }
 
 namespace {
@@ -306,7 +557,9 @@ Image Image::named(const std::string& name)
     std::lock_guard<std::mutex> lock(mutex);
     const std::string key = folder + name;
     if (auto found = cache.find(key); found != cache.end()) return found->second;
-    Image image = fromSurface(cairo_image_surface_create_from_png((key + "@2x.png").c_str()), 2.0);
+    std::string bytes;
+    Image image;
+    if (ReadPictureFile(key + "@2x.png", bytes)) image = fromSurface(ReadPng(bytes, key + "@2x.png"), 2.0);
     if (image.isEmpty()) image = fromPNG(key + ".png");
     // A missing picture is looked for again next time: the resources may arrive later.
     if (!image.isEmpty()) cache.emplace(key, image);
@@ -332,14 +585,9 @@ Image Image::fromSurface(cairo_surface_t* surface, double scale)
 
 Image Image::fromFile(const std::string& path)
 {
-    unsigned char lead[4] = {0, 0, 0, 0};
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        const size_t got = std::fread(lead, 1, sizeof lead, file);
-        std::fclose(file);
-        if (got >= 3 && lead[0] == 0xFF && lead[1] == 0xD8 && lead[2] == 0xFF) return FromJpeg(path);
-        if (got == 4 && std::memcmp(lead, "GIF8", 4) == 0) return fromGif(path);
-    }
-    return fromPNG(path);
+    std::string bytes;
+    if (!ReadPictureFile(path, bytes)) return Image();
+    return decode(bytes, path, Size{});
 }
 
 int Image::pixelsFor(double points, double scale)

@@ -35,13 +35,27 @@ public:
     Image() = default;
     // Transparent, pixelWidth x pixelHeight pixels; a negative size counts as 0.
     Image(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // The loaders refuse (with a line in the system log saying why) a picture wider or higher than
+    // kMaxPixelsPerSide or of more than kMaxPixels pixels (a GIF: its frames together), whatever its
+    // file's size, and a file of more than kMaxFileBytes: a few bytes can declare gigabytes.
+    static constexpr int kMaxPixelsPerSide = 16384;
+    static constexpr int64_t kMaxPixels = 100'000'000;
+    static constexpr int64_t kMaxFileBytes = 256LL << 20;
+
     // The empty picture when the file is missing or not a PNG.
     static Image fromPNG(const std::string& path);
     // A PNG, JPEG or GIF file, told apart by its first bytes whatever its name; the empty picture
-    // when it is missing or none of them.
+    // when it is missing, none of them, damaged or cut short.
     static Image fromFile(const std::string& path);
-    // PNG bytes held in memory (NSImage initWithData); the empty picture when they are no PNG.
+    // PNG, JPEG or GIF bytes held in memory (NSImage initWithData); the empty picture as fromFile.
     static Image fromData(const std::string& bytes);
+    // The picture reduced to just cover the given pixels (never enlarged), for a thumbnail: a JPEG is
+    // decoded reduced (1/2 to 1/8), a GIF gives its first frame. Its size in points stays the
+    // picture's own, so it lays out as the whole picture would.
+    static Image thumbnailFromData(const std::string& bytes, Size pixels);
+    // The same of a file, kept: asked again for the same unchanged file and size, it is not decoded
+    // again.
+    static Image thumbnailFromFile(const std::string& path, Size pixels);
     // NSImage imageNamed: "<name>@2x.png" (scale 2) or "<name>.png" among the main bundle's
     // resources, loaded once and shared; the empty picture when neither is there.
     static Image named(const std::string& name);
@@ -81,7 +95,8 @@ public:
 
 private:
     static Image fromSurface(cairo_surface_t* loaded, double scale);
-    static Image fromGif(const std::string& path);
+    static Image fromGif(const std::string& bytes, const std::string& name, bool firstFrameOnly);
+    static Image decode(const std::string& bytes, const std::string& name, Size cover);
 
     struct Animation;
 

@@ -1,7 +1,9 @@
 #include "macos/platform/Nib.h"
 
+#include <cxxabi.h>
 #include <rapidjson/document.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -44,7 +46,46 @@ bool NibObject::connectOutlet(const std::string& name, const std::shared_ptr<Lay
 NibObject::ActionHandler NibObject::actionNamed(const std::string& selector) const
 {
     auto it = actions_.find(selector);
-    return it == actions_.end() ? nullptr : it->second;
+    return it == actions_.end() ? nullptr : it->second.handler;
+}
+
+bool NibObject::actionAcceptsSender(const std::string& selector, const View& sender) const
+{
+    auto it = actions_.find(selector);
+    return it != actions_.end() && (!it->second.accepts || it->second.accepts(sender));
+}
+
+std::string NibObject::actionSenderKind(const std::string& selector) const
+{
+    auto it = actions_.find(selector);
+    return it == actions_.end() ? "" : it->second.senderKind;
+}
+
+std::vector<std::string> NibObject::actionNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, a] : actions_) names.push_back(name);
+    return names;
+}
+
+void NibObject::disconnectOutlets()
+{
+    for (auto& [name, o] : outlets_) {
+        if (o.view) o.view(nullptr);
+        if (o.constraint) o.constraint(nullptr);
+        o.connected = false;
+    }
+}
+
+std::string NibObject::KindName(const std::type_info& type)
+{
+    int status = 0;
+    char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : type.name();
+    std::free(plain);
+    // The kit's own classes go by their short names, as the interface files name them.
+    if (name.rfind("mk::", 0) == 0) name.erase(0, 4);
+    return name;
 }
 
 std::vector<std::string> NibObject::outletNames() const
@@ -184,6 +225,32 @@ public:
                 if (!target->isOutletConnected(name))
                     result_.errors.push_back("outlet " + name + " is not connected");
             }
+            for (const auto& selector : target->actionNames()) {
+                if (!wired_.count(selector)) result_.errors.push_back("action " + selector + " is not wired");
+            }
+        }
+        // Only the target takes connections: another object of the file with outlets would wake
+        // with them empty.
+        for (size_t i = 0; i < made_.size(); ++i) {
+            auto* o = dynamic_cast<NibObject*>(made_[i].get());
+            if (!o || o == target) continue;
+            for (const auto& name : o->outletNames()) {
+                if (!o->isOutletConnected(name))
+                    result_.errors.push_back("outlet " + name + " of " + madeClasses_[i] +
+                                             " is not connected");
+            }
+        }
+        if (!result_.errors.empty()) {
+            // Refused whole: the classes' awakeFromNib relies on every outlet, so none of them runs,
+            // and nothing of the file is handed out.
+            if (target) target->disconnectOutlets();
+            for (auto& v : made_) {
+                if (auto* control = dynamic_cast<Control*>(v.get())) control->setAction(nullptr);
+                if (auto* field = dynamic_cast<TextField*>(v.get())) field->setAction(nullptr);
+            }
+            result_.topLevelObjects.clear();
+            result_.item.reset();
+            return;
         }
         for (const auto& v : made_) {
             if (auto* o = dynamic_cast<NibObject*>(v.get())) o->awakeFromNib();
@@ -216,6 +283,16 @@ private:
 
     std::shared_ptr<View> build(const Json& node)
     {
+        // Deeper trees than any interface holds would only exhaust the stack.
+        if (depth_ >= kMaxDepth) {
+            result_.errors.push_back("views nested deeper than " + std::to_string(kMaxDepth));
+            return nullptr;
+        }
+        struct Deeper {
+            int& depth;
+            explicit Deeper(int& d) : depth(d) { ++depth; }
+            ~Deeper() { --depth; }
+        } deeper(depth_);
         if (!node.IsObject()) {
             result_.errors.push_back("a view that is not an object");
             return nullptr;
@@ -233,7 +310,12 @@ private:
             return nullptr;
         }
         std::shared_ptr<View> view = factory();
+        if (!view) {
+            result_.errors.push_back("class \"" + cls + "\" made nothing");
+            return nullptr;
+        }
         made_.push_back(view);
+        madeClasses_.push_back(cls);
         if (auto f = node.FindMember("frame");
             f != node.MemberEnd() && f->value.IsArray() && f->value.Size() == 4 && f->value[0].IsNumber() &&
             f->value[1].IsNumber() && f->value[2].IsNumber() && f->value[3].IsNumber()) {
@@ -246,7 +328,7 @@ private:
                 if (auto child = build(sub)) view->addSubview(child);
             }
         }
-        connect(view, node);
+        connect(view, node, cls);
         return view;
     }
 
@@ -333,7 +415,7 @@ private:
         }
     }
 
-    void connect(const std::shared_ptr<View>& view, const Json& node)
+    void connect(const std::shared_ptr<View>& view, const Json& node, const std::string& cls)
     {
         const std::string outletName = Str(node, "outlet");
         if (!outletName.empty()) {
@@ -347,11 +429,18 @@ private:
         const std::string selector = Str(node, "action");
         if (!selector.empty()) {
             std::weak_ptr<View> weak = view;
-            pending_.push_back([this, weak, selector](NibObject& target) {
+            pending_.push_back([this, weak, selector, cls](NibObject& target) {
                 NibObject::ActionHandler handler = target.actionNamed(selector);
                 auto v = weak.lock();
                 if (!handler || !v) {
                     result_.errors.push_back("action " + selector + " is not one of the class's");
+                    return;
+                }
+                wired_.insert(selector);
+                if (!target.actionAcceptsSender(selector, *v)) {
+                    result_.errors.push_back("action " + selector + " takes a " +
+                                             target.actionSenderKind(selector) + " as its sender, not a " +
+                                             cls);
                     return;
                 }
                 if (auto* control = dynamic_cast<Control*>(v.get())) {
@@ -385,8 +474,12 @@ private:
 
     NibObject* owner_;
     Nib::Result& result_;
+    static constexpr int kMaxDepth = 64;
     bool toRoot_ = false;
+    int depth_ = 0;
+    std::set<std::string> wired_;
     std::vector<std::shared_ptr<View>> made_;
+    std::vector<std::string> madeClasses_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::vector<std::function<void(NibObject&)>> pending_;
 };
@@ -481,7 +574,8 @@ Nib::Result Nib::load(const std::string& name, NibObject* owner)
         return result;
     }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iteratively: a hostile file's nesting must not exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         result.errors.push_back("interface \"" + name + "\" is not a JSON object");
         return result;

@@ -4,15 +4,19 @@
 // edges and to sizes. Loading builds the views through a class registry, connects them, and then
 // calls awakeFromNib on every connectable object it made. Main thread only.
 //
-// A class names its outlets and actions once (NibObject::outlet, NibObject::action); the loader
-// reports any outlet or action of the file that the class does not name, and any outlet of the class
-// the file leaves unconnected, so an empty panel cannot pass for a working one.
+// A class names its outlets and actions once (NibObject::outlet, NibObject::action, with the kind of
+// control an action's handler takes as its sender); the loader reports any outlet or action of the
+// file that the class does not name, any outlet or action of the class the file leaves unconnected
+// and any action wired to a control of another kind, so an empty panel cannot pass for a working one.
+// A file with any such fault is refused whole: nothing of it is kept or awakened, and the owner's
+// outlets are left empty, as when the file is missing.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "macos/platform/LayoutConstraint.h"
@@ -34,8 +38,15 @@ public:
     bool connectOutlet(const std::string& name, const std::shared_ptr<View>& view);
     bool connectOutlet(const std::string& name, const std::shared_ptr<LayoutConstraint>& constraint);
     ActionHandler actionNamed(const std::string& selector) const;
+    // Whether the action's handler takes this view as its sender; false for an unknown action.
+    bool actionAcceptsSender(const std::string& selector, const View& sender) const;
+    // The kind of sender the action's handler takes, for the log ("View" for any).
+    std::string actionSenderKind(const std::string& selector) const;
     std::vector<std::string> outletNames() const;
+    std::vector<std::string> actionNames() const;
     bool isOutletConnected(const std::string& name) const;
+    // Empties every outlet again (a refused file's views are gone).
+    void disconnectOutlets();
 
 protected:
     // The class's outlets: weak references kept as plain pointers (the view tree owns the views).
@@ -56,9 +67,20 @@ protected:
                                     return true;
                                 }};
     }
+    // Any view may send this action.
     void action(const std::string& selector, ActionHandler handler)
     {
-        actions_[selector] = std::move(handler);
+        actions_[selector] = Action{std::move(handler), nullptr, "View"};
+    }
+    // Only a Sender may send it (action<mk::Slider>("changed", [](mk::Slider& s) {...})): the file
+    // that wires it to another kind of control is refused.
+    template <class Sender, class Handler>
+    void action(const std::string& selector, Handler handler)
+    {
+        actions_[selector] =
+            Action{[h = std::move(handler)](View& sender) { h(static_cast<Sender&>(sender)); },
+                   [](const View& v) { return dynamic_cast<const Sender*>(&v) != nullptr; },
+                   KindName(typeid(Sender))};
     }
 
 private:
@@ -67,8 +89,14 @@ private:
         std::function<bool(const std::shared_ptr<LayoutConstraint>&)> constraint;
         bool connected = false;
     };
+    struct Action {
+        ActionHandler handler;
+        std::function<bool(const View&)> accepts;
+        std::string senderKind;
+    };
+    static std::string KindName(const std::type_info& type);
     std::map<std::string, Outlet> outlets_;
-    std::map<std::string, ActionHandler> actions_;
+    std::map<std::string, Action> actions_;
 };
 
 class Nib {

@@ -1,6 +1,7 @@
 #include "macos/platform/Slider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "macos/platform/GraphicsContext.h"
 #include "macos/platform/MainThreadChecker.h"
@@ -65,6 +66,7 @@ void Slider::setCell(std::unique_ptr<SliderCell> cell)
 void Slider::setMinValue(double value)
 {
     MainThreadChecker::check("Slider::setMinValue");
+    if (!std::isfinite(value)) return;
     min_ = value;
     if (max_ < min_) max_ = min_;
     setDoubleValue(value_);
@@ -74,6 +76,7 @@ void Slider::setMinValue(double value)
 void Slider::setMaxValue(double value)
 {
     MainThreadChecker::check("Slider::setMaxValue");
+    if (!std::isfinite(value)) return;
     max_ = value;
     if (min_ > max_) min_ = max_;
     setDoubleValue(value_);
@@ -83,6 +86,8 @@ void Slider::setMaxValue(double value)
 void Slider::setDoubleValue(double value)
 {
     MainThreadChecker::check("Slider::setDoubleValue");
+    // A value that is no finite number is no position of the knob: the slider keeps the one it has.
+    if (!std::isfinite(value)) return;
     const double held = std::clamp(value, min_, max_);
     if (held == value_) return;
     value_ = held;

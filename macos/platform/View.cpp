@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "macos/platform/GraphicsContext.h"
@@ -213,14 +214,18 @@ void View::drawRect(GraphicsContext&, Rect) {}
 
 void View::renderTree(GraphicsContext& context, Rect dirtyInSuperview)
 {
-    if (hidden_ || alpha_ <= 0) return;
+    // A frame or alpha that is no number has no place on the screen.
+    if (hidden_ || !(alpha_ > 0) || !std::isfinite(frame_.minX()) || !std::isfinite(frame_.minY()) ||
+        !std::isfinite(frame_.width()) || !std::isfinite(frame_.height()))
+        return;
     const bool clips = clipsToBounds_ || (layer_ && (layer_->masksToBounds() || layer_->mask()));
     if (clips && !frame_.intersects(dirtyInSuperview)) return;
     cairo_t* cr = context.cairo();
     context.saveGState();
     context.translate(frame_.minX(), frame_.minY());
     const Rect dirty = dirtyInSuperview.offsetBy(-frame_.minX(), -frame_.minY());
-    const double opacity = alpha_ * (layer_ ? layer_->opacity() : 1.0);
+    double opacity = alpha_ * (layer_ ? layer_->opacity() : 1.0);
+    if (!(opacity >= 0)) opacity = 1.0;
     const bool masked = layer_ && layer_->mask();
     const bool group = opacity < 1.0 || masked;
     if (group) cairo_push_group(cr);
@@ -230,12 +235,12 @@ void View::renderTree(GraphicsContext& context, Rect dirtyInSuperview)
     } else if (clipsToBounds_) {
         context.clipToRect(bounds());
     }
-    if (layer_) layer_->drawBackground(context);
     {
-        ContextScope scope(context);
-        context.saveGState();
-        drawRect(context, dirty.intersection(bounds()));
-        context.restoreGState();
+        // The view's own drawing on a context of its own: a failure there blanks this view alone.
+        GraphicsContext own(context, GraphicsContext::Isolated{});
+        if (layer_) layer_->drawBackground(own);
+        ContextScope scope(own);
+        drawRect(own, dirty.intersection(bounds()));
     }
     if (!subviews_.empty()) {
         const Point shift = subviewOrigin();

@@ -11,6 +11,7 @@
 #include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/platform/Date.h"
 #include "macos/platform/DateFormatter.h"
+#include "macos/platform/Image.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/SystemLog.h"
 
@@ -32,6 +33,15 @@ bool ReadFile(const std::string& path, std::string& bytes)
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// A chosen file of a picture's size at most, read whole.
+bool ReadPicture(const std::string& path, std::string& bytes)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error || size > static_cast<uintmax_t>(EmptyWindowSettingServer::kMaxPictureBytes)) return false;
+    return ReadFile(path, bytes);
 }
 
 // Written beside the target and renamed over it, so a reader never sees half a picture.
@@ -206,7 +216,10 @@ void EmptyWindowSettingServer::openPicPanel(PicPathsCompletion completion)
 
     const std::string target = rootPicPath() + "/" + picName();
     std::string bytes;
-    if (!ReadFile(panel.URLs().front(), bytes) || !WriteAtomically(target, bytes)) {
+    // Only a picture the kit can show is kept: a text, an empty or cut file, or one too large, is
+    // refused as a failed copy is.
+    if (!ReadPicture(panel.URLs().front(), bytes) ||
+        mk::Image::thumbnailFromData(bytes, mk::Size{1, 1}).isEmpty() || !WriteAtomically(target, bytes)) {
         mk::SystemLog::log("图片保存失败:%s", target.c_str());
         return;
     }

@@ -16,6 +16,8 @@
 class EmptyWindowSettingServer {
 public:
     using PicPathsCompletion = std::function<void(const std::vector<std::string>& picPaths)>;
+    // The largest file an upload takes; a screen's picture needs far less.
+    static constexpr int64_t kMaxPictureBytes = 64LL << 20;
 
     EmptyWindowSettingServer();
 

@@ -87,6 +87,14 @@ std::vector<uint16_t> StoredKeys(const char* key)
     return keys;
 }
 
+// A stored number outside what its setting can be (NaN, infinity, a hand-edited value) takes the
+// default: the windows and previews draw with it.
+double StoredNumber(const char* key, double fallback, double lowest, double highest)
+{
+    const double v = UserDefaultsManager::floatValueForKey(key, fallback);
+    return std::isfinite(v) && v >= lowest && v <= highest ? v : fallback;
+}
+
 }  // namespace
 
 FunctionSetService::FunctionSetService() : timer_(mk::DispatchQueue::main())
@@ -97,20 +105,20 @@ FunctionSetService::FunctionSetService() : timer_(mk::DispatchQueue::main())
     timer_.setEventHandler([this] { flagsSourceClear(); });
     timer_.resume();
 
-    setS_cornerRadioPercent(UserDefaultsManager::floatValueForKey(kSearchlightRadioPercent, 1.0));
-    setS_heightPercent(UserDefaultsManager::floatValueForKey(kSearchlightHeightPercent, 0.65));
-    setS_alpha(UserDefaultsManager::floatValueForKey(kSearchlightAlpha, 0.75));
+    setS_cornerRadioPercent(StoredNumber(kSearchlightRadioPercent, 1.0, 0.0, 1.0));
+    setS_heightPercent(StoredNumber(kSearchlightHeightPercent, 0.65, 0.2, 1.0));
+    setS_alpha(StoredNumber(kSearchlightAlpha, 0.75, 0.0, 1.0));
     setS_isCenterShow(UserDefaultsManager::intValueForKey(kSearchlightCenterState, 0) != 0);
     setS_holdState(UserDefaultsManager::intValueForKey(kSearchlightHoldState, 0) != 0);
     setL_colorType(static_cast<uint64_t>(UserDefaultsManager::intValueForKey(kLaserColor, 0)));
     setL_holdState(UserDefaultsManager::intValueForKey(kLaserHoldState, 0) != 0);
-    setM_cornerRadioPercent(UserDefaultsManager::floatValueForKey(kMagnifyRadioPercent, 1.0));
-    setM_heightPercent(UserDefaultsManager::floatValueForKey(kMagnifyHeightPercent, 0.65));
+    setM_cornerRadioPercent(StoredNumber(kMagnifyRadioPercent, 1.0, 0.0, 1.0));
+    setM_heightPercent(StoredNumber(kMagnifyHeightPercent, 0.65, 0.2, 1.0));
     setM_scaleType(static_cast<uint64_t>(UserDefaultsManager::intValueForKey(kMagnifyScaleType, 1)));
-    setM_alpha(UserDefaultsManager::floatValueForKey(kMagnifyAlpha, 0.75));
+    setM_alpha(StoredNumber(kMagnifyAlpha, 0.75, 0.0, 1.0));
     setM_isCenterShow(UserDefaultsManager::intValueForKey(kMagnifyCenterState, 0) != 0);
     setM_holdState(UserDefaultsManager::intValueForKey(kMagnifyHoldState, 0) != 0);
-    setP_lineWidth(UserDefaultsManager::floatValueForKey(kPostilLineWidth, 6.0));
+    setP_lineWidth(StoredNumber(kPostilLineWidth, 6.0, 4.0, 10.0));
     setP_colorType(static_cast<uint64_t>(UserDefaultsManager::intValueForKey(kPostilLineColorType, 3)));
     p_mouseSpeed_.store(UserDefaultsManager::intValueForKey(kPostilMouseSpeed, 50));
 
@@ -142,7 +150,8 @@ FunctionSetService::FunctionSetService() : timer_(mk::DispatchQueue::main())
     shockproofnessType_.store(
         static_cast<uint64_t>(UserDefaultsManager::intValueForKey(kSettingShockproofnessType, 70)));
     timerType_.store(static_cast<uint64_t>(UserDefaultsManager::intValueForKey(kTimerType, 0)));
-    shakeTime_.store(UserDefaultsManager::doubleValueForKey(kTimerShakeTime, 1000.0));
+    const double shake = UserDefaultsManager::doubleValueForKey(kTimerShakeTime, 1000.0);
+    shakeTime_.store(std::isfinite(shake) && shake >= 200.0 && shake <= 2000.0 ? shake : 1000.0);
     updateAutoStatus_.store(UserDefaultsManager::intValueForKey(kAboutUpdateAutoStatus, 1) != 0);
 
     mk::NotificationCenter::defaultCenter().addObserver(

@@ -24,8 +24,11 @@ void EmptyWindowPicItem::refreshPicPath(const std::optional<std::string>& picPat
 {
     picPath_ = picPath;
     if (picPath_) {
-        // The stored copy keeps the chosen file's bytes, so a JPEG may hide behind a png name.
-        myImageView->setImage(mk::Image::fromFile(*picPath_));
+        // The stored copy keeps the chosen file's bytes, so a JPEG may hide behind a png name. A
+        // thumbnail at the largest backing scale, decoded once per file.
+        const mk::Size box = myImageView->bounds().size;
+        myImageView->setImage(
+            mk::Image::thumbnailFromFile(*picPath_, mk::Size{box.width * 2, box.height * 2}));
         closeButton->setHidden(false);
     } else {
         myImageView->setImage(mk::Image());

@@ -24,15 +24,13 @@ FunSetMagnifyView::FunSetMagnifyView()
     outlet("scaleOnePointFiveButton", scaleOnePointFiveButton);
     outlet("scale2Button", scale2Button);
     outlet("scale3Button", scale3Button);
-    action("cornerRadioSlider", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setM_cornerRadioPercent, static_cast<mk::Slider&>(s));
+    action<mk::Slider>("cornerRadioSlider", [this](mk::Slider& s) {
+        sliderChanged(&FunctionSetService::setM_cornerRadioPercent, s);
     });
-    action("heightSlider", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setM_heightPercent, static_cast<mk::Slider&>(s));
-    });
-    action("alphaSlider", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setM_alpha, static_cast<mk::Slider&>(s));
-    });
+    action<mk::Slider>("heightSlider",
+                       [this](mk::Slider& s) { sliderChanged(&FunctionSetService::setM_heightPercent, s); });
+    action<mk::Slider>("alphaSlider",
+                       [this](mk::Slider& s) { sliderChanged(&FunctionSetService::setM_alpha, s); });
     action("scale15ButtonClick", [this](mk::View&) { scaleButtonClick(0); });
     action("scale2ButtonClick", [this](mk::View&) { scaleButtonClick(1); });
     action("scale3ButtonClick", [this](mk::View&) { scaleButtonClick(2); });

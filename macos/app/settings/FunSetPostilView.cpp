@@ -14,7 +14,7 @@ FunSetPostilView::FunSetPostilView()
     outlet("redButton", redButton);
     outlet("greenButton", greenButton);
     outlet("blueButton", blueButton);
-    action("lineWidthChanged", [this](mk::View& s) { lineWidthChanged(static_cast<mk::Slider&>(s)); });
+    action<mk::Slider>("lineWidthChanged", [this](mk::Slider& s) { lineWidthChanged(s); });
     action("colorfulButtonClick", [this](mk::View&) { colorButtonClick(3); });
     action("redButtonClick", [this](mk::View&) { colorButtonClick(0); });
     action("greenButtonClick", [this](mk::View&) { colorButtonClick(1); });

@@ -18,15 +18,13 @@ const PreviewValues kSpotlight{&FunctionSetService::s_cornerRadioPercent,
 FunSetSearchLightView::FunSetSearchLightView()
     : PreviewPanel(kSpotlight, "heightSlider", "circleCenterStateSwitch", "holdStateSwitch")
 {
-    action("cornerRadioChanged", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setS_cornerRadioPercent, static_cast<mk::Slider&>(s));
+    action<mk::Slider>("cornerRadioChanged", [this](mk::Slider& s) {
+        sliderChanged(&FunctionSetService::setS_cornerRadioPercent, s);
     });
-    action("searchlightHeightChanged", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setS_heightPercent, static_cast<mk::Slider&>(s));
-    });
-    action("alphaChanged", [this](mk::View& s) {
-        sliderChanged(&FunctionSetService::setS_alpha, static_cast<mk::Slider&>(s));
-    });
+    action<mk::Slider>("searchlightHeightChanged",
+                       [this](mk::Slider& s) { sliderChanged(&FunctionSetService::setS_heightPercent, s); });
+    action<mk::Slider>("alphaChanged",
+                       [this](mk::Slider& s) { sliderChanged(&FunctionSetService::setS_alpha, s); });
     action("circleCenterStateSwitchButtonClick", [this](mk::View&) { toggleCenter(); });
     action("holdStateSwitchButtonClick", [this](mk::View&) { toggleHold(); });
 }

@@ -17,7 +17,7 @@ FunSetSettingView::FunSetSettingView()
     outlet("shockproofnessStrongbutton", shockproofnessStrongbutton);
     outlet("resetButton", resetButton);
     outlet("resetButtonTitleLabel", resetButtonTitleLabel);
-    action("speedSliderChanged", [this](mk::View& s) { speedSliderChanged(static_cast<mk::Slider&>(s)); });
+    action<mk::Slider>("speedSliderChanged", [this](mk::Slider& s) { speedSliderChanged(s); });
     action("shockproofnessWeakButtonClick", [this](mk::View&) { shockproofnessButtonClick(30); });
     action("shockproofnessMiddleButtonClick", [this](mk::View&) { shockproofnessButtonClick(50); });
     action("shockproofnessStrongButtonClick", [this](mk::View&) { shockproofnessButtonClick(70); });

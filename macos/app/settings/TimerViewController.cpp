@@ -74,7 +74,7 @@ TimerViewController::TimerViewController()
     outlet("errorMessage1Label", errorMessage1Label);
     outlet("soundButton", soundButton);
     action("speechButtonClick", [this](mk::View& sender) { speechButtonClick(sender); });
-    action("timeSliderChanged", [this](mk::View& s) { timeSliderChanged(static_cast<mk::Slider&>(s)); });
+    action<mk::Slider>("timeSliderChanged", [this](mk::Slider& s) { timeSliderChanged(s); });
     action("soundSwitchButtonClick", [this](mk::View&) { soundSwitchButtonClick(); });
 }
 

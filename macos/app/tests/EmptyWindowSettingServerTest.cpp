@@ -15,6 +15,7 @@
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/TimeZone.h"
 #include "macos/platform/UserDefaults.h"
+#include "macos/platform/tests/JpegFile.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -76,6 +77,16 @@ protected:
         return got;
     }
 
+    // A small real picture's bytes: PNG, or JPEG.
+    std::string picture(bool jpeg)
+    {
+        mk::Image image(32, 16);
+        image.fill(mk::Color::rgba(0.2, 0.4, 0.8));
+        const std::string path = folder_.string(jpeg ? "made.jpg" : "made.png");
+        EXPECT_TRUE(jpeg ? WriteJpeg(image, path) : image.writePNG(path));
+        return read(path);
+    }
+
     TempFolder folder_;
     mk::ManualClock clock_;
 };
@@ -84,7 +95,7 @@ TEST_F(EmptyWindowSettingServerTest, UploadCopiesThePictureUnderItsTimeAndKind)
 {
     EmptyWindowSettingServer server;
     server.setDeviceType(1);
-    const std::string jpeg = source("holiday.jpg", std::string("\xFF\xD8\xFF\xE0 jpeg bytes\0tail", 20));
+    const std::string jpeg = source("holiday.jpg", picture(true));
 
     const auto paths = upload(server, jpeg);
 
@@ -118,7 +129,7 @@ TEST_F(EmptyWindowSettingServerTest, CancelOrAFailedCopyChangesNothingAndCallsNo
     // The picture folder cannot take the copy.
     fs::remove_all(pictures());
     std::ofstream(pictures()) << "a file where the folder should be";
-    EXPECT_FALSE(upload(server, source("a.png", "png")).has_value());
+    EXPECT_FALSE(upload(server, source("a.png", picture(false))).has_value());
     EXPECT_EQ(mk::SystemLog::count("图片保存失败:" + pictures() + "/2025-03-03 14-05-09presenter.png"), 1u);
 
     // The copy is written but cannot take the picture's name (a folder holds it): a failure too,
@@ -126,10 +137,51 @@ TEST_F(EmptyWindowSettingServerTest, CancelOrAFailedCopyChangesNothingAndCallsNo
     fs::remove(pictures());
     const std::string target = pictures() + "/2025-03-03 14-05-09presenter.png";
     fs::create_directories(target + "/inside");
-    EXPECT_FALSE(upload(server, source("b.png", "png")).has_value());
+    EXPECT_FALSE(upload(server, source("b.png", picture(false))).has_value());
     EXPECT_EQ(mk::SystemLog::count("图片保存失败:" + target), 2u);
     EXPECT_FALSE(fs::exists(target + ".tmp"));
     EXPECT_TRUE(fs::is_directory(target));
+}
+
+// Only files that decode as pictures, of a bounded size, are kept: anything else would cost the grid
+// and the blank screen what its header declares, or show nothing.
+TEST_F(EmptyWindowSettingServerTest, UploadTakesOnlyWholePicturesOfBoundedSize)
+{
+    EmptyWindowSettingServer server;
+    server.setDeviceType(1);
+    const std::string png = picture(false);
+    const std::string jpeg = picture(true);
+    // The JPEG's frame header declares 30000 x 30000 pixels.
+    std::string huge = jpeg;
+    const size_t frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, std::string("\x75\x30\x75\x30", 4));
+    std::string padded = png;
+    padded.resize(static_cast<size_t>(EmptyWindowSettingServer::kMaxPictureBytes) + 1, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"notes.png", "just some text, named as a picture"},
+        {"empty.png", ""},
+        {"cut.png", png.substr(0, png.size() / 2)},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3)},
+        {"huge.jpg", huge},
+        {"padded.png", padded},
+    };
+    const std::string target = pictures() + "/2025-03-03 14-05-09presenter.png";
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const size_t before = mk::SystemLog::count("图片保存失败:" + target);
+        EXPECT_FALSE(upload(server, source(r.name, r.bytes)).has_value());
+        EXPECT_TRUE(fs::is_empty(pictures()));
+        EXPECT_EQ(mk::SystemLog::count("图片保存失败:" + target), before + 1);
+    }
+    EXPECT_GE(mk::SystemLog::count("30000 x 30000 pixels"), 1u);
+
+    // The same picture whole is taken.
+    ASSERT_TRUE(upload(server, source("whole.png", png)).has_value());
+    EXPECT_EQ(read(target), png);
 }
 
 TEST_F(EmptyWindowSettingServerTest, ListsOnlyTheKindsPicturesOldestFirst)

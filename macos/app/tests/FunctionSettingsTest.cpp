@@ -3,9 +3,14 @@
 // commands the device panel sends to a simulated receiver.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "macos/app/services/FunctionSetService.h"
 #include "macos/app/services/LanguageManager.h"
@@ -88,7 +93,52 @@ TEST_F(FunctionSettingsTest, EveryInterfaceLoadsWithAllItsOutletsAndActions)
         if (name == "MainViewController") owner = MainViewController::makeDetached();
         if (name == "TimerViewController") owner = std::make_unique<TimerViewController>();
         const mk::Nib::Result r = mk::Nib::load(name, owner.get());
-        EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "nothing loaded" : r.errors.front());
+        std::string errors;
+        for (const auto& e : r.errors) errors += "\n  " + e;
+        EXPECT_TRUE(r.ok()) << name << ":" << (r.errors.empty() ? " nothing loaded" : errors);
+    }
+}
+
+// Stored numbers that are no numbers, or out of their settings' ranges, take their defaults: the
+// panels and previews drawn from them look as with the defaults, and nothing under them vanishes.
+TEST_F(FunctionSettingsTest, StoredNumbersOutsideTheirRangesTakeTheirDefaults)
+{
+    const double nan = std::nan("");
+    const std::pair<const char*, double> stored[] = {
+        {kMagnifyRadioPercent, nan},
+        {kMagnifyHeightPercent, nan},
+        {kMagnifyAlpha, nan},
+        {kSearchlightRadioPercent, -3.0},
+        {kSearchlightHeightPercent, HUGE_VAL},
+        {kSearchlightAlpha, nan},
+        {kPostilLineWidth, 1e300},
+        {kTimerShakeTime, nan},
+    };
+    auto render = [this](int64_t row, const std::string& name) {
+        Open();
+        Click(*Entry(row).menuButton);
+        return Render(name).copy();
+    };
+    const mk::Image magnifier = render(2, "defaults_magnifier");
+    const mk::Image spotlight = render(0, "defaults_spotlight");
+    for (const auto& [key, value] : stored) UserDefaultsUtils::setObject(mk::Value(value), key);
+    const mk::Image badMagnifier = render(2, "bad_defaults_magnifier");
+    const mk::Image badSpotlight = render(0, "bad_defaults_spotlight");
+    EXPECT_EQ(service_->m_alpha(), 0.75);
+    EXPECT_NEAR(service_->m_heightPercent(), 0.65, 1e-6);
+    EXPECT_EQ(service_->s_cornerRadioPercent(), 1.0);
+    EXPECT_NEAR(service_->s_heightPercent(), 0.65, 1e-6);
+    EXPECT_EQ(service_->p_lineWidth(), 6.0);
+    EXPECT_EQ(service_->shakeTime(), 1000.0);
+    for (const auto& [good, bad] :
+         {std::pair{&magnifier, &badMagnifier}, std::pair{&spotlight, &badSpotlight}}) {
+        ASSERT_EQ(good->pixelWidth(), bad->pixelWidth());
+        int differing = 0;
+        for (int y = 0; y < good->pixelHeight(); y += 2) {
+            for (int x = 0; x < good->pixelWidth(); x += 2)
+                differing += !(good->pixelAt(x, y) == bad->pixelAt(x, y));
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
@@ -153,24 +203,68 @@ TEST_F(FunctionSettingsTest, LowConfigurationMakesAnnotationAndAdvancedInertAndR
     EXPECT_EQ(service_->functionSettingType(), 3u);
 }
 
-TEST_F(FunctionSettingsTest, PanelWithoutAnInterfaceShowsNothingAndLogs)
+// A panel whose interface is missing, or parses but does not fit its class, shows nothing and the log
+// names the file and the fault; no panel wakes with an empty outlet, a control its handler cannot
+// take, or a button wired to nothing.
+TEST_F(FunctionSettingsTest, PanelOfAMissingOrDamagedInterfaceShowsNothingAndLogs)
 {
-    // Every interface but the advanced panel's.
+    const struct {
+        int64_t row;
+        const char* file;
+        // Each text of the file replaced by the next; none: the file is left out.
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* logged;
+    } cases[] = {
+        {4, "FunSetAdvancedView", {}, "no interface \"FunSetAdvancedView\""},
+        {1,
+         "FunSetLaserView",
+         {{"\"outlet\": \"laserView\"", "\"identifier\": \"laserView\""}},
+         "outlet laserView is not connected"},
+        {2,
+         "FunSetMagnifyView",
+         {{"\"class\": \"Slider\"", "\"class\": \"Slidr\""}},
+         "unknown class \"Slidr\""},
+        {5,
+         "FunSetSettingView",
+         {{", \"action\": \"shockproofnessStrongButtonClick\"", ""}},
+         "action shockproofnessStrongButtonClick is not wired"},
+        {3,
+         "FunSetPostilView",
+         {{"\"action\": \"lineWidthChanged\"", "\"action\": \"swap\""},
+          {"\"action\": \"redButtonClick\"", "\"action\": \"lineWidthChanged\""},
+          {"\"action\": \"swap\"", "\"action\": \"redButtonClick\""}},
+         "action lineWidthChanged takes a Slider as its sender, not a MyButton"},
+    };
     const std::string sources = std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces";
-    const std::filesystem::path some = folder_.string("some_interfaces");
-    std::filesystem::create_directories(some);
-    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
-        if (entry.path().filename() != "FunSetAdvancedView.json")
-            std::filesystem::copy_file(entry.path(), some / entry.path().filename());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path some = folder_.string(std::string("interfaces_") + c.file);
+        std::filesystem::create_directories(some);
+        for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+            if (entry.path().stem() != c.file)
+                std::filesystem::copy_file(entry.path(), some / entry.path().filename());
+        }
+        if (!c.edits.empty()) {
+            std::ifstream in(sources + "/" + c.file + ".json");
+            std::string text(std::istreambuf_iterator<char>(in), {});
+            for (const auto& [from, to] : c.edits) {
+                const size_t at = text.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                text.replace(at, from.size(), to);
+            }
+            std::ofstream(some / (std::string(c.file) + ".json")) << text;
+        }
+        mk::Nib::setFolders({some.string()});
+        Open();
+        const std::string line = std::string("Interface ") + c.file + ": " + c.logged;
+        const size_t logged = mk::SystemLog::count(line);
+        Click(*Entry(c.row).menuButton);
+        EXPECT_EQ(service_->functionSettingType(), uint64_t(c.row));
+        EXPECT_EQ(host_->subContentView(), nullptr);
+        EXPECT_TRUE(host_->contentView->subviews().empty());
+        EXPECT_GT(mk::SystemLog::count(line), logged);
+        Render(std::string("damaged_") + c.file);
     }
-    mk::Nib::setFolders({some.string()});
-    Open();
-    const size_t logged = mk::SystemLog::count("FunSetAdvancedView");
-    Click(*Entry(4).menuButton);
-    EXPECT_EQ(service_->functionSettingType(), 4u);
-    EXPECT_EQ(host_->subContentView(), nullptr);
-    EXPECT_TRUE(host_->contentView->subviews().empty());
-    EXPECT_GT(mk::SystemLog::count("FunSetAdvancedView"), logged);
 }
 
 TEST_F(FunctionSettingsTest, WebAddressCheckOfTheAdvancedPanel)

@@ -2,6 +2,7 @@
 // window events and target/action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,11 +11,12 @@
 #include "macos/platform/Button.h"
 #include "macos/platform/ComboBox.h"
 #include "macos/platform/FlatButton.h"
-#include "macos/platform/Nib.h"
-#include "macos/platform/Slider.h"
-#include "macos/platform/TableView.h"
 #include "macos/platform/Image.h"
 #include "macos/platform/Layer.h"
+#include "macos/platform/Nib.h"
+#include "macos/platform/Slider.h"
+#include "macos/platform/SystemLog.h"
+#include "macos/platform/TableView.h"
 #include "macos/platform/TextField.h"
 #include "macos/platform/TextView.h"
 #include "macos/platform/ViewController.h"
@@ -32,10 +34,15 @@ public:
         outlet("field", field);
         outlet("button", button);
         outlet("buttonWidth", buttonWidth);
-        action("slid", [this](View&) { slides.push_back(slider->doubleValue()); });
+        action<Slider>("slid", [this](Slider& sender) { slides.push_back(sender.doubleValue()); });
         action("pressed", [this](View&) { ++presses; });
     }
-    void awakeFromNib() override { awoken = slider != nullptr; }
+    void awakeFromNib() override
+    {
+        awoken = slider != nullptr;
+        ++awakenings;
+    }
+    static inline int awakenings = 0;
 
     Slider* slider = nullptr;
     TextField* field = nullptr;
@@ -44,6 +51,23 @@ public:
     std::vector<double> slides;
     int presses = 0;
     bool awoken = false;
+};
+
+// A controller whose interface connects to it, as the program's pages do.
+class KitOwner : public ViewController {
+public:
+    KitOwner() : ViewController("KitOwnerPanel")
+    {
+        outlet("go", go);
+        outlet("label", label);
+        action("goClick", [this](View&) { ++clicks; });
+    }
+    void awakeFromNib() override { ++awakenings; }
+
+    Button* go = nullptr;
+    TextField* label = nullptr;
+    int clicks = 0;
+    int awakenings = 0;
 };
 
 class ControlsTest : public ::testing::Test {
@@ -112,6 +136,44 @@ TEST_F(ControlsTest, BrokenInterfaceNamesEveryFault)
     EXPECT_NE(all.find("outlet button is not connected"), std::string::npos) << all;
     EXPECT_EQ(Nib::loadFirst<KitPanel>("KitBroken", nullptr), nullptr);
     EXPECT_FALSE(Nib::load("NoSuchInterface", nullptr).ok());
+}
+
+// A file that parses but does not fit its class is refused whole: nothing wakes with an empty outlet,
+// no control sends an action its handler cannot take, and the log names the file and the fault.
+TEST_F(ControlsTest, InterfaceThatDoesNotFitItsClassIsRefusedWhole)
+{
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {
+        {"KitBroken", "outlet button is not connected"},
+        {"KitUnwired", "action pressed is not wired"},
+        {"KitSwappedActions", "action slid takes a Slider as its sender, not a Button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string logged = std::string("Interface ") + c.file + ": " + c.fault;
+        const size_t before = SystemLog::count(logged);
+        KitPanel::awakenings = 0;
+        const Nib::Result r = Nib::load(c.file, nullptr);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.topLevelObjects.empty());
+        EXPECT_EQ(KitPanel::awakenings, 0);
+        EXPECT_EQ(Nib::loadFirst<KitPanel>(c.file, nullptr), nullptr);
+        EXPECT_EQ(KitPanel::awakenings, 0);
+        EXPECT_GT(SystemLog::count(logged), before);
+    }
+
+    // The page of a refused file shows nothing, as a missing file does, and its outlets stay empty.
+    const std::string logged = "Interface KitOwnerPanel: outlet label is not connected";
+    const size_t before = SystemLog::count(logged);
+    KitOwner owner;
+    ASSERT_TRUE(owner.view());
+    EXPECT_FALSE(owner.isInterfaceLoaded());
+    EXPECT_TRUE(owner.view()->subviews().empty());
+    EXPECT_EQ(owner.go, nullptr);
+    EXPECT_EQ(owner.awakenings, 0);
+    EXPECT_GT(SystemLog::count(logged), before);
 }
 
 TEST_F(ControlsTest, SliderFollowsPressAndDragAndHoldsItsRange)

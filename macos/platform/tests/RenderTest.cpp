@@ -1,7 +1,9 @@
 // The kit's pixels: views and layers drawn into windows, windows composed on screens, captures,
 // redrawing only what changed, and input reaching views.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,9 @@
 #include "macos/platform/Screen.h"
 #include "macos/platform/ScreenCapture.h"
 #include "macos/platform/ScrollView.h"
+#include "macos/platform/Slider.h"
+#include "macos/platform/SystemLog.h"
+#include "macos/platform/TextField.h"
 #include "macos/platform/View.h"
 #include "macos/platform/Window.h"
 #include "macos/platform/WindowList.h"
@@ -51,6 +56,30 @@ public:
 
 private:
     Color color_;
+};
+
+// A view whose drawing goes wrong: values that are no numbers through the kit, then a transform
+// cairo cannot invert straight on cairo, which leaves the context in its error state.
+class BrokenView : public View {
+public:
+    using View::View;
+    void drawRect(GraphicsContext& context, Rect) override
+    {
+        const double nan = std::nan("");
+        context.setFillColor(Color::rgba(nan, 0, 0, 1));
+        context.fillRect(Rect(nan, 0, 10, 10));
+        BezierPath stray;
+        stray.moveTo(Point{0, 0});
+        stray.lineTo(Point{nan, 50});
+        context.setStrokeColor(Color::white());
+        context.setLineWidth(nan);
+        context.addPath(stray);
+        context.strokePath();
+        context.translate(nan, 0);
+        cairo_scale(context.cairo(), 0, 0);
+        context.setFillColor(Color::white());
+        context.fillRect(bounds());
+    }
 };
 
 // Nothing else of the process's windows shows while a test composes screens.
@@ -379,6 +408,50 @@ TEST_F(RenderTest, ScreenChangesAreNotifiedOncePerChange)
     NotificationCenter::defaultCenter().removeObserver(&owner);
 }
 
+// One view's bad values or failed drawing cannot blank the views drawn after it, and text that is no
+// valid UTF-8 is drawn with U+FFFD where the bad bytes are, not refused whole.
+TEST_F(RenderTest, ABrokenViewOrBadTextBlanksNoOtherView)
+{
+    Window window(Rect(0, 0, 300, 100));
+    window.setBackgroundColor(Color::black());
+    auto content = window.contentView();
+    auto label = std::make_shared<TextField>(Rect(10, 60, 280, 30));
+    label->setBordered(false);
+    label->setTextColor(Color::white());
+    label->setFont(Font::systemFont(18));
+    label->setStringValue("www.\xff\xfe.example");
+    content->addSubview(label);
+    content->addSubview(std::make_shared<BrokenView>(Rect(10, 10, 80, 40)));
+    auto slider = std::make_shared<Slider>(Rect(100, 10, 100, 20));
+    slider->setDoubleValue(0.5);
+    slider->setDoubleValue(std::nan(""));
+    slider->setMaxValue(std::nan(""));
+    EXPECT_EQ(slider->doubleValue(), 0.5);
+    EXPECT_EQ(slider->maxValue(), 1.0);
+    content->addSubview(slider);
+    content->addSubview(std::make_shared<PaintView>(Rect(220, 10, 70, 40), Color::greenColor()));
+
+    const Image& picture = window.display();
+    Save(picture, "broken_view");
+    // Drawn after the broken view: the slider's knob (white) in its middle, and the green view.
+    EXPECT_PIXEL(picture, 255, 70, kGreen);
+    EXPECT_PIXEL_WITHIN(picture, 150, 80, kWhite, 8);
+    // The broken view drew nothing: no white fill, no stray line.
+    EXPECT_PIXEL(picture, 50, 70, kBlack);
+    EXPECT_PIXEL(picture, 20, 55, kBlack);
+    // The label's text is there, as wide as with the replacement characters written out.
+    int ink = 0;
+    for (int x = 10; x < 290; ++x) {
+        for (int y = 10; y < 40; ++y) ink += picture.pixelAt(x, y).r > 128;
+    }
+    EXPECT_GT(ink, 50);
+    const Font font = Font::systemFont(18);
+    EXPECT_EQ(GraphicsContext::measureText("www.\xff\xfe.example", font).width,
+              GraphicsContext::measureText("www.\uFFFD\uFFFD.example", font).width);
+    EXPECT_GT(GraphicsContext::measureText("www.\xff\xfe.example", font).width,
+              GraphicsContext::measureText("www..example", font).width);
+}
+
 TEST(ImageFileTest, PngAndJpegAreReadByTheirBytesNotTheirNames)
 {
     TempFolder folder;
@@ -413,4 +486,127 @@ TEST(ImageFileTest, PngAndJpegAreReadByTheirBytesNotTheirNames)
         SCOPED_TRACE(name);
         EXPECT_TRUE(Image::fromFile(folder.string(name)).isEmpty());
     }
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// PNG's chunk check (CRC-32 of the chunk's type and data), so a changed header stays a valid file.
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+}  // namespace
+
+// A picture's header can declare gigabytes in a few bytes: the loaders refuse pictures above the size
+// rules before they make a pixel, and say why; pictures at the rules' edge still load.
+TEST(ImageFileTest, PicturesAboveTheSizeRulesAreRefusedWithAReason)
+{
+    TempFolder folder;
+    Image small(16, 8);
+    small.fill(Color::redColor());
+    ASSERT_TRUE(small.writePNG(folder.string("small.png")));
+    ASSERT_TRUE(WriteJpeg(small, folder.string("small.jpg")));
+    const std::string png = FileBytes(folder.string("small.png"));
+    const std::string jpeg = FileBytes(folder.string("small.jpg"));
+
+    // The JPEG frame header's height and width; the PNG header's width and height with its check;
+    // the GIF screen's width and height (little-endian).
+    auto jpegOf = [&](uint16_t w, uint16_t h) {
+        std::string b = jpeg;
+        const size_t at = b.find("\xFF\xC0");
+        b.replace(at + 5, 4, std::string{char(h >> 8), char(h), char(w >> 8), char(w)});
+        return b;
+    };
+    auto pngOf = [&](uint32_t w, uint32_t h) {
+        std::string b = png;
+        b.replace(16, 8, BigEndian(w) + BigEndian(h));
+        b.replace(29, 4, BigEndian(Crc32(b.substr(12, 17))));
+        return b;
+    };
+    auto gifOf = [](uint16_t w, uint16_t h) {
+        std::string b = "GIF89a";
+        b += {char(w), char(w >> 8), char(h), char(h >> 8), char(0x80), 0, 0};
+        b += std::string("\0\0\0\xFF\xFF\xFF", 6);
+        // One 1 x 1 frame, then the end.
+        b += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 16);
+        return b;
+    };
+    ASSERT_FALSE(Image::fromData(gifOf(1, 1)).isEmpty());
+    ASSERT_FALSE(Image::fromData(pngOf(16, 8)).isEmpty());
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"square.jpg", jpegOf(30000, 30000), "30000 x 30000 pixels"},
+        {"wide.jpg", jpegOf(16385, 1), "16385 x 1 pixels"},
+        {"many.png", pngOf(10001, 10000), "10001 x 10000 pixels"},
+        {"tall.png", pngOf(1, 20000), "1 x 20000 pixels"},
+        {"square.gif", gifOf(12000, 12000), "12000 x 12000 pixels"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::string path = folder.string(r.name);
+        std::ofstream(path, std::ios::binary) << r.bytes;
+        const size_t before = SystemLog::count(r.reason);
+        EXPECT_TRUE(Image::fromFile(path).isEmpty());
+        EXPECT_TRUE(Image::fromData(r.bytes).isEmpty());
+        EXPECT_TRUE(Image::thumbnailFromFile(path, Size{90, 60}).isEmpty());
+        EXPECT_EQ(SystemLog::count(r.reason), before + 3);
+        EXPECT_GE(SystemLog::count(std::string("Picture ") + path + ": " + r.reason), 1u);
+    }
+    // At the edge the size is no reason (the file still fails: its rows are missing).
+    std::ofstream(folder.string("edge.png"), std::ios::binary) << pngOf(16384, 1);
+    EXPECT_TRUE(Image::fromFile(folder.string("edge.png")).isEmpty());
+    EXPECT_EQ(SystemLog::count("16384 x 1 pixels"), 0u);
+}
+
+// A thumbnail is decoded reduced to just cover its box, keeps the picture's size in points, and is
+// kept: the same unchanged file is not decoded again, a file written anew is.
+TEST(ImageFileTest, ThumbnailsAreReducedAndKept)
+{
+    TempFolder folder;
+    Image picture(1600, 1200);
+    picture.fill(Color::redColor());
+    {
+        GraphicsContext context(picture);
+        context.setFillColor(Color::blueColor());
+        context.fillRect(Rect(800, 0, 800, 1200));
+    }
+    ASSERT_TRUE(WriteJpeg(picture, folder.string("photo.png")));
+    ASSERT_TRUE(picture.writePNG(folder.string("real.png")));
+    for (const char* name : {"photo.png", "real.png"}) {
+        SCOPED_TRACE(name);
+        const Image thumb = Image::thumbnailFromFile(folder.string(name), Size{90, 60});
+        ASSERT_FALSE(thumb.isEmpty());
+        EXPECT_EQ(thumb.pixelWidth(), 90);
+        EXPECT_EQ(thumb.pixelHeight(), 68);
+        EXPECT_NEAR(thumb.size().width, 1600, 0.5);
+        EXPECT_NEAR(thumb.size().height, 1200, 20);
+        EXPECT_PIXEL_WITHIN(thumb, 10, 34, kRed, 10);
+        EXPECT_PIXEL_WITHIN(thumb, 80, 34, kBlue, 10);
+        EXPECT_EQ(Image::thumbnailFromFile(folder.string(name), Size{90, 60}).surface(), thumb.surface());
+    }
+    // A smaller picture than the box stays as it is.
+    Image tiny(40, 20);
+    tiny.fill(Color::greenColor());
+    ASSERT_TRUE(tiny.writePNG(folder.string("real.png")));
+    const Image again = Image::thumbnailFromFile(folder.string("real.png"), Size{90, 60});
+    EXPECT_EQ(again.pixelWidth(), 40);
+    EXPECT_PIXEL(again, 20, 10, kGreen);
 }
