@@ -10,7 +10,7 @@ pkgs=(
   wine wine64 xvfb xauth x11-utils imagemagick
   libhidapi-dev libicu-dev libcairo2-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
   libjpeg62-turbo-dev libgif-dev
-  libavcodec-dev libavutil-dev libyuv-dev
+  libavcodec-dev libavutil-dev libyuv-dev libssl-dev
   fonts-dejavu-core
   dpkg-dev locales
   clang libclang-rt-14-dev python3

@@ -29,11 +29,15 @@ for colour in white:#FFFFFF gray:$gray blue:$blue; do
     -draw "stroke-linecap round stroke-linejoin round path 'M 12,18 L 24,30 L 36,18'"
 done
 
-# Row backgrounds (stretched across a row): rounded cards, raised (dark) and plain (gray).
+# Row backgrounds (stretched across a row): rounded cards, raised (dark) and plain (gray). Their
+# slicing keeps the 8-point corners round however wide the row: "top left bottom right" in points.
 last="$out/configuration_back_dark@2x.png"
 png -size 240x120 xc:none -fill '#2C2F35' -draw "roundrectangle 0,0 239,119 16,16"
 last="$out/configuration_back_gray@2x.png"
 png -size 240x120 xc:none -fill '#24262A' -draw "roundrectangle 0,0 239,119 16,16"
+for name in configuration_back_dark configuration_back_gray fun_set_menu_selected; do
+  echo "12 12 12 12" > "$out/$name.slicing"
+done
 
 # The number badge of a row: a disc, blue when the function is on, gray when off.
 last="$out/configuration_corner_img@2x.png"

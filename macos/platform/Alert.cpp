@@ -30,9 +30,9 @@ int64_t Alert::runModal()
         g_shown.push_back({alertStyle, messageText, informativeText, buttons});
         user = g_user;
     }
-    size_t pressed = user ? user(*this) : 0;
-    // A stand-in cannot press a button the alert does not have.
-    if (pressed >= buttons.size()) pressed = 0;
+    if (!user) return kCancelReturn;
+    const size_t pressed = user(*this);
+    if (pressed >= buttons.size()) return kCancelReturn;
     return kFirstButtonReturn + static_cast<int64_t>(pressed);
 }
 

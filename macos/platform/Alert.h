@@ -1,6 +1,6 @@
 // A modal alert (NSAlert): a style, a message, an informative text and its buttons. Headless there is
-// nobody to press a button, so the alert answers its first button (the default one, as Return would)
-// unless a user stand-in is installed; every alert run is recorded as it was shown.
+// nobody to press a button: without a user stand-in the alert is cancelled, as if dismissed, so an
+// unattended run never takes a destructive first button; every alert run is recorded as it was shown.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ public:
     enum class Style { Warning = 0, Informational = 1, Critical = 2 };
     // NSAlertFirstButtonReturn; the second button answers one more, and so on.
     static constexpr int64_t kFirstButtonReturn = 1000;
+    // NSModalResponseCancel: dismissed without any of its buttons.
+    static constexpr int64_t kCancelReturn = 0;
 
     Style alertStyle = Style::Warning;
     std::string messageText;
@@ -27,7 +29,8 @@ public:
     // Blocks the caller until a button is pressed (main thread).
     int64_t runModal();
 
-    // What the user does with a shown alert: the button index pressed (0 the first).
+    // What the user does with a shown alert: the button index pressed (0 the first); an index the
+    // alert has no button for dismisses it.
     using User = std::function<size_t(const Alert& alert)>;
     static void setUser(User user);
 

@@ -100,14 +100,20 @@ void Button::mouseUp(const Event& event)
 
 Color Button::titleDrawingColor(const AttributedString& title) const
 {
-    return title.foregroundColor.value_or(Color::black());
+    // Without a colour of its own the title is the control text of the bezel it sits on: light on the
+    // kit's dark bezel, dark where there is none.
+    return title.foregroundColor.value_or(bordered_ ? Color::white() : Color::black());
 }
 
 void Button::drawRect(GraphicsContext& context, Rect)
 {
     const Rect b = bounds();
     if (bordered_) {
-        context.setFillColor(highlighted_ ? Color::rgba(0.30, 0.32, 0.36) : Color::rgba(0.22, 0.23, 0.26));
+        // A two-state button shows its state as the system does: on in the accent colour.
+        const bool on = type_ != Type::MomentaryPushIn && state_ != 0;
+        Color bezel = highlighted_ ? Color::rgba(0.30, 0.32, 0.36) : Color::rgba(0.22, 0.23, 0.26);
+        if (on) bezel = highlighted_ ? Color::rgba(0.0, 0.33, 0.78) : Color::rgba(0.0, 0.40, 0.90);
+        context.setFillColor(bezel);
         context.addPath(BezierPath::withRoundedRect(b.insetBy(0.5, 0.5), 5, 5));
         context.fillPath(WindingRule::NonZero);
     }

@@ -28,14 +28,6 @@ struct IndexPath {
     auto operator<=>(const IndexPath&) const = default;
 };
 
-struct EdgeInsets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
-    bool operator==(const EdgeInsets&) const = default;
-};
-
 // The element kinds of a section's bands, with the system's values.
 inline constexpr const char* kElementKindSectionHeader = "UICollectionElementKindSectionHeader";
 inline constexpr const char* kElementKindSectionFooter = "UICollectionElementKindSectionFooter";

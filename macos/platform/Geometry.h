@@ -16,6 +16,15 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// NSEdgeInsets, in points.
+struct EdgeInsets {
+    double top = 0.0;
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    bool operator==(const EdgeInsets&) const = default;
+};
+
 struct Rect {
     Point origin;
     Size size;

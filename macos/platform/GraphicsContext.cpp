@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -256,9 +257,66 @@ void GraphicsContext::clearRect(Rect r)
     cairo_restore(cr_);
 }
 
+namespace {
+
+// One part of a picture (pixels, rows from the top) into a rectangle of the context; its edges are
+// held, not blended with the neighbouring parts.
+void DrawPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, Rect to,
+              double alpha)
+{
+    if (sw <= 0 || sh <= 0 || to.width() <= 0 || to.height() <= 0) return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    cairo_save(cr);
+    cairo_rectangle(cr, to.minX(), to.minY(), to.width(), to.height());
+    cairo_clip(cr);
+    cairo_translate(cr, to.minX(), to.maxY());
+    cairo_scale(cr, to.width() / sw, -to.height() / sh);
+    cairo_set_source_surface(cr, part, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_surface_destroy(part);
+}
+
+// A picture with cap insets, in nine parts as the system stretches one: corners at their size
+// (shrunk alike when the rectangle is smaller than both caps), edges along their side, the middle
+// both ways.
+void DrawSliced(cairo_t* cr, const Image& image, Rect r, double alpha)
+{
+    const EdgeInsets& e = image.capInsets();
+    const Size points = image.size();
+    const double px = image.pixelWidth() / points.width, py = image.pixelHeight() / points.height;
+    const double fx = e.left + e.right > r.width() ? r.width() / (e.left + e.right) : 1.0;
+    const double fy = e.top + e.bottom > r.height() ? r.height() / (e.top + e.bottom) : 1.0;
+    const double left = e.left * fx, right = e.right * fx, top = e.top * fy, bottom = e.bottom * fy;
+    // Columns and rows: source pixels and destination points. Rows run top to bottom in the picture
+    // and from the rectangle's top downwards in the context.
+    const double sxs[4] = {0, std::round(e.left * px), image.pixelWidth() - std::round(e.right * px),
+                           static_cast<double>(image.pixelWidth())};
+    const double sys[4] = {0, std::round(e.top * py), image.pixelHeight() - std::round(e.bottom * py),
+                           static_cast<double>(image.pixelHeight())};
+    const double dxs[4] = {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()};
+    const double dys[4] = {r.maxY(), r.maxY() - top, r.minY() + bottom, r.minY()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const Rect to(dxs[col], dys[row + 1], dxs[col + 1] - dxs[col], dys[row] - dys[row + 1]);
+            DrawPart(cr, image.surface(), sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row], to,
+                     alpha);
+        }
+    }
+}
+
+}  // namespace
+
 void GraphicsContext::drawImage(const Image& image, Rect r, double alpha)
 {
     if (image.isEmpty() || !Finite(r) || r.isEmpty() || !(alpha > 0)) return;
+    if (!(image.capInsets() == EdgeInsets{})) {
+        DrawSliced(cr_, image, r, std::min(alpha, 1.0));
+        return;
+    }
     cairo_save(cr_);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());

@@ -540,6 +540,28 @@ void DrawReveal(cairo_t* cr)
 
 }  // namespace
 
+namespace {
+
+// The cap insets a slicing file gives a picture of the size; none for a missing or damaged file or
+// insets that do not fit the picture.
+EdgeInsets SlicingOf(const std::string& path, Size size)
+{
+    EdgeInsets none;
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return none;
+    EdgeInsets e;
+    const int read = std::fscanf(file, "%lf %lf %lf %lf", &e.top, &e.left, &e.bottom, &e.right);
+    std::fclose(file);
+    if (read != 4) return none;
+    for (double v : {e.top, e.left, e.bottom, e.right}) {
+        if (!std::isfinite(v) || v < 0) return none;
+    }
+    if (e.left + e.right > size.width || e.top + e.bottom > size.height) return none;
+    return e;
+}
+
+}  // namespace
+
 Image Image::named(const std::string& name)
 {
     if (name.empty()) return Image();
@@ -561,6 +583,7 @@ Image Image::named(const std::string& name)
     Image image;
     if (ReadPictureFile(key + "@2x.png", bytes)) image = fromSurface(ReadPng(bytes, key + "@2x.png"), 2.0);
     if (image.isEmpty()) image = fromPNG(key + ".png");
+    if (!image.isEmpty()) image.setCapInsets(SlicingOf(key + ".slicing", image.size()));
     // A missing picture is looked for again next time: the resources may arrive later.
     if (!image.isEmpty()) cache.emplace(key, image);
     return image;
@@ -624,6 +647,7 @@ Image Image::copy() const
     std::copy_n(cairo_image_surface_get_data(surface_.get()), static_cast<size_t>(rows) * stride,
                 cairo_image_surface_get_data(out.surface()));
     cairo_surface_mark_dirty(out.surface());
+    out.capInsets_ = capInsets_;
     return out;
 }
 

@@ -57,7 +57,9 @@ public:
     // again.
     static Image thumbnailFromFile(const std::string& path, Size pixels);
     // NSImage imageNamed: "<name>@2x.png" (scale 2) or "<name>.png" among the main bundle's
-    // resources, loaded once and shared; the empty picture when neither is there.
+    // resources, loaded once and shared; the empty picture when neither is there. A picture with a
+    // slicing file beside it, "<name>.slicing" holding "top left bottom right" in points (what an
+    // asset catalog's slicing gives), comes with those cap insets.
     static Image named(const std::string& name);
     // The pixels a length in points takes at a scale: a part of a pixel counts whole, rounding noise
     // does not.
@@ -75,6 +77,11 @@ public:
     void setSize(Size size);
     // A picture of its own with the same pixels (the shown frame alone).
     Image copy() const;
+
+    // NSImage capInsets (resizing mode stretch): drawn at another size, the corners keep their size,
+    // the edges stretch along their side and the middle both ways. None: the whole picture scales.
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    void setCapInsets(const EdgeInsets& insets) { capInsets_ = insets; }
 
     // NSImageFrameCount: 1 for a still picture, 0 for the empty one.
     int frameCount() const;
@@ -102,6 +109,7 @@ private:
 
     std::shared_ptr<cairo_surface_t> surface_;
     double scale_ = 1.0;
+    EdgeInsets capInsets_;
     std::shared_ptr<const Animation> animation_;
 };
 

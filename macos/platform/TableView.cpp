@@ -46,14 +46,18 @@ void TableView::reloadData()
 {
     MainThreadChecker::check("TableView::reloadData");
     ++reloads_;
-    for (auto& row : rows_) {
+    const uint64_t generation = ++generation_;
+    std::vector<Row> leaving;
+    leaving.swap(rows_);
+    for (auto& row : leaving) {
         if (row.cell) {
             row.cell->removeFromSuperview();
             if (!row.cell->identifier().empty()) reusable_[row.cell->identifier()].push_back(row.cell);
         }
         row.rowView->removeFromSuperview();
     }
-    rows_.clear();
+    // A reload made meanwhile (by a field whose editing ended as its cell left) stands.
+    if (generation != generation_) return;
     const int64_t count = dataSource_ ? dataSource_->numberOfRowsInTableView(*this) : 0;
     double top = bounds().maxY();
     for (int64_t i = 0; i < count; ++i) {

@@ -92,6 +92,8 @@ private:
     std::vector<Row> rows_;
     int64_t selectedRow_ = -1;
     int reloads_ = 0;
+    // Counts reloads begun: a cell leaving may end an edit whose delegate reloads the table anew.
+    uint64_t generation_ = 0;
 };
 
 }  // namespace mk

@@ -121,6 +121,7 @@ void View::addSubviewPositioned(const std::shared_ptr<View>& view, bool above, c
     MainThreadChecker::check("View::addSubview");
     if (!view || view.get() == this) return;
     Window* target = window();
+    if (Window* from = view->window(); from && from != target) from->resignFirstResponderInside(*view);
     if (view->window() != target) view->propagateWillMoveToWindow(target);
     if (auto old = view->superview_.lock()) {
         auto& list = old->subviews_;
@@ -144,6 +145,7 @@ void View::addSubviewPositioned(const std::shared_ptr<View>& view, bool above, c
 void View::removeFromSuperview()
 {
     MainThreadChecker::check("View::removeFromSuperview");
+    if (Window* from = window()) from->resignFirstResponderInside(*this);
     auto parent = superview_.lock();
     if (!parent) {
         superview_.reset();
@@ -229,7 +231,8 @@ void View::renderTree(GraphicsContext& context, Rect dirtyInSuperview)
     const bool masked = layer_ && layer_->mask();
     const bool group = opacity < 1.0 || masked;
     if (group) cairo_push_group(cr);
-    if (layer_ && layer_->masksToBounds()) {
+    // A layer with rounded corners clips along them, as its background is drawn.
+    if ((layer_ && layer_->masksToBounds()) || (clipsToBounds_ && layer_ && layer_->cornerRadius() > 0)) {
         context.addPath(layer_->boundsPath());
         context.clip(WindingRule::NonZero);
     } else if (clipsToBounds_) {

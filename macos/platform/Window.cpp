@@ -186,6 +186,7 @@ void Window::setContentView(std::shared_ptr<View> view)
     check("Window::setContentView");
     if (view == contentView_) return;
     if (contentView_) {
+        resignFirstResponderInside(*contentView_);
         if (contentView_->window_ == this) {
             contentView_->propagateWillMoveToWindow(nullptr);
             contentView_->window_ = nullptr;
@@ -284,6 +285,19 @@ bool Window::makeFirstResponder(View* view)
     if (!view->becomeFirstResponder()) return false;
     firstResponder_ = view->weak_from_this();
     return true;
+}
+
+void Window::resignFirstResponderInside(View& leaving)
+{
+    std::shared_ptr<View> responder = firstResponder_.lock();
+    if (!responder) return;
+    for (std::shared_ptr<View> v = responder; v; v = v->superview()) {
+        if (v.get() != &leaving) continue;
+        // Dropped before it is told: its end of editing may rebuild the views around it.
+        firstResponder_.reset();
+        responder->resignFirstResponder();
+        return;
+    }
 }
 
 void Window::invalidateCursorRectsForView(View*)

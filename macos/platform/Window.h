@@ -175,6 +175,11 @@ private:
     // The view a left press went to: the drag and the release follow it there, as AppKit does.
     std::weak_ptr<View> mouseDownView_;
     int cursorInvalidations_ = 0;
+
+    friend class View;
+    // A view leaving the window cannot stay first responder: the one inside the leaving subtree
+    // resigns and the window keeps none, as the system's window does when it loses the view.
+    void resignFirstResponderInside(View& leaving);
 };
 
 }  // namespace mk

@@ -105,6 +105,8 @@ std::optional<RunningApplication> Workspace::frontmostApplication() const
     return std::nullopt;
 }
 
+bool Workspace::isAddress(const std::string& text) { return IsAddress(text); }
+
 bool Workspace::openURL(const std::string& url)
 {
     if (!IsAddress(url)) return false;

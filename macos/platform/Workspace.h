@@ -38,6 +38,9 @@ public:
 
     // openURL: false for a text that is no address (no scheme, or blanks in it); else recorded.
     bool openURL(const std::string& url);
+    // Whether the text makes an address (NSURL URLWithString: gives one): a scheme, and only the
+    // characters an address may hold unescaped.
+    static bool isAddress(const std::string& text);
     std::vector<std::string> openedURLs() const;
 
     // launchApplicationAtURL: succeeds when the path is an application bundle (a folder whose

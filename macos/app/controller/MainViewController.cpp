@@ -115,7 +115,13 @@ void MainViewController::viewDidLoad()
 
 void MainViewController::windowWillMiniaturize()
 {
+    if (functionSetVC_) functionSetVC_->endKeyCapture();
     if (tutorialRunning()) setTabBarSelectedIndex(kTabFunctionSettings);
+}
+
+void MainViewController::windowWillClose()
+{
+    if (functionSetVC_) functionSetVC_->endKeyCapture();
 }
 
 void MainViewController::windowHiden()

@@ -114,6 +114,8 @@ public:
     // --- main window events ---
     // The application delegate's: the main window is about to be miniaturised.
     void windowWillMiniaturize();
+    // The application delegate's: the main window is about to be closed (ordered out).
+    void windowWillClose();
     // Posts to the main queue: the main window is miniaturised when visible.
     void windowHiden();
     // Posts to the main queue: the main window is closed when visible (nothing calls it).

@@ -1,11 +1,10 @@
 // The advanced actions that need the controller's windows, the blank screen on every screen, the
 // request to the mirroring program and the volume HUD.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/services/UserDefaultsManager.h"
 #include "macos/app/windows/EmptyWindowController.h"
 #include "macos/app/windows/LaserWindowController.h"
 #include "macos/app/windows/MyAlertView.h"
@@ -14,6 +13,7 @@
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/Screen.h"
+#include "macos/platform/StaticCode.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/Workspace.h"
 
@@ -134,15 +134,22 @@ void MainViewController::mvekmiraScreen()
         return;
     }
     // A launched program is only started: the next press mirrors. Some candidate folders (Desktop,
-    // Downloads) take anything a download drops there: only the mirroring program itself is launched.
+    // Downloads) take anything a download drops there, and whoever made a bundle chose its
+    // identifier: only a bundle whose intact signature is the maker's team's is launched.
+    const std::string team =
+        UserDefaultsManager::objectForKey(kLumavexionTeamIdentifier,
+                                          UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier))
+            .stringValue();
     for (const std::string& path : mainService_->lumavexionAppPath()) {
+        int32_t status = mk::StaticCode::kSuccess;
+        const std::shared_ptr<mk::StaticCode> code = mk::StaticCode::createWithPath(path, &status);
+        if (!code) continue;
         const std::string identifier = mk::Workspace::bundleIdentifierOfBundle(path);
-        if (identifier != kLumavexionBundleIdentifier) {
-            std::error_code ignored;
-            if (std::filesystem::exists(path, ignored)) {
-                mk::SystemLog::log("mirroring program skipped, bundle identifier \"%s\": %s",
-                                   identifier.c_str(), path.c_str());
-            }
+        status = code->checkValidity();
+        const std::string signer = status == mk::StaticCode::kSuccess ? code->teamIdentifier() : "";
+        if (identifier != kLumavexionBundleIdentifier || team.empty() || signer != team) {
+            mk::SystemLog::log("mirroring program skipped, bundle identifier \"%s\", signature %d, team \"%s\": %s",
+                               identifier.c_str(), static_cast<int>(status), signer.c_str(), path.c_str());
             continue;
         }
         if (workspace.launchApplication(path)) return;

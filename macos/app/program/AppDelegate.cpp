@@ -250,6 +250,7 @@ void AppDelegate::applicationWillBecomeActive()
 
 bool AppDelegate::windowShouldClose(mk::Window& closing)
 {
+    if (mainVC_) mainVC_->windowWillClose();
     mk::Application::shared().hide();
     closing.orderOut();
     return false;

@@ -24,7 +24,7 @@ mk::StringTable LanguageTexts::english()
         {"function_choose_title", "Choose the functions and their order"},
         {"function_fast_action_title", "Fast key function"},
         {"function_status_reset", "Reset"},
-        {"function_status_unable", "Not supported by this receiver"},
+        {"function_status_unable", "Switched off"},
         {"function_advanced", "Advanced Functions"},
         {"function_setting", "Device Settings"},
         // Function settings.

@@ -1065,20 +1065,31 @@ bool MainService::isQuickTimePlayer()
                        [](const mk::WindowInfo& w) { return Contains(w.ownerName, "QuickTime Player"); });
 }
 
-bool MainService::openWebPage(const std::string& text)
+std::optional<std::string> MainService::webPageAddress(const std::string& text)
 {
-    if (text.empty()) return false;
+    if (text.empty()) return std::nullopt;
     std::string address;
     if (StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")) {
         address = text;
     } else if (HasScheme(text)) {
         // Only web pages: a configured text must not start another kind of handler.
-        mk::SystemLog::log("web page refused, not an http or https address: %s", text.c_str());
-        return false;
+        return std::nullopt;
     } else {
         address = "http://" + text;
     }
-    return mk::Workspace::shared().openURL(address);
+    if (!mk::Workspace::isAddress(address)) return std::nullopt;
+    return address;
+}
+
+bool MainService::openWebPage(const std::string& text)
+{
+    if (text.empty()) return false;
+    const std::optional<std::string> address = webPageAddress(text);
+    if (!address) {
+        mk::SystemLog::log("web page refused, not an http or https address: %s", text.c_str());
+        return false;
+    }
+    return mk::Workspace::shared().openURL(*address);
 }
 
 int MainService::mouseMoveDirectionWithPoint(mk::Point point)

@@ -178,8 +178,11 @@ public:
     void videoResume();
     void videoSpeed(uint64_t speed, uint64_t status);
     static bool isQuickTimePlayer();
-    // Opens an http or https address with the default handler; a bare address is taken as http.
-    // False when nothing was opened.
+    // The address a web-page text opens: an http or https address, or a bare one taken as http; none
+    // for any other scheme or a text that makes no address. The advanced panel keeps only texts
+    // that give one, so what it stores is what runs.
+    static std::optional<std::string> webPageAddress(const std::string& text);
+    // Opens webPageAddress with the default handler. False when nothing was opened.
     static bool openWebPage(const std::string& text);
     void videoSpeedChanged();
     void soundAdditions();

@@ -91,6 +91,8 @@ const std::vector<UserDefaultsKey>& UserDefaultsManager::keys()
         {kEmptyBackGroundImageKeyForMouse, F::Text, mk::Value()},
         // Written, never read.
         {kIsAnimationEnd, F::Boolean, mk::Value()},
+        // The maker's team, which signs the mirroring program.
+        {kLumavexionTeamIdentifier, F::Text, "K7QV3M9RXA"},
     };
     return table;
 }

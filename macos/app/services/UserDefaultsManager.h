@@ -45,6 +45,8 @@ inline constexpr char kEmptyColorTypeKeyForMouse[] = "kEmptyColorTypeKeyForMouse
 inline constexpr char kEmptyBackGroundImageKey[] = "kEmptyBackGroundImageKey";
 inline constexpr char kEmptyBackGroundImageKeyForMouse[] = "kEmptyBackGroundImageKeyForMouse";
 inline constexpr char kIsAnimationEnd[] = "kIsAnimationEnd";
+// The signing team a mirroring program must carry to be launched.
+inline constexpr char kLumavexionTeamIdentifier[] = "kLumavexionTeamIdentifier";
 
 // How a key's value is stored.
 enum class UserDefaultsForm {

@@ -72,6 +72,17 @@ void ConfigurationCellView::refreshCellWithModel(const ConfigurationModel& model
     indexButton->setTitleColor(mk::Color::white());
     myTitleWidthConstraint->setConstant(200);
     myTitleLabel->setStringValue(model.actionName());
+    placeTitle();
+}
+
+void ConfigurationCellView::placeTitle()
+{
+    const mk::Rect title = myTitleLabel->frame();
+    const mk::Rect back = backImageView->frame();
+    // Above the status line, as the interface lays it out, or centred on the row's background.
+    const double y = statusLabel->stringValue().empty() ? back.midY() - title.height() / 2
+                                                        : statusLabel->frame().maxY() + 4;
+    myTitleLabel->setFrameOrigin(mk::Point{title.minX(), y});
 }
 
 void ConfigurationCellView::updateDirectionButton(StyledButton* button, bool enabled)
@@ -90,6 +101,7 @@ void ConfigurationCellView::refreshSwitchButtonStatus(bool on)
     myTitleLabel->setTextColor(mk::Color::white());
     statusLabel->setStringValue(on ? "" : LanguageManager::localizedStringWithKey("function_status_unable"));
     switchButton->setImage(on ? "switch_on" : "switch_off");
+    placeTitle();
 }
 
 void ConfigurationCellView::directionUpButtonClick()

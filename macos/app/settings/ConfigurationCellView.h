@@ -53,6 +53,9 @@ public:
     std::shared_ptr<mk::LayoutConstraint> myTitleWidthConstraint;
 
 private:
+    // The title sits above the status line when there is one, else on the row's middle.
+    void placeTitle();
+
     ConfigurationCellDelegate* delegate_ = nullptr;
     int64_t row_ = 0;
     bool switchButtonStatus_ = false;

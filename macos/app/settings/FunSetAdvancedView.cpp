@@ -71,15 +71,25 @@ std::optional<mk::Event> FunSetAdvancedView::captureKeyDown(const mk::Event& eve
 {
     if (!service_ || !service_->customFunctionEnable()) return event;
     service_->addKeyboardEventWithEvent(event.keyCode);
+    endKeyCapture();
+    infoTableView->reloadData();
+    // Passed on, the keys just captured would act here: Command-Q would quit, Command-W close.
+    return std::nullopt;
+}
+
+void FunSetAdvancedView::endKeyCapture()
+{
     if (customButtonCell_ && customButtonCell_->advancedTextField) {
         mk::TextField* field = customButtonCell_->advancedTextField;
         if (mk::Window* w = field->window(); w && w->firstResponder() == field)
             w->makeFirstResponder(nullptr);
     }
-    service_->setCustomFunctionEnable(false);
-    infoTableView->reloadData();
-    // Passed on, the keys just captured would act here: Command-Q would quit, Command-W close.
-    return std::nullopt;
+    if (service_) service_->setCustomFunctionEnable(false);
+}
+
+void FunSetAdvancedView::viewWillMoveToWindow(mk::Window* newWindow)
+{
+    if (newWindow != window()) endKeyCapture();
 }
 
 std::optional<mk::Event> FunSetAdvancedView::captureFlags(const mk::Event& event)

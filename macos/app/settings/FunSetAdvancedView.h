@@ -64,6 +64,11 @@ public:
     void textFieldDidEndEditing(const std::string& text, uint64_t type) override;
     void emptyWindowSettingAction() override;
 
+    // Capture ends whenever the panel is left (another tab, the window closed or miniaturised): a
+    // capture left armed would take the next shortcut typed anywhere as the custom key.
+    void endKeyCapture();
+    void viewWillMoveToWindow(mk::Window* newWindow) override;
+
     StyledButton* presenterButton = nullptr;
     StyledButton* mouseButton = nullptr;
     mk::TextField* desPreLabel = nullptr;

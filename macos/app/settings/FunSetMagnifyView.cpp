@@ -1,6 +1,7 @@
 #include "macos/app/settings/FunSetMagnifyView.h"
 
 #include "macos/app/settings/SwitchLook.h"
+#include "macos/platform/GraphicsContext.h"
 
 namespace {
 
@@ -38,9 +39,24 @@ FunSetMagnifyView::FunSetMagnifyView()
     action("holdStateButtonClick", [this](mk::View&) { holdStateButtonClick(); });
 }
 
-void FunSetMagnifyView::awakeFromNib()
+void FunSetMagnifyView::awakeFromNib() { givePreviewTheSampleAsShown(); }
+
+void FunSetMagnifyView::givePreviewTheSampleAsShown()
 {
-    searchlightView->searchlightMagnifyWithImage(mk::Image::named("background_magnify"));
+    const mk::Image sample = mk::Image::named("background_magnify");
+    const mk::Rect b = searchlightBackImageView->bounds();
+    sampleSize_ = b.size;
+    if (sample.isEmpty() || b.width() <= 0 || b.height() <= 0) {
+        searchlightView->searchlightMagnifyWithImage(sample);
+        return;
+    }
+    const double scale = sample.scale();
+    mk::Image shown(mk::Image::pixelsFor(b.width(), scale), mk::Image::pixelsFor(b.height(), scale), scale);
+    {
+        mk::GraphicsContext context(shown);
+        searchlightBackImageView->drawRect(context, b);
+    }
+    searchlightView->searchlightMagnifyWithImage(shown);
 }
 
 void FunSetMagnifyView::refreshMagnifyViewForService(std::shared_ptr<FunctionSetService> service)
@@ -67,6 +83,7 @@ void FunSetMagnifyView::refreshSearchlightView()
         default:
             break;
     }
+    if (!(searchlightBackImageView->bounds().size == sampleSize_)) givePreviewTheSampleAsShown();
     drawPreview(service_->m_scale());
 }
 

@@ -28,4 +28,10 @@ public:
     mk::Slider*& heightPresentSlider = heightSlider_;
     StyledButton*& circleStateButton = centerSwitch_;
     StyledButton*& holdStateButton = holdSwitch_;
+
+private:
+    // The lens enlarges the sample as the frame shows it (stretched over the frame), point for point
+    // with the preview above it; given again when the frame's size changes.
+    void givePreviewTheSampleAsShown();
+    mk::Size sampleSize_{};
 };

@@ -2,6 +2,7 @@
 
 #include "macos/app/services/DeviceManager.h"
 #include "macos/app/services/LanguageManager.h"
+#include "macos/app/services/MainService.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
 #include "macos/app/settings/FunSetPostilView.h"
@@ -75,6 +76,11 @@ std::shared_ptr<FunSetAdvancedView> FunctionSetViewController::advancedView()
     if (advancedView_) return advancedView_;
     if (panel(advancedView_, "FunSetAdvancedView")) advancedView_->setDelegate(this);
     return advancedView_;
+}
+
+void FunctionSetViewController::endKeyCapture()
+{
+    if (advancedView_) advancedView_->endKeyCapture();
 }
 
 std::shared_ptr<MyAlertView> FunctionSetViewController::alertView()
@@ -188,7 +194,9 @@ void FunctionSetViewController::didSelectedWithMenuModel(const std::shared_ptr<F
 
 bool FunctionSetViewController::predicteForInputString(const std::string& text, uint64_t advancedType)
 {
-    if (advancedType == kAdvancedWebPage && !text.empty() && !IsUrl(text)) {
+    // The shape of an address, and only what running the function will open.
+    if (advancedType == kAdvancedWebPage && !text.empty() &&
+        (!IsUrl(text) || !MainService::webPageAddress(text))) {
         alertView()->showMessage(LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
         return false;
     }

@@ -54,6 +54,8 @@ public:
     // With the host as its delegate.
     std::shared_ptr<FunSetAdvancedView> advancedView();
     std::shared_ptr<MyAlertView> alertView();
+    // Ends the advanced panel's key capture when the panel was ever loaded.
+    void endKeyCapture();
     // The panel now shown, null at first.
     const std::shared_ptr<mk::View>& subContentView() const { return subContentView_; }
 

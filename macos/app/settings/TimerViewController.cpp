@@ -12,6 +12,7 @@
 #include "macos/app/settings/SettingsClasses.h"
 #include "macos/app/settings/StringRegular.h"
 #include "macos/app/settings/SwitchLook.h"
+#include "macos/platform/GraphicsContext.h"
 #include "macos/platform/Layer.h"
 
 namespace {
@@ -140,6 +141,7 @@ void TimerViewController::initTextField()
     absoluteHourTextField->setStringValue("0");
     absoluteMinuteTextField->setStringValue("0");
     relativeMinuteTextView->setString("45");
+    centreMinutes();
 }
 
 void TimerViewController::showDuration()
@@ -258,8 +260,15 @@ void TimerViewController::timerAction()
     mk::TextField* runningTitle = clockTime ? absoluteSpeechButtonTitle : relativeSpeechButtonTitle;
     (clockTime ? relativeSpeechButtonTitle : absoluteSpeechButtonTitle)
         ->setStringValue(ts.speechButtonNormalTitle());
-    const uint64_t nowMs = KMBNowMs();
-    const double left = nowMs >= deadlineMs_ ? 0.0 : static_cast<double>(deadlineMs_ - nowMs) / 1000.0;
+    // A reminder is for a time on the wall clock and follows it when the clock is set; a count-down
+    // is a length of time and keeps to the steady clock whatever the wall clock does.
+    double left = 0.0;
+    if (clockTime) {
+        if (ts.endDate()) left = ts.endDate()->timeIntervalSinceDate(mk::Date::now());
+    } else {
+        const uint64_t nowMs = KMBNowMs();
+        left = nowMs >= deadlineMs_ ? 0.0 : static_cast<double>(deadlineMs_ - nowMs) / 1000.0;
+    }
     if (left <= 0) {
         if (!ts.isShaked()) {
             ts.setIsShaked(true);
@@ -348,6 +357,26 @@ bool TimerViewController::shouldChangeTextInRanges(mk::TextView& view, const std
     const std::string& replacement = replacementStrings->front();
     // At most three digits in all.
     return replacement.size() < 4 && IsNumber(replacement) && view.string().size() + replacement.size() < 4;
+}
+
+void TimerViewController::textDidChange(mk::TextView& view)
+{
+    if (&view == relativeMinuteTextView) centreMinutes();
+}
+
+void TimerViewController::centreMinutes()
+{
+    const mk::Font font = relativeMinuteTextView->font();
+    const std::string& text = relativeMinuteTextView->string();
+    // An empty view keeps one digit's room, where the caret shows and a click lands.
+    const mk::TextMetrics m = mk::GraphicsContext::measureText(text.empty() ? "0" : text, font);
+    const mk::Rect ring = customView->bounds();
+    const double width = m.width + 2;  // the caret after the last digit
+    // The line's ink between baseline and ascent, centred as a button centres its title.
+    const double baseline = ring.midY() - (m.ascent - m.descent) / 2;
+    const double top = baseline + m.ascent;
+    relativeMinuteTextView->setFrame(
+        mk::Rect(ring.midX() - m.width / 2, top - m.lineHeight, width, m.lineHeight));
 }
 
 void TimerViewController::reset()

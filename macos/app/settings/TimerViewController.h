@@ -82,6 +82,10 @@ private:
     void controlTextDidChange(mk::TextField& field) override;
     bool shouldChangeTextInRanges(mk::TextView& view, const std::vector<mk::TextRange>& ranges,
                                   const std::vector<std::string>* replacementStrings) override;
+    void textDidChange(mk::TextView& view) override;
+    // The minutes sit on the ring's centre whatever their count of digits: the view is fitted to its
+    // text and centred in the ring.
+    void centreMinutes();
     void showDuration();
     bool running() const;
 

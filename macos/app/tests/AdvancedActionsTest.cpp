@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "macos/platform/ManualClock.h"
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/Screen.h"
+#include "macos/platform/StaticCode.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/Workspace.h"
@@ -389,25 +391,56 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     EXPECT_EQ(alerts[0].buttonTitles,
               std::vector<std::string>{LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure")});
 
-    // In the user's folders: another program under the mirroring program's name on the Desktop is
-    // skipped and logged; the mirroring program in Downloads launches, and nothing is asked yet.
+    // In the user's folders anyone can drop a bundle that names itself the mirroring program: an
+    // unsigned one, one signed by another team and one of the maker's team changed after signing are
+    // all skipped and logged, and the user hears it is missing.
     workspace.reset();
     workspace.setFindsOtherInstances(false);
+    mk::Alert::reset();
     const std::string savedBundle = mk::Bundle::main().bundlePath();
     mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const std::string team =
+        UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
+    ASSERT_FALSE(team.empty());
+    const char* const id = MainViewController::kLumavexionBundleIdentifier;
+    const std::string unsigned_ = MakeBundle(folder_.string("Desktop/Lumavexion.app"), id);
+    const std::string foreign = MakeBundle(folder_.string("Desktop/lumaVexion.app"), id);
+    ASSERT_TRUE(mk::StaticCode::sign(foreign, "Z9OTHERTEAM"));
+    const std::string changed = MakeBundle(folder_.string("Downloads/Lumavexion.app"), id);
+    ASSERT_TRUE(mk::StaticCode::sign(changed, team));
+    std::filesystem::create_directories(changed + "/Contents/MacOS");
+    std::ofstream(changed + "/Contents/MacOS/payload") << "#!/bin/sh\n";
+    press();
+    EXPECT_TRUE(workspace.launchAttempts().empty());
+    const std::string skipped = "mirroring program skipped, bundle identifier \"" + std::string(id);
+    EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature -67062, team \"\": " + unsigned_), 1u);
+    EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature 0, team \"Z9OTHERTEAM\": " + foreign), 1u);
+    EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature -67061, team \"\": " + changed), 1u);
+    ASSERT_EQ(mk::Alert::shown().size(), 1u);
+    EXPECT_EQ(mk::Alert::shown()[0].messageText, LanguageManager::localizedStringWithKey("lumavexion_not_found"));
+
+    // Another program under the name is skipped; the maker's, signed by its team, launches, and
+    // nothing is asked.
+    workspace.reset();
+    workspace.setFindsOtherInstances(false);
+    mk::Alert::reset();
+    std::filesystem::remove_all(unsigned_);
+    std::filesystem::remove_all(foreign);
+    std::filesystem::remove_all(changed);
     const std::string stranger = MakeBundle(folder_.string("Desktop/Lumavexion.app"), "com.example.other");
-    const std::string real = MakeBundle(folder_.string("Downloads/Lumavexion.app"),
-                                        MainViewController::kLumavexionBundleIdentifier);
+    ASSERT_TRUE(mk::StaticCode::sign(stranger, team));
+    const std::string real = MakeBundle(folder_.string("Downloads/lumaVexion.app"), id);
+    ASSERT_TRUE(mk::StaticCode::sign(real, team));
     press();
     mk::Bundle::main().setBundlePath(savedBundle);
     ASSERT_EQ(workspace.launchAttempts().size(), 1u);
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
     EXPECT_TRUE(workspace.launchAttempts()[0].succeeded);
     EXPECT_EQ(workspace.countOfApplicationsWithBundleIdentifier("com.example.other"), 0u);
-    EXPECT_EQ(mk::SystemLog::count("mirroring program skipped, bundle identifier \"com.example.other\": " +
-                                   stranger),
+    EXPECT_EQ(mk::SystemLog::count("mirroring program skipped, bundle identifier \"com.example.other\", signature 0, team \"" +
+                                   team + "\": " + stranger),
               1u);
-    EXPECT_EQ(mk::Alert::shown().size(), 1u);
+    EXPECT_TRUE(mk::Alert::shown().empty());
 
     // Running: the request goes out and nothing is launched.
     workspace.reset();
@@ -421,7 +454,7 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     }));
     EXPECT_EQ(commands, std::vector<std::string>{"kMvekmiraScreenPlayKey"});
     EXPECT_TRUE(workspace.launchAttempts().empty());
-    EXPECT_EQ(mk::Alert::shown().size(), 1u);
+    EXPECT_TRUE(mk::Alert::shown().empty());
     // The key takes a blank screen away as well.
     EXPECT_TRUE(State().isEmptyWindowHiden());
 }

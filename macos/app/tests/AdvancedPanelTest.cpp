@@ -3,6 +3,8 @@
 // function-settings service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,51 @@ TEST_F(AdvancedPanelTest, EachTabListsItsFunctionsAndKeepsItsOwnChoice)
     EXPECT_EQ(Row(2).chooseButton->state(), 1);
 }
 
+// WCAG relative luminance and contrast of two opaque pixels.
+double Luminance(mk::Pixel p)
+{
+    auto lin = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+double Contrast(mk::Pixel a, mk::Pixel b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The device tabs: each title reads against its bezel, and the chosen tab is marked apart from the
+// other (the accent blue), following the clicks.
+TEST_F(AdvancedPanelTest, DeviceTabsHaveReadableTitlesAndMarkTheChosenOne)
+{
+    Open();
+    auto look = [&](StyledButton& tab, const mk::Image& image) {
+        // The bezel beside the title, then the strongest contrast any pixel of the title makes with it.
+        const auto [bx, by] = PixelOf(tab, {6, tab.bounds().midY()});
+        const mk::Pixel bezel = image.pixelAt(bx, by);
+        double best = 1.0;
+        const auto [x0, y0] = PixelOf(tab, {tab.bounds().width() * 0.15, tab.bounds().maxY() - 4});
+        const auto [x1, y1] = PixelOf(tab, {tab.bounds().width() * 0.85, 4});
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) best = std::max(best, Contrast(image.pixelAt(x, y), bezel));
+        }
+        return std::make_pair(bezel, best);
+    };
+    auto chosen = [](mk::Pixel p) { return p.b > p.r + 100; };
+    for (StyledButton* pick : {panel_->presenterButton, panel_->mouseButton, panel_->presenterButton}) {
+        Click(*pick);
+        const mk::Image& image = Render("advanced_panel_device_tabs");
+        for (StyledButton* tab : {panel_->presenterButton, panel_->mouseButton}) {
+            SCOPED_TRACE(tab->title());
+            const auto [bezel, contrast] = look(*tab, image);
+            EXPECT_GE(contrast, 4.5) << Show(bezel);
+            EXPECT_EQ(chosen(bezel), tab == pick) << Show(bezel);
+        }
+    }
+}
+
 TEST_F(AdvancedPanelTest, CaptureTakesOneKeyDownAndSwallowsOnlyThatOne)
 {
     Open();
@@ -246,14 +293,21 @@ TEST_F(AdvancedPanelTest, WebPageIsStoredPerTabAndARefusedOneRevertsAndStoresNot
     EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(),
               "https://example.com/talk");
 
-    edit("word");
-    EXPECT_EQ(host_->alertView()->message(),
-              LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
-    EXPECT_EQ(service_->webpageForPresenter(), "https://example.com/talk");
-    EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(),
-              "https://example.com/talk");
-    EXPECT_EQ(RowOfType(10).advancedTextField->stringValue(), "https://example.com/talk");
-    EXPECT_EQ(RowOfType(10).advancedModel()->subStr(), "https://example.com/talk");
+    // No address, and addresses that running the function would not open: the user is told at
+    // once and nothing is stored.
+    for (const char* refused : {"word", "ftp://files.example.org/pub", "www.example.com/<script>"}) {
+        SCOPED_TRACE(refused);
+        const int shown = host_->alertView()->showCount();
+        edit(refused);
+        EXPECT_EQ(host_->alertView()->showCount(), shown + 1);
+        EXPECT_EQ(host_->alertView()->message(),
+                  LanguageManager::localizedStringWithKey("fun_advanced_url_error"));
+        EXPECT_EQ(service_->webpageForPresenter(), "https://example.com/talk");
+        EXPECT_EQ(UserDefaultsUtils::objectForKey(kAdvancedWebpageForPresenterKey).stringValue(),
+                  "https://example.com/talk");
+        EXPECT_EQ(RowOfType(10).advancedTextField->stringValue(), "https://example.com/talk");
+        EXPECT_EQ(RowOfType(10).advancedModel()->subStr(), "https://example.com/talk");
+    }
 
     // The mouse tab's page is its own, also while a presenter is connected.
     Click(*panel_->mouseButton);
@@ -266,7 +320,7 @@ TEST_F(AdvancedPanelTest, WebPageIsStoredPerTabAndARefusedOneRevertsAndStoresNot
     // An empty address is accepted and stored as empty.
     edit("");
     EXPECT_EQ(service_->webpageForMouse(), "");
-    EXPECT_EQ(host_->alertView()->showCount(), 1);
+    EXPECT_EQ(host_->alertView()->showCount(), 3);
     Render("advanced_panel_web_page");
 }
 

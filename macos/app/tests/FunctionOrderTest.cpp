@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "macos/app/services/LanguageManager.h"
@@ -119,12 +120,69 @@ TEST_F(FunctionOrderTest, SwitchStoresTheStatusAndShowsItOff)
     EXPECT_EQ(completions_, 1);
     EXPECT_EQ(laser.statusLabel->stringValue(),
               LanguageManager::localizedStringWithKey("function_status_unable"));
+    // The row says what the user did, not that the receiver lacks the function.
+    EXPECT_EQ(laser.statusLabel->stringValue(), "Switched off");
     EXPECT_EQ(laser.switchButton->image(), "switch_off");
     Render("function_order_switched_off");
     EXPECT_PIXEL_WITHIN(window_->display(2.0), PixelOf(*laser.switchButton, {12, 16}).first,
                         PixelOf(*laser.switchButton, {12, 16}).second, kOffKnob, 3);
     EXPECT_PIXEL(window_->display(2.0), PixelOf(*Cell(1).switchButton, {12, 16}).first,
                  PixelOf(*Cell(1).switchButton, {12, 16}).second, kOnBlue);
+}
+
+// The ink of a label's white title in the picture: its vertical middle in the label's superview's
+// points, or nothing when no ink is found.
+std::optional<double> InkMiddleY(const mk::Image& image, int x0, int x1, int yTop, int yBottom,
+                                 double windowHeight)
+{
+    int top = -1, bottom = -1;
+    for (int y = yTop; y <= yBottom; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const mk::Pixel p = image.pixelAt(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    if (top < 0) return std::nullopt;
+    return windowHeight - (top + bottom + 1) / 4.0;
+}
+
+// The row cards keep round corners however wide the row (their picture is drawn in nine parts),
+// and a title without a status line sits on the card's middle; with one it stands above it.
+TEST_F(FunctionOrderTest, RowCardsKeepRoundCornersAndTitlesSitOnTheMiddle)
+{
+    Open(1, true);
+    Click(*Cell(2).switchButton);
+    const mk::Image& image = Render("function_order_rows");
+    const mk::Pixel card{44, 47, 53, 255};
+    for (int64_t row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ConfigurationCellView& cell = Cell(row);
+        const mk::ImageView& back = *cell.backImageView;
+        const double w = back.bounds().width(), h = back.bounds().height();
+        // 3 points in from each corner along both sides lies inside an 8-point rounding, but outside
+        // the flat ellipse a stretched picture makes of it.
+        for (const mk::Point p : {mk::Point{3, 3}, mk::Point{w - 3, 3}, mk::Point{3, h - 3}, mk::Point{w - 3, h - 3}}) {
+            const auto [x, y] = PixelOf(back, p);
+            EXPECT_PIXEL_WITHIN(image, x, y, card, 3) << p.x << "," << p.y;
+        }
+        const mk::Rect title = cell.myTitleLabel->convertRectToWindow(cell.myTitleLabel->bounds());
+        const double windowHeight = window_->frame().height();
+        const std::optional<double> ink =
+            InkMiddleY(image, int(title.minX() * 2), int(title.minX() * 2 + 120),
+                       int((windowHeight - back.convertRectToWindow(back.bounds()).maxY()) * 2),
+                       int((windowHeight - back.convertRectToWindow(back.bounds()).minY()) * 2), windowHeight);
+        ASSERT_TRUE(ink);
+        const double backMiddle = back.convertRectToWindow(back.bounds()).midY();
+        if (cell.statusLabel->stringValue().empty()) {
+            EXPECT_NEAR(*ink, backMiddle, 2.0);
+        } else {
+            EXPECT_GT(*ink, cell.statusLabel->convertRectToWindow(cell.statusLabel->bounds()).maxY());
+        }
+    }
 }
 
 TEST_F(FunctionOrderTest, LowConfigurationGreysTheAnnotationRowButKeepsItsStatus)

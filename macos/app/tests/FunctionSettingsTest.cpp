@@ -3,6 +3,7 @@
 // commands the device panel sends to a simulated receiver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "macos/app/settings/EmptyWindowSettingController.h"
 #include "macos/app/settings/FunSetLaserView.h"
 #include "macos/app/settings/FunSetMagnifyView.h"
+#include "macos/app/settings/PreviewPanel.h"
 #include "macos/app/settings/FunSetPostilView.h"
 #include "macos/app/settings/FunSetSearchLightView.h"
 #include "macos/app/settings/FunSetSettingView.h"
@@ -377,6 +379,85 @@ TEST_F(FunctionSettingsTest, MagnifierScaleButtonsAndPreview)
     Render("magnifier_panel");
 }
 
+// The previews' frames have round corners, and what the previews draw (the spotlight's dimming, the
+// magnifier's mask) keeps inside them: at each corner the page shows, as just outside the frame.
+TEST_F(FunctionSettingsTest, PreviewsKeepInsideTheirRoundFrames)
+{
+    Open();
+    for (int64_t entry : {0, 2}) {
+        SCOPED_TRACE(entry);
+        Click(*Entry(entry).menuButton);
+        auto panel = std::dynamic_pointer_cast<PreviewPanel>(host_->subContentView());
+        ASSERT_TRUE(panel);
+        const mk::View& frame = *panel->searchlightBackView;
+        const mk::Image& image = Render(entry == 0 ? "spotlight_panel_corners" : "magnifier_panel_corners");
+        const double w = frame.bounds().width(), h = frame.bounds().height();
+        const struct {
+            mk::Point corner, outside;
+        } probes[] = {
+            {{1, 1}, {-2, 1}}, {{w - 1, 1}, {w + 2, 1}}, {{1, h - 1}, {-2, h - 1}}, {{w - 1, h - 1}, {w + 2, h - 1}}};
+        for (const auto& p : probes) {
+            const auto [ox, oy] = PixelOf(frame, p.outside);
+            const auto [cx, cy] = PixelOf(frame, p.corner);
+            EXPECT_PIXEL_WITHIN(image, cx, cy, image.pixelAt(ox, oy), 3) << p.corner.x << "," << p.corner.y;
+        }
+        // Inside the rounding the preview itself shows: dimmed frame colour, not the page.
+        const auto [ix, iy] = PixelOf(frame, {14, 14});
+        EXPECT_FALSE(Near(image.pixelAt(ix, iy), image.pixelAt(PixelOf(frame, {-2, 14}).first, PixelOf(frame, {-2, 14}).second)));
+    }
+}
+
+// The magnifier preview's lens shows the sample picture, as the frame shows it, enlarged about the
+// lens's centre: a point d from the centre shows what lies d / scale from it without the lens.
+TEST_F(FunctionSettingsTest, MagnifierLensEnlargesThePictureUnderIt)
+{
+    Open();
+    Click(*Entry(2).menuButton);
+    auto panel = host_->magnifyView();
+    ASSERT_TRUE(panel);
+    for (const auto& [button, scale] : {std::pair{panel->scale2Button, 2.0}, std::pair{panel->scale3Button, 3.0}}) {
+        SCOPED_TRACE(scale);
+        Click(*button);
+        HSearchlightView& lens = *panel->searchlightView;
+        lens.setHidden(true);
+        const mk::Image plain = window_->display(2.0).copy();
+        lens.setHidden(false);
+        const mk::Image& shown = Render("magnifier_panel_lens");
+        const mk::Rect hole = lens.searchlightRect();
+        int mismatches = 0, probes = 0;
+        for (double dx = -60; dx <= 60; dx += 15) {
+            for (double dy = -36; dy <= 36; dy += 12) {
+                const auto [lx, ly] = PixelOf(lens, {hole.midX() + dx, hole.midY() + dy});
+                const auto [px, py] = PixelOf(lens, {hole.midX() + dx / scale, hole.midY() + dy / scale});
+                ++probes;
+                // On an edge of the picture the enlarged pixel is a blend of the ones around it: it
+                // lies within what they span.
+                const mk::Pixel seen = shown.pixelAt(lx, ly);
+                int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+                for (int ny = -1; ny <= 1; ++ny) {
+                    for (int nx = -1; nx <= 1; ++nx) {
+                        const mk::Pixel q = plain.pixelAt(px + nx, py + ny);
+                        const int c[3] = {q.r, q.g, q.b};
+                        for (int k = 0; k < 3; ++k) {
+                            lo[k] = std::min(lo[k], c[k]);
+                            hi[k] = std::max(hi[k], c[k]);
+                        }
+                    }
+                }
+                const int v[3] = {seen.r, seen.g, seen.b};
+                bool within = true;
+                for (int k = 0; k < 3; ++k) within = within && v[k] >= lo[k] - 6 && v[k] <= hi[k] + 6;
+                if (!within) {
+                    ++mismatches;
+                    ADD_FAILURE() << "lens " << dx << "," << dy << ": " << Show(seen)
+                                  << " picture " << Show(plain.pixelAt(px, py));
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "of " << probes;
+    }
+}
+
 TEST_F(FunctionSettingsTest, AnnotationPenWidthAndColours)
 {
     Open();
@@ -475,6 +556,12 @@ TEST_F(DevicePanelCommandTest, ResetAlertCancelChangesNothingConfirmResetsAndSen
         panel_->speedSlider->setDoubleValue(40);
         panel_->speedSlider->sendAction();
     });
+    // Nobody answers the alert (headless, unattended): it is dismissed and nothing is reset.
+    EXPECT_TRUE(Sent([&] { panel_->resetButton->performClick(); }).empty());
+    ASSERT_EQ(mk::Alert::shown().size(), 1u);
+    EXPECT_EQ(service_->mouseSpeed(), 40);
+    EXPECT_FALSE(service_->isResetAlert());
+
     bool alertUp = false;
     mk::Alert::setUser([&](const mk::Alert& alert) {
         alertUp = service_->isResetAlert();

@@ -754,6 +754,8 @@ TEST_F(MainServiceTest, WebPageOpensOnlyHttpAddresses)
         {"javascript:alert(1)", nullptr},
         {"mailto:someone@example.com", nullptr},
         {"ssh://host", nullptr},
+        {"ftp://files.example.org/pub", nullptr},
+        {"www.example.com/<script>", nullptr},
         {"", nullptr},
     };
     for (const Case& c : cases) {

@@ -331,6 +331,69 @@ TEST_F(MainWindowTest, BlankScreenSettingsOpenOverTheWholeWindowFromTheAdvancedP
     EXPECT_EQ(Shown(), settings.view());
 }
 
+// Capture armed on the custom key row and then the panel left: another tab, the window miniaturised
+// or closed. The next Command-Q is the user's again, not the stored custom key.
+TEST_F(MainWindowTest, LeavingTheAdvancedPanelEndsKeyCapture)
+{
+    MainViewController& c = Open();
+    FunctionSetViewController& settings = c.functionSetVC();
+    const std::shared_ptr<FunctionSetService>& service = c.functionSetService();
+    // As the application delegate wires the main window.
+    window_->setWillMiniaturize([&](mk::Window&) { c.windowWillMiniaturize(); });
+    window_->setShouldClose([&](mk::Window& w) {
+        c.windowWillClose();
+        w.orderOut();
+        return false;
+    });
+    std::vector<uint16_t> passed;
+    const int64_t tail = mk::Event::addLocalMonitor(mk::Event::kAnyMask, [&](const mk::Event& e) {
+        if (e.type == mk::Event::KeyDown) passed.push_back(e.keyCode);
+        return std::optional<mk::Event>(e);
+    });
+    struct Case {
+        const char* how;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"about tab", [&] { Click(*Tab(104)); }},
+        {"miniaturised", [&] { window_->miniaturize(); }},
+        {"closed", [&] { window_->performClose(); }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.how);
+        window_->makeKeyAndOrderFront();
+        Click(*Tab(102));
+        auto entry = std::dynamic_pointer_cast<FunctionSetCell>(settings.menuTableView->viewAtRow(4));
+        ASSERT_TRUE(entry);
+        Click(*entry->menuButton);
+        std::shared_ptr<FunSetAdvancedView> advanced = settings.advancedView();
+        ASSERT_TRUE(advanced);
+        std::shared_ptr<AdvancedCellView> custom;
+        for (int64_t row = 0; row < advanced->infoTableView->numberOfRows() && !custom; ++row) {
+            auto cell = std::dynamic_pointer_cast<AdvancedCellView>(advanced->infoTableView->viewAtRow(row));
+            if (cell && cell->advancedModel() && cell->advancedModel()->advancedType() == 11) custom = cell;
+        }
+        ASSERT_TRUE(custom);
+        Click(*custom->inputButton);
+        ASSERT_TRUE(service->customFunctionEnable());
+        ASSERT_EQ(window_->firstResponder(), custom->advancedTextField);
+
+        tc.leave();
+        EXPECT_FALSE(service->customFunctionEnable());
+        EXPECT_EQ(window_->firstResponder(), nullptr);
+        passed.clear();
+        mk::Event q;
+        q.type = mk::Event::KeyDown;
+        q.keyCode = 12;
+        q.characters = "q";
+        q.modifierFlags = 1 << 20;
+        EXPECT_TRUE(window_->sendEvent(q));
+        EXPECT_EQ(passed, std::vector<uint16_t>{12});
+        EXPECT_TRUE(service->customFunctionKeysForPresenter().empty());
+    }
+    mk::Event::removeMonitor(tail);
+}
+
 TEST_F(MainWindowTest, AFactoryResetPutsTheBlankScreenBackEvenBeforeItsPanelWasOpened)
 {
     MainViewController& c = Open();

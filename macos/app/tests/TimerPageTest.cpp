@@ -3,6 +3,7 @@
 // the vibration time, the sound switch and the reset; the presenter's vibration at a simulated receiver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -200,6 +201,61 @@ TEST_F(TimerPageTest, FourHourCountDownEndsOnTheMonotonicClockWhateverTheWallClo
     EXPECT_TRUE(Near(StartButtonColour(*page_->absoluteSpeechButtonBackImageView), kStartBlue));
 }
 
+// The main thread is held up for 2.5 s at a time, so the one-second ticks come late and the missed
+// ones are dropped, as a run loop does: the count-down still ends one minute after its start.
+TEST_F(TimerPageTest, CountDownEndsOnTimeWhenTicksArriveLate)
+{
+    Open(2);
+    Enter(*page_->relativeMinuteTextView, {"1"});
+    Click(*page_->relativeSpeechButton);
+    ASSERT_TRUE(Running());
+    const uint64_t start = KMBNowMs();
+    int ticks = 0;
+    while (Running() && ticks < 100) {
+        clock_.SleepMs(2500);
+        mk::MainLoop::runUntilIdle();
+        if (++ticks == 1) {
+            EXPECT_EQ(page_->relativeSpeechButtonTitle->stringValue(), texts_->speechButtonStopTitle() + " 00:57");
+        }
+    }
+    EXPECT_FALSE(Running());
+    ASSERT_EQ(mk::AudioPlayer::plays().size(), 1u);
+    const uint64_t took = KMBNowMs() - start;
+    EXPECT_GE(took, 60000u);
+    EXPECT_LT(took, 62500u);
+}
+
+// A reminder is for a time of the day: when the computer's clock is set while it runs, it rings when
+// the clock shows that time, not after the length of time it had left.
+TEST_F(TimerPageTest, ReminderFollowsTheWallClockWhenItIsSet)
+{
+    struct Case {
+        int jumpMinutes;
+        int secondsToAlarmAfterJump;
+    };
+    // Set 40 minutes ahead it rings at the next tick; set an hour back, at 13:00 by the clock.
+    const Case cases[] = {{40, 1}, {-60, 90 * 60 - 1}};
+    Open(2);
+    UseZone("Asia/Tokyo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jumpMinutes);
+        mk::AudioPlayer::clearPlays();
+        // 12:30 in Tokyo; the reminder at 13:00.
+        clock_.setWallMs(kTimerPageEveningInNewYorkMs);
+        Enter(*page_->absoluteHourTextField, {"13"});
+        Enter(*page_->absoluteMinuteTextField, {"0"});
+        Click(*page_->absoluteSpeechButton);
+        ASSERT_TRUE(Running());
+        Ticks(1);
+        clock_.setWallMs(KMBWallMs() + int64_t(c.jumpMinutes) * 60 * 1000);
+        Ticks(c.secondsToAlarmAfterJump - 1);
+        EXPECT_TRUE(mk::AudioPlayer::plays().empty());
+        Ticks(1);
+        EXPECT_EQ(mk::AudioPlayer::plays().size(), 1u);
+        EXPECT_FALSE(Running());
+    }
+}
+
 TEST_F(TimerPageTest, ReminderIsAClockTimeOfTodayInTheLocalZone)
 {
     struct Case {
@@ -250,6 +306,39 @@ TEST_F(TimerPageTest, ReminderIsAClockTimeOfTodayInTheLocalZone)
         Ticks(1);
         EXPECT_EQ(page_->systemMinuteTextField->stringValue(),
                   std::string(c.minute.size() < 2 ? "0" : "") + c.minute);
+    }
+}
+
+// The count-down's minutes sit on the centre of their ring, as many digits as they have: the middle
+// of the white ink inside the ring (above the unit) is its centre.
+TEST_F(TimerPageTest, MinutesSitOnTheRingsCentre)
+{
+    Open(2);
+    for (const std::vector<std::string>& minutes : std::vector<std::vector<std::string>>{{}, {"5"}, {"1", "2", "0"}}) {
+        if (!minutes.empty()) Enter(*page_->relativeMinuteTextView, minutes);
+        SCOPED_TRACE(page_->relativeMinuteTextView->string());
+        window_->makeFirstResponder(nullptr);
+        const mk::Image& image = Render("timer_page_minutes");
+        const mk::View& ring = *page_->customView;
+        const mk::Rect r = ring.convertRectToWindow(ring.bounds());
+        const double height = window_->frame().height();
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+        const mk::Rect unit = page_->relativeUnitLabel->convertRectToWindow(page_->relativeUnitLabel->bounds());
+        for (int y = int((height - r.maxY() + 8) * 2); y < int((height - unit.maxY() - 1) * 2); ++y) {
+            for (int x = int((r.minX() + 8) * 2); x < int((r.maxX() - 8) * 2); ++x) {
+                const double px = x / 2.0 - r.midX(), py = (height - y / 2.0) - r.midY();
+                if (px * px + py * py > 60 * 60) continue;
+                const mk::Pixel p = image.pixelAt(x, y);
+                if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR((left + right + 1) / 4.0, r.midX(), 2.0);
+        EXPECT_NEAR(height - (top + bottom + 1) / 4.0, r.midY(), 3.0);
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(UserDefaultsManagerTest, FreshUserReadsEveryDefaultOfTheTable)
                 break;
         }
     }
-    EXPECT_EQ(seen.size(), 37u);
+    EXPECT_EQ(seen.size(), 38u);
     EXPECT_EQ(UserDefaultsManager::defaultValueForKey(kSearchlightHeightPercent), mk::Value(0.65));
     EXPECT_EQ(UserDefaultsManager::defaultValueForKey(kSettingShockproofnessType), mk::Value(70));
     EXPECT_EQ(UserDefaultsManager::defaultValueForKey(kAboutUpdateAutoStatus), mk::Value(true));

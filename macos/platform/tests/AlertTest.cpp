@@ -22,8 +22,8 @@ TEST_F(AlertTest, AnswersTheButtonTheUserPressesAndRecordsWhatWasShown)
 {
     mk::Alert plain;
     plain.messageText = "Nothing to add";
-    // Headless and without buttons: the system's own OK, pressed as Return would.
-    EXPECT_EQ(plain.runModal(), mk::Alert::kFirstButtonReturn);
+    // Nobody answers: dismissed, never the first button.
+    EXPECT_EQ(plain.runModal(), mk::Alert::kCancelReturn);
 
     mk::Alert choice;
     choice.alertStyle = mk::Alert::Style::Informational;
@@ -35,8 +35,8 @@ TEST_F(AlertTest, AnswersTheButtonTheUserPressesAndRecordsWhatWasShown)
         size_t pressed;
         int64_t answer;
     };
-    // A press the alert has no button for is taken as its default button.
-    for (const Case c : {Case{1, 1001}, Case{0, 1000}, Case{7, 1000}}) {
+    // A press the alert has no button for dismisses it.
+    for (const Case c : {Case{1, 1001}, Case{0, 1000}, Case{7, mk::Alert::kCancelReturn}}) {
         mk::Alert::setUser([&](const mk::Alert& shown) {
             EXPECT_EQ(shown.messageText, "Replace it?");
             return c.pressed;

@@ -226,6 +226,38 @@ TEST_F(ControlsTest, FieldTakesTypingAfterAClickAndEndsOnReturnOrLeaving)
     panel->field->setDelegate(nullptr);
 }
 
+// A field being edited that leaves its window, alone or with the view holding it, or with the whole
+// content view, ends its editing and the window keeps no first responder: the next keys are not its.
+TEST_F(ControlsTest, AFieldTakenOutOfItsWindowEndsEditingAndStopsBeingFirstResponder)
+{
+    struct Case {
+        const char* how;
+        bool wholePanel;
+    };
+    for (const Case c : {Case{"field removed", false}, Case{"panel replaced", true}}) {
+        SCOPED_TRACE(c.how);
+        auto panel = Show();
+        ASSERT_TRUE(panel);
+        Editing editing;
+        panel->field->setDelegate(&editing);
+        Click(Point{30, 120});
+        ASSERT_EQ(window_.firstResponder(), panel->field);
+        Type("a");
+        std::shared_ptr<View> kept = panel->field->shared_from_this();
+        if (c.wholePanel) {
+            window_.setContentView(std::make_shared<View>(Rect(0, 0, 10, 10)));
+        } else {
+            panel->field->removeFromSuperview();
+        }
+        EXPECT_EQ(window_.firstResponder(), nullptr);
+        ASSERT_FALSE(editing.log.empty());
+        EXPECT_EQ(editing.log.back(), "end:a");
+        Type("b");
+        EXPECT_EQ(editing.log.back(), "end:a");
+        static_cast<TextField&>(*kept).setDelegate(nullptr);
+    }
+}
+
 class Items : public ComboBoxDataSource, public ComboBoxDelegate {
 public:
     int64_t numberOfItemsInComboBox(ComboBox&) override { return 3; }
