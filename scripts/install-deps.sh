@@ -7,7 +7,7 @@ pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev
-  wine wine64 xvfb xauth x11-utils imagemagick
+  wine wine64 xvfb xauth x11-utils imagemagick xdotool
   libhidapi-dev libicu-dev libcairo2-dev rapidjson-dev librapidxml-dev libplist-dev libminizip-dev zlib1g-dev
   libjpeg62-turbo-dev libgif-dev
   libavcodec-dev libavutil-dev libyuv-dev libssl-dev

@@ -117,6 +117,22 @@ void CFunctionSet_FloatingLayer_UI::ShowAt(POINT point)
     });
 }
 
+void CFunctionSet_FloatingLayer_UI::Restack()
+{
+    OnWindow([this] {
+        RECT rc{};
+        if (!IsWindowVisible(m_hWnd) || !GetWindowRect(m_hWnd, &rc) || rc.right - rc.left <= 0) return;
+        // Under Wine a click raises the owner on the display while the system's order keeps the layer
+        // on top, so a move to the top changes nothing there: a move through the topmost band does,
+        // and the display follows. Above a topmost owner the layer stays topmost.
+        constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+        const HWND owner = GetWindow(m_hWnd, GW_OWNER);
+        const bool ownerTopmost = owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, kKeep);
+        if (!ownerTopmost) SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+    });
+}
+
 void CFunctionSet_FloatingLayer_UI::SetPosition(POINT point)
 {
     OnWindow([this, point] {

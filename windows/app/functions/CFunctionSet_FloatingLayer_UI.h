@@ -34,6 +34,8 @@ public:
     void ShowMouseCenter(bool show);
     // Shown (not activated) at point + the layer offset, at its full size.
     void ShowAt(POINT point);
+    // Puts the shown layer on the top of the display again, where it may have dropped below its owner.
+    void Restack();
     // At point + the layer offset with no size: out of sight.
     void SetPosition(POINT point);
 

@@ -96,6 +96,11 @@ void ShapeFloatingLayer(HWND owner, int subPage, DuiLib::CControlUI* mouseCenter
     g_layer->ShowAt(OwnerTopLeft(owner));
 }
 
+void RestackFloatingLayer()
+{
+    if (g_layer) g_layer->Restack();
+}
+
 void CloseFloatingLayer()
 {
     if (g_pendingOwner) KillTimer(g_pendingOwner, kCreateTimerId);

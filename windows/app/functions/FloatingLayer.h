@@ -17,5 +17,7 @@ void CollapseFloatingLayer(HWND owner);
 // spotlight the main window's centre label, when given, goes under the preview's centre.
 void ShapeFloatingLayer(HWND owner, int subPage, DuiLib::CControlUI* mouseCenterLabel = nullptr);
 void CloseFloatingLayer();
+// The shown layer back on top of its owner on the display, after the owner was raised.
+void RestackFloatingLayer();
 // The layer, or null (main window's thread; for tests).
 CFunctionSet_FloatingLayer_UI* GetFloatingLayer();

@@ -41,6 +41,8 @@ constexpr DWORD kTrayWaitMs = 200;
 constexpr DWORD kExitWaitMs = 1000;
 // How long shutdown waits for the message-box and blank-screen threads to leave their loops.
 constexpr DWORD kModelThreadEndMs = 2000;
+// WM_ON_UPDATE_FLOATING_LAYER's wParam: also put the layer on top of the display again.
+constexpr WPARAM kRestackFloatingLayer = 1;
 
 constexpr const wchar_t* kTabNames[CMainPageUI::kPageCount] = {L"Bnt_SelectFunction", L"Bnt_SetFunction",
                                                                L"Bnt_Timer", L"Bnt_AboutUs", L"Bnt_Help"};
@@ -430,6 +432,14 @@ LRESULT CMainPageUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
             return 0;
         case WM_ON_UPDATE_FLOATING_LAYER:
             UpdateFloatingLayer();
+            if (wParam == kRestackFloatingLayer) RestackFloatingLayer();
+            return 0;
+        case WM_ACTIVATE:
+            // The activation raises this window; the layer follows once that is done.
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                PostMessageW(m_hMain, WM_ON_UPDATE_FLOATING_LAYER, kRestackFloatingLayer, 0);
+            }
+            bHandled = FALSE;
             return 0;
         case WM_SHOWWINDOW:
             // An owned window stays on screen when its owner hides: the layer goes with the main window,
