@@ -1,6 +1,6 @@
 // The modal window that offers a newer version (or says the installed one is the newest), downloads
-// it on consent with a progress bar, and closes itself once the package is complete; the download
-// thread then checks and starts the installer.
+// it on consent with a progress bar while the download thread fetches, checks and starts the installer,
+// and closes itself once the installer runs; a package that is refused leaves it open, saying so.
 #pragma once
 
 #include <windows.h>

@@ -104,8 +104,9 @@ public:
     void BeginDownload();
     // The download thread's work, on the calling thread: fetch, then Setup.
     Outcome RunDownload();
-    // Unpacks the package into a fresh folder, checks the installer's signature and starts it; on a
-    // successful start asks the main window for the program's normal shutdown.
+    // Unpacks the package into a fresh folder, checks the signature of the installer and of every other
+    // program image beside it, and starts it; once it runs, asks the main window to remove the tray icon
+    // and for the program's normal shutdown.
     Outcome Setup();
 
     const std::wstring& GetRequestUrl() const { return m_requestUrl; }
