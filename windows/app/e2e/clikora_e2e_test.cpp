@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -204,6 +205,61 @@ TEST_F(ClikoraProgram, SystemCloseHidesToTheTray)
         ASSERT_TRUE(
             WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, std::chrono::seconds(5), kPoll));
     }
+    ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
+}
+
+// taskkill without /f, as its own program: it posts WM_CLOSE to each of the process's top-level windows.
+bool TaskKill(DWORD processId)
+{
+    std::wstring command = L"taskkill.exe /pid " + std::to_wstring(processId);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
+        return false;
+    CloseHandle(info.hThread);
+    const bool ended = WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0;
+    CloseHandle(info.hProcess);
+    return ended;
+}
+
+// Told to end from outside (another program's WM_CLOSE to the hidden window, taskkill, the end of the
+// session), the program ends as from the tray: in order and at once, so that a start right after is the
+// program and not a second instance that ends.
+TEST_F(ClikoraProgram, EndsInOrderWhenToldToFromOutside)
+{
+    struct Way {
+        const char* name;
+        std::function<void(const Program&, HWND hidden)> end;
+    };
+    const Way ways[] = {
+        {"WM_CLOSE from another program",
+         [](const Program&, HWND hidden) { PostMessageW(hidden, WM_CLOSE, 0, 0); }},
+        {"taskkill", [](const Program& program, HWND) { EXPECT_TRUE(TaskKill(program.id)); }},
+        {"the end of the session",
+         [](const Program&, HWND hidden) {
+             DWORD_PTR answer = 0;
+             ASSERT_NE(0, SendMessageTimeoutW(hidden, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &answer));
+             EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the session's end refused";
+             // The program ends while it answers: no answer comes.
+             SendMessageTimeoutW(hidden, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 15000, &answer);
+         }},
+    };
+    Program program = Start(L"Clikora.exe");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NE(WaitForMainWindow(program), nullptr) << "no main window";
+        const HWND hidden = FindWindowOf(program.id, L"CLIKORA");
+        ASSERT_NE(hidden, nullptr);
+        way.end(program, hidden);
+        ASSERT_TRUE(WaitForExit(program)) << "still running";
+        EXPECT_EQ(ExitCode(program.process), 0u);
+        EXPECT_TRUE(ShutdownLogged());
+        program = Start(L"Clikora.exe");
+    }
+    HWND mainWindow = WaitForMainWindow(program);
+    ASSERT_NE(mainWindow, nullptr);
     ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 

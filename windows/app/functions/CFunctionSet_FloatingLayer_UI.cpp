@@ -43,6 +43,12 @@ void CFunctionSet_FloatingLayer_UI::InitWindow()
     m_alive = true;
 }
 
+LRESULT CFunctionSet_FloatingLayer_UI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void CFunctionSet_FloatingLayer_UI::SetAlpha(int alpha)
 {
     {

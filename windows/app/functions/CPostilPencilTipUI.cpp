@@ -15,6 +15,12 @@ void CPostilPencilTipUI::InitWindow()
     // The timer runs only while the tip shows (from WM_POSTIL_TIP_SHOWN to Hide).
 }
 
+LRESULT CPostilPencilTipUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 bool CPostilPencilTipUI::IsShown() const
 {
     RECT rc{};

@@ -9,6 +9,12 @@ void CPostilPencilUI::InitWindow()
     ToggleToolWindowStyle(m_hWnd);
 }
 
+LRESULT CPostilPencilUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void CPostilPencilUI::MoveTo(POINT point)
 {
     SetWindowPos(m_hWnd, HWND_TOPMOST, point.x, point.y, kSize, kSize, SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -19,6 +19,9 @@ protected:
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
     DuiLib::CDuiString GetSkinFile() override { return L"PostilPencilUI.xml"; }
     LPCWSTR GetWindowClassName() const override { return L"CPostilPencilUI"; }
+    // Alt+F4, the system menu or another program's close: refused, the window lasts until the program
+    // itself destroys it.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:
     DuiLib::CControlUI* m_pBackground = nullptr;

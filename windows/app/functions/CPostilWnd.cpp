@@ -234,6 +234,12 @@ void CPostilOverlayUI::InitWindow()
     ToggleToolWindowStyle(m_hWnd);
 }
 
+LRESULT CPostilOverlayUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void CPostilOverlayUI::Paint()
 {
     PAINTSTRUCT ps;

@@ -45,6 +45,12 @@ void DigitalLaser_UI::InitWindow()
     WriteLog(KMB_LOG_INFO, "DigitalLaser_UI::InitWindow end");
 }
 
+LRESULT DigitalLaser_UI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void DigitalLaser_UI::LoadSettings()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();

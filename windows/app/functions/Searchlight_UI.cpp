@@ -60,6 +60,12 @@ void Searchlight_UI::InitWindow()
     ToggleToolWindowStyle(m_hWnd);
 }
 
+LRESULT Searchlight_UI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void Searchlight_UI::LoadSettings()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();

@@ -47,6 +47,12 @@ void Zoom_UI::InitWindow()
     Collapse();
 }
 
+LRESULT Zoom_UI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void Zoom_UI::ApplyAlpha()
 {
     m_pm.SetLayeredAttributes(kZoomVeilColorKey, static_cast<BYTE>(m_alpha), LWA_COLORKEY | LWA_ALPHA);
@@ -74,7 +80,8 @@ void Zoom_UI::CloseProcedure()
     ForgetVeil(this);
     SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, SPIF_SENDCHANGE);
     ShowCursor(TRUE);
-    Close();
+    // Not Close: the window refuses a close; the object goes with the window.
+    DestroyWindow(m_hWnd);
 }
 
 void Zoom_UI::Notify(DuiLib::TNotifyUI&) {}

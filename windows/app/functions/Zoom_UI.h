@@ -27,6 +27,9 @@ protected:
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
     DuiLib::CDuiString GetSkinFile() override { return L"ZoomUI.xml"; }
     LPCWSTR GetWindowClassName() const override { return L"Zoom_UI"; }
+    // Alt+F4, the system menu or another program's close: refused, the window lasts until the program
+    // itself destroys it.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
 

@@ -47,6 +47,12 @@ void CMessageBoxUI::InitWindow()
     ShrinkWindow();
 }
 
+LRESULT CMessageBoxUI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void CMessageBoxUI::Notify(DuiLib::TNotifyUI&) {}
 
 void CMessageBoxUI::OnOwnThread(std::function<void()> fn)
@@ -117,7 +123,8 @@ void CMessageBoxUI::CloseBox()
     OnOwnThread([this] {
         if (!m_hWnd) return;
         m_pm.KillTimer(kHideTimer);
-        Close();
+        // Not Close: the window refuses a close. Its modal loop ends with it.
+        DestroyWindow(m_hWnd);
     });
 }
 

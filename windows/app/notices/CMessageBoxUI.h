@@ -43,6 +43,9 @@ protected:
     DuiLib::CDuiString GetSkinFolder() override { return L"skin\\"; }
     DuiLib::CDuiString GetSkinFile() override { return L"MessageBoxUI.xml"; }
     LPCWSTR GetWindowClassName() const override { return L"CMessageBoxUI"; }
+    // Alt+F4, the system menu or another program's close: refused, the window lasts until the program
+    // itself destroys it.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:

@@ -146,7 +146,7 @@ void ToolTip_Fun::Close()
     HWND hWnd = window->GetHWND();
     if (hWnd && window->IsVisible()) {
         KillTimer(hWnd, kExpiryTimer);
-        window->Close();
+        DestroyWindow(hWnd);
     }
     delete window;
 }

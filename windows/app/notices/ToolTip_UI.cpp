@@ -64,6 +64,12 @@ void ToolTip_UI::InitWindow()
     // The expiry timer runs only while the tip shows: hidden, its ticks would wake the idle program.
 }
 
+LRESULT ToolTip_UI::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = TRUE;
+    return 0;
+}
+
 void ToolTip_UI::Notify(DuiLib::TNotifyUI&) {}
 
 const std::wstring& ToolTip_UI::CachedText(int index)

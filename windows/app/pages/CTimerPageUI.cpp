@@ -376,6 +376,8 @@ void CTimerPageUI::RunCountdown(KMBThread& self, const std::shared_ptr<Countdown
         const uint64_t now = KMBNowMs();
         if (now < deadline && self.WaitStopFor(static_cast<uint32_t>(deadline - now))) break;
     }
+    // Shutdown ends the countdown before the link it sends to: the log shows the two in order.
+    WriteLog(KMB_LOG_INFO, "CTimerPageUI countdown ended");
     state->running.store(false);
     post([mode](CTimerPageUI& p) { p.OnCountdownEnded(mode); });
     std::function<void(KMBThread&)> hook;

@@ -8,6 +8,8 @@
 #include "windows/app/program/CMainControl.h"
 #include "windows/app/program/ClikoraServices.h"
 #include "windows/app/util/HiddenWindow.h"
+#include "windows/app/util/MainWindow.h"
+#include "windows/app/util/MainWindowMessages.h"
 #include "windows/app/util/ProcessUtils.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/app/util/ZipUtils.h"
@@ -20,6 +22,15 @@ constexpr DWORD kMainWindowStyle =
     WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 std::atomic<bool> g_startHidden{false};
+
+// Told to end from outside: the tray close entry's ordered shutdown, run before this returns, since at
+// the end of the session the process may go as soon as it does.
+void EndFromOutside()
+{
+    if (HWND mainWindow = GetMainWindowHandle()) {
+        SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(ID_TRAY_CLOSE, 0), 0);
+    }
+}
 
 }  // namespace
 
@@ -49,6 +60,7 @@ int ClikoraWinMain(HINSTANCE instance, const wchar_t* commandLine, const HiddenW
     auto* mainWindow = new CMainControl(L"MainUI.xml");
     mainWindow->Create(nullptr, L"", kMainWindowStyle, WS_EX_WINDOWEDGE);
     g_bIsInitComplete.store(true);
+    SetHiddenWindowEndHandler(EndFromOutside);
     mainWindow->ShowModal();
     delete mainWindow;
     return 0;

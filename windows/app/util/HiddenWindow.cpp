@@ -7,6 +7,7 @@ constexpr int kMaxLoadString = 100;
 // Written before the window exists, read by its procedure on the same thread.
 HINSTANCE g_instance = nullptr;
 HiddenWindowIds g_ids{};
+HiddenWindowEndHandler g_endHandler = nullptr;
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
@@ -46,6 +47,16 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             EndPaint(window, &paint);
             return 0;
         }
+        case WM_CLOSE:
+            if (g_endHandler == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+            g_endHandler();
+            return 0;
+        case WM_QUERYENDSESSION:
+            // The session may still go on when another program refuses: the end comes with WM_ENDSESSION.
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE && g_endHandler != nullptr) g_endHandler();
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -55,6 +66,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 }  // namespace
+
+void SetHiddenWindowEndHandler(HiddenWindowEndHandler handler) { g_endHandler = handler; }
 
 HWND CreateHiddenMainWindow(HINSTANCE instance, const HiddenWindowIds& ids)
 {
