@@ -83,7 +83,8 @@ void SkipScalingList(BitReader& reader, int size)
     int last = 8;
     int next = 8;
     for (int j = 0; j < size && !reader.failed(); ++j) {
-        if (next != 0) next = (last + reader.signedGolomb() + 256) % 256;
+        // In 64 bits: a damaged unit's delta can be near the 32-bit limit.
+        if (next != 0) next = int(((int64_t(last) + reader.signedGolomb()) % 256 + 256) % 256);
         if (next != 0) last = next;
     }
 }

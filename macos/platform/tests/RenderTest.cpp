@@ -436,9 +436,12 @@ TEST_F(RenderTest, ABrokenViewOrBadTextBlanksNoOtherView)
     // Drawn after the broken view: the slider's knob (white) in its middle, and the green view.
     EXPECT_PIXEL(picture, 255, 70, kGreen);
     EXPECT_PIXEL_WITHIN(picture, 150, 80, kWhite, 8);
-    // The broken view drew nothing: no white fill, no stray line.
-    EXPECT_PIXEL(picture, 50, 70, kBlack);
-    EXPECT_PIXEL(picture, 20, 55, kBlack);
+    // The broken view drew nothing: no white fill, no stray line, anywhere left of the slider.
+    int drawn = 0;
+    for (int y = 45; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) drawn += !(picture.pixelAt(x, y) == kBlack);
+    }
+    EXPECT_EQ(drawn, 0);
     // The label's text is there, as wide as with the replacement characters written out.
     int ink = 0;
     for (int x = 10; x < 290; ++x) {
