@@ -19,6 +19,8 @@ namespace {
 
 // Set in the copy's environment: the build folder it was copied from.
 constexpr wchar_t kOriginVariable[] = L"NELVA_APP_TESTS_ORIGIN";
+// A name of its own, so that looking for the tests' program by its name finds the copy alone.
+constexpr wchar_t kCopyName[] = L"app_tests_copy.exe";
 
 fs::path ProgramPath()
 {
@@ -43,10 +45,8 @@ bool Place(const fs::path& from, const fs::path& to)
 // What the tests load from their program folder: the libraries, the resources' archive.
 bool FillProgramFolder(const fs::path& build, const fs::path& program, const fs::path& folder)
 {
-    // The program is only read: a link where the file system allows one spares the copy.
-    if (!CreateHardLinkW((folder / program.filename()).c_str(), program.c_str(), nullptr) &&
-        !Place(program, folder / program.filename()))
-        return false;
+    // A copy, not a link: Wine names a linked program's process after the file linked to.
+    if (!Place(program, folder / kCopyName)) return false;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(build, error)) {
         const fs::path name = entry.path().filename();
@@ -95,7 +95,7 @@ int RunFromCopy()
     }
     SetEnvironmentVariableW(kOriginVariable, build.c_str());
 
-    std::wstring command = L"\"" + (folder.path() / program.filename()).wstring() + L"\"" + Arguments();
+    std::wstring command = L"\"" + (folder.path() / kCopyName).wstring() + L"\"" + Arguments();
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
