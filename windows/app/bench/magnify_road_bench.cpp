@@ -87,7 +87,7 @@ private:
 
 // Wine's own cost of moving and redrawing a window of the magnifier's size and kind once a frame, with
 // no road: a bare top-most window keyed on black, moved by a steady 16 ms timer and given a picture
-// from memory each frame, for as long as a road run lasts.
+// of the screen from memory each frame, for as long as a road run lasts.
 constexpr int kRedrawFloorFrames = kReports * 1000 / kRatePerSecond / 16;
 constexpr UINT_PTR kRedrawFloorTimer = 1;
 struct RedrawFloor {
@@ -140,13 +140,11 @@ double MeasureRedrawFloor(const WinePids& pids, int width, int height)
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bitmap || !floor.picture) return;
-        // A pattern with nothing black in it: the key lets nothing through.
-        auto* pixels = static_cast<uint32_t*>(bits);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width + 3; ++x)
-                pixels[static_cast<size_t>(y) * (width + 3) + x] =
-                    0x404040u | ((x * 7u & 0xFFu) << 16) | ((y * 5u & 0xFFu) << 8);
         HGDIOBJ old = SelectObject(floor.picture, bitmap);
+        // What the magnifier shows: the screen as it is, black (the key) where the screen is black.
+        HDC screen = GetDC(nullptr);
+        BitBlt(floor.picture, 0, 0, width + 3, height, screen, 300, 300, SRCCOPY);
+        ReleaseDC(nullptr, screen);
         WNDCLASSW wc{};
         wc.lpfnWndProc = RedrawFloorProc;
         wc.hInstance = GetModuleHandleW(nullptr);
