@@ -39,6 +39,9 @@ nelva_start_xvfb() {
     return 1
   fi
   export DISPLAY=":$n"
+  # For the benchmarks, which count the display server's CPU; a nested session inherits it with the
+  # display (NELVA_XVFB_PID is not exported: a nested session must not stop the outer one's server).
+  export NELVA_DISPLAY_SERVER_PID=$NELVA_XVFB_PID
 }
 
 nelva_stop_xvfb() {

@@ -21,6 +21,13 @@ std::atomic<int> g_libraryUsers{0};
 std::atomic<int> g_workUnderWay{0};
 std::atomic<uint64_t> g_parked[kParkCount] = {};
 std::atomic<bool> g_readerWaitsForReceiver{false};
+std::atomic<bool> g_heartBeatWaitsForReceiver{false};
+
+KMBLinkSignal& HeartBeatReceiverSignal()
+{
+    static KMBLinkSignal signal(false);
+    return signal;
+}
 
 }  // namespace
 
@@ -63,7 +70,20 @@ void SetCommandHid(KMBHidDevicePtr device)
     if (!opened) return;
     // The reader has work now: it counts as working until it parks again, in its read.
     if (g_readerWaitsForReceiver.load()) KMBUnpark(kParkReader);
+    if (g_heartBeatWaitsForReceiver.load()) KMBUnpark(kParkHeartBeat);
     KMBReceiverOpenedSignal().Set();
+    HeartBeatReceiverSignal().Set();
+}
+
+void KMBHeartBeatWaitForReceiver()
+{
+    // Its own signal, consumed by its wait: the reader resets the shared one as it begins to wait.
+    KMBLinkSignal& opened = HeartBeatReceiverSignal();
+    KMBPark(kParkHeartBeat, kParkedWithoutDeadline);
+    g_heartBeatWaitsForReceiver.store(true);
+    while (g_bIsRunning.load() && !GetCommandHid()) opened.WaitUntilMs(kParkedWithoutDeadline);
+    g_heartBeatWaitsForReceiver.store(false);
+    KMBUnpark(kParkHeartBeat);
 }
 
 void KMBWaitForReceiver()
@@ -181,6 +201,7 @@ void KMBSetRunning(bool running)
     // The heart-beat waits for a mode change and the reader for a receiver, not for the stop.
     KMBModeChangeSignal().Set();
     KMBReceiverOpenedSignal().Set();
+    HeartBeatReceiverSignal().Set();
 }
 
 void KMBWorkQueued() { g_workUnderWay.fetch_add(1); }

@@ -92,6 +92,9 @@ KMBLinkSignal& KMBReceiverOpenedSignal();
 // The reader with no receiver open: parked until one is opened or the library stops. Looking again
 // every few milliseconds instead would wake the idle program hundreds of times a second.
 void KMBWaitForReceiver();
+// The heart-beat with no receiver open: parked until the finder opens one or the library stops. Each
+// look every tenth of a second instead would wake the idle program ten times a second for nothing.
+void KMBHeartBeatWaitForReceiver();
 // The device manager's mouse mode or heart-ban flag changed: the heart-beat thread looks again.
 void KMBSignalModeChange();
 KMBLinkSignal& KMBModeChangeSignal();

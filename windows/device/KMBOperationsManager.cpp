@@ -74,8 +74,11 @@ void ThreadSendCmdFunc(KMBQueueHandle* sendQueue)
             KMBUnpark(kParkHeartBeat);
             continue;
         }
-        if (GetCommandHid() && !g_bIsMultiDevice.load() && sendQueue != nullptr &&
-            sendQueue->queue != nullptr) {
+        if (!GetCommandHid()) {
+            KMBHeartBeatWaitForReceiver();
+            continue;
+        }
+        if (!g_bIsMultiDevice.load() && sendQueue != nullptr && sendQueue->queue != nullptr) {
             const int mode = devMgr->GetMouseMode();
             // The periodic beat repeats the heart-ban flag the function manager last sent.
             const int heartBan = devMgr->GetHeartBan();

@@ -1,6 +1,7 @@
 // What a settings panel costs the user's wait: loading each panel from its interface resource with its
 // first refresh and first picture at scale 2, and one step of the spotlight panel's height slider
-// (the write to the user defaults, the preview's new hole and the redraw). Run from anywhere: the
+// (the write to the user defaults, the preview's new hole and the redraw). The CPU column counts every
+// thread of the process: the drawing hands work to the dispatch workers. Run from anywhere: the
 // interfaces and pictures are read from the sources, the user defaults go to a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -95,11 +96,11 @@ void BM_DevicePanelReady(benchmark::State& state)
                                                                                        "FunSetSettingView");
 }
 
-BENCHMARK(BM_SpotlightPanelReady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaserPanelReady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MagnifierPanelReady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnnotationPanelReady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DevicePanelReady)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpotlightSliderStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotlightPanelReady)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LaserPanelReady)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MagnifierPanelReady)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AnnotationPanelReady)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DevicePanelReady)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SpotlightSliderStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

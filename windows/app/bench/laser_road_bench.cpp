@@ -4,13 +4,17 @@
 // posts the newest point to the window's thread, which moves the dot there (and repaints it if the
 // system asks). The program is Clikora's own start-up pieces (services, function manager, laser) over
 // the simulated receiver, on whatever screen the virtual display has. Every figure counts Wine's
-// server beside the program; the same run measures the floor of one wake between two threads and
-// Wine's cost of moving a bare window of the dot's kind once a frame.
+// server and the display server beside the program (the emitter thread's own CPU left out; it paces
+// without waking the server). The same run measures the floor of one wake between two threads, and
+// alternates over several rounds: the bare reader (the reports read by one thread, no library), a bare
+// window of the dot's kind moved once a frame by a steady timer, the road with the laser's moves left
+// out, and the laser. Ratios compare figures of the same round.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/laser_road_bench.exe (from the build folder; it
 // needs the virtual display; NELVA_XVFB_SCREEN=3840x2160x24 for a large screen).
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include "windows/app/functions/CPresenterDigitalLaser.h"
 #include "windows/app/functions/FunctionMgr.h"
 #include "windows/app/program/ClikoraServices.h"
+#include "windows/device/bench/BareReader.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/ui/UIlib.h"
@@ -36,14 +41,18 @@ using namespace winebench;
 
 constexpr int kReports = 5000;
 constexpr int kRatePerSecond = 1000;
-// Steps along one row of the path before it turns down by one pixel and comes back.
-constexpr int kRow = 600;
+constexpr int kRounds = 5;
+// Steps along one row of the path before it turns down by one pixel and comes back: eight whole rows
+// a run, so each run ends above where it began, one pixel lower per row.
+constexpr int kRow = 624;
 // Posted behind each paint of the dot (PaintStamps).
 constexpr UINT kPaintedMarker = WM_APP + 78;
 
 std::vector<Clock::time_point> g_moved(kReports);
 PaintStamps g_paintStamps(kReports, kPaintedMarker);
 std::atomic<bool> g_armed{false};
+// The road phase: motion reaches the laser, which does not pass it on to its window.
+std::atomic<bool> g_movesOff{false};
 std::atomic<size_t> g_moves{0};
 // The function point after each report (every point of the path is a different one), and the report
 // that brings the point there. Written before the run, read only during it.
@@ -65,7 +74,7 @@ public:
     bool Show(POINT point) override { return inner_->Show(point); }
     void Move(POINT point) override
     {
-        inner_->Move(point);
+        if (!g_movesOff.load()) inner_->Move(point);
         if (g_armed.load()) g_moves.fetch_add(1);
     }
     bool Hide(bool force) override { return inner_->Hide(force); }
@@ -75,6 +84,7 @@ public:
 
     // The window's thread.
     HWND Window() { return inner_->GetWindow() ? inner_->GetWindow()->GetHWND() : nullptr; }
+    DuiLib::CWindowLink Link() { return inner_->GetLink(); }
 
 private:
     std::unique_ptr<CPresenterDigitalLaser> inner_;
@@ -120,6 +130,7 @@ LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
 // repeats and each new window position names the report that asked for it.
 void PlanPath(POINT start)
 {
+    g_reportAt.clear();
     int x = start.x;
     int y = start.y;
     for (int n = 0; n < kReports; ++n) {
@@ -135,8 +146,9 @@ void PlanPath(POINT start)
 }
 
 // Wine's own cost of moving a window once a frame, with no road: a bare 28-pixel top-most keyed window,
-// as the dot is, moved by a 16 ms timer. What the laser cannot go below while it follows motion.
-constexpr int kMoveFloorFrames = 180;
+// as the dot is, moved by a steady 16 ms timer for as long as a road run lasts. What the laser cannot go
+// below while it follows motion.
+constexpr int kMoveFloorFrames = kReports * 1000 / kRatePerSecond / 16;
 constexpr UINT_PTR kMoveFloorTimer = 1;
 int g_floorMoves = 0;
 
@@ -152,8 +164,9 @@ LRESULT CALLBACK MoveFloorProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
-void PrintMoveFloor(const WinePids& pids)
+double MeasureMoveFloor(const WinePids& pids)
 {
+    double percent = -1;
     std::thread([&] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = MoveFloorProc;
@@ -173,11 +186,13 @@ void PrintMoveFloor(const WinePids& pids)
         SetTimer(hWnd, kMoveFloorTimer, 16, nullptr);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        percent = meter.TotalPercent();
         std::printf("move floor, a bare 28-pixel keyed window moved once a frame: %d moves, %s\n",
                     g_floorMoves, meter.Report().c_str());
         DestroyWindow(hWnd);
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
     }).join();
+    return percent;
 }
 
 bool Run()
@@ -186,7 +201,6 @@ bool Run()
     std::printf("%s\n", PidsText(pids).c_str());
     std::printf("screen %d x %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     PrintWakeFloor();
-    PrintMoveFloor(pids);
 
     const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;
@@ -224,28 +238,63 @@ bool Run()
             road, {2, std::chrono::milliseconds(200), KMB_FUNCTION_LASER, "the laser"}, g_laserWindow,
             [manager] { return manager->GetShowing() == KMB_SHOWING_SHOWN; }, 5000))
         return false;
-    PlanPath(manager->GetCursorPoint());
+    // One run along a fresh path from where the point is; movesOff: the road alone. The run's share of
+    // a core is returned.
+    auto runRoad = [&](bool movesOff) {
+        g_laser->Link().InvokeForTest([] {
+            g_movedCount = 0;
+            g_windowMoves = 0;
+            g_moveWallUs = 0;
+            g_paintStamps.Reset();
+            std::fill(g_moved.begin(), g_moved.end(), Clock::time_point{});
+        });
+        PlanPath(manager->GetCursorPoint());
+        g_moves.store(0);
+        g_movesOff.store(movesOff);
+        const RoadRun run = MeasureRoad(
+            g_armed, pids, kReports, kRatePerSecond,
+            [&](size_t n) {
+                const auto& step = g_motion[n];
+                road.receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
+            },
+            // A move the road lost under load would hold the run for the whole wait.
+            [] { return g_moves.load() >= static_cast<size_t>(kReports - kReports / 100); }, 2000);
+        const double percent = run.meter.TotalPercent(run.emitterCpuMs);
+        g_movesOff.store(false);
 
-    const RoadRun run = MeasureRoad(
-        g_armed, pids, kReports, kRatePerSecond,
-        [&](size_t n) {
-            const auto& step = g_motion[n];
-            road.receiver->EmitMotion(static_cast<int8_t>(step.first), static_cast<int8_t>(step.second));
-        },
-        [] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
+        std::printf("laser road at %d reports/s, %d reports%s, moves reached the laser: %zu\n",
+                    kRatePerSecond, kReports, movesOff ? ", the laser's moves left out" : "", g_moves.load());
+        if (!movesOff) {
+            PrintLatency("report readable -> dot moved on the window's thread", run.emitted, g_moved);
+            if (g_paintStamps.Paints() != 0) {
+                PrintLatency("report readable -> the next paint of the dot handled", run.emitted,
+                             g_paintStamps.Painted());
+            } else {
+                std::printf("  no paints while armed: the picture moves with the window\n");
+            }
+            std::printf("  window moves while armed: %zu, each %.0f us on the window's thread; paints: %zu\n",
+                        g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0,
+                        g_paintStamps.Paints());
+        }
+        PrintRoadCpu(run, kReports);
+        return percent;
+    };
 
-    std::printf("laser road at %d reports/s, %d reports, moves reached the laser: %zu\n", kRatePerSecond,
-                kReports, g_moves.load());
-    PrintLatency("report readable -> dot moved on the window's thread", run.emitted, g_moved);
-    if (g_paintStamps.Paints() != 0) {
-        PrintLatency("report readable -> the next paint of the dot handled", run.emitted,
-                     g_paintStamps.Painted());
-    } else {
-        std::printf("  no paints while armed: the picture moves with the window\n");
-    }
-    std::printf("  window moves while armed: %zu, each %.0f us on the window's thread; paints: %zu\n",
-                g_windowMoves, g_windowMoves ? g_moveWallUs / g_windowMoves : 0.0, g_paintStamps.Paints());
-    PrintRoadCpu(run, kReports);
+    RoundTable table;
+    RunRounds(kRounds,
+              {{"bare reader", [&] { return MeasureBareReader(pids, kReports, kRatePerSecond); }},
+               {"bare moved window", [&] { return MeasureMoveFloor(pids); }},
+               {"road", [&] { return runRoad(true); }},
+               {"laser", [&] { return runRoad(false); }}},
+              table);
+    std::printf(
+        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
+        "server, the emitter thread's own left out:\n",
+        kRounds, kRatePerSecond, kReports);
+    table.PrintPhases("%");
+    table.PrintRatio("road", {"bare reader"}, 0);
+    table.PrintRatio("laser", {"road"}, 0);
+    table.PrintRatio("laser", {"road", "bare moved window"}, 1.1);
 
     EndPresenterRoad(road);
     return true;

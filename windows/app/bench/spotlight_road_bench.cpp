@@ -4,10 +4,14 @@
 // thread, which places the hole (at once, or with the frame's paint while one waits) and repaints at
 // most once a display frame. The program is Clikora's own start-up pieces (services, function manager,
 // spotlight window) over the simulated receiver. Every figure counts Wine's server beside the program.
-// The same run measures the floors: one wake between two threads, Wine's cost of painting a bare
-// full-monitor layered window once a frame with and without the colour key, and the cost of pacing
-// the reports alone. The road runs twice: painted, then with the spotlight's paints dropped. The
-// painted run also counts the pixels each paint of the window covers, beside the hole's area.
+// Every figure counts Wine's server and the display server beside the program (the emitter thread's
+// own CPU left out; it paces without waking the server). The same run measures the floor of one wake
+// between two threads and Wine's cost of painting a bare full-monitor layered window once a frame
+// without the colour key, and alternates over several rounds: the keyed paint floor (the same window
+// keyed, its square moved once a frame by a steady timer), the road with the spotlight's paints
+// dropped, and the spotlight with its hole moving along a path that sweeps across the monitor, plain
+// and with jumps. The painted runs count the pixels each paint actually repaints (the area of its
+// update region) beside the hole's area. Ratios compare figures of the same round.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/app/spotlight_road_bench.exe (from the build folder;
 // it needs the virtual display).
@@ -39,6 +43,13 @@ using namespace winebench;
 
 constexpr int kReports = 5000;
 constexpr int kRatePerSecond = 1000;
+constexpr int kRounds = 5;
+// The sweep: kSweepStep pixels a report across the monitor, kSweepRow down at each side; with jumps,
+// every kJumpEvery reports one report of kJump pixels sideways.
+constexpr int kSweepStep = 4;
+constexpr int kSweepRow = 24;
+constexpr int kJumpEvery = 50;
+constexpr int kJump = 120;
 // Posted behind each paint of the spotlight (PaintStamps).
 constexpr UINT kPaintedMarker = WM_APP + 77;
 
@@ -53,9 +64,11 @@ size_t g_appliedCount = 0;
 // Window thread only: what handling the spotlight's paints cost, flush to the display included.
 double g_paintWallUs = 0;
 double g_paintCpuMs = 0;
-// Window thread only: pixels the spotlight's paints covered (the rectangle each paint repaints).
+// Window thread only: pixels the spotlight's paints repainted (each paint's update region) and the
+// rectangles around them.
 double g_paintedPixels = 0;
 double g_paintedPixelsMax = 0;
+double g_boundsPixels = 0;
 HWND g_spotWindow = nullptr;
 
 // Moves the spotlight took before the run was armed.
@@ -129,7 +142,7 @@ struct PaintFloor {
     double percent = -1;
 };
 
-constexpr int kFloorFrames = 180;
+constexpr int kFloorFrames = kReports * 1000 / kRatePerSecond / 16;
 constexpr UINT_PTR kFloorTimer = 1;
 constexpr int kFloorSquare = 300;
 int g_floorStep = 0;
@@ -202,28 +215,61 @@ PaintFloor MeasurePaintFloor(bool keyed, const WinePids& pids)
     return result;
 }
 
-void PrintPaintFloor(const WinePids& pids)
+// The pixels of a window's update region, and of the rectangle around it.
+void UpdatePixels(HWND hWnd, double* region, double* bounds)
 {
-    std::printf("paint floor, a bare full-monitor layered window moving a %d-pixel square once a frame:\n",
-                kFloorSquare);
-    for (const bool keyed : {true, false}) {
-        const PaintFloor floor = MeasurePaintFloor(keyed, pids);
-        std::printf("  %-22s %d paints, %.1f%% of a core (program and server)\n",
-                    keyed ? "colour key and alpha" : "alpha only", floor.paints, floor.percent);
+    *region = *bounds = 0;
+    RECT rc;
+    if (!GetUpdateRect(hWnd, &rc, FALSE)) return;
+    *bounds = double(rc.right - rc.left) * double(rc.bottom - rc.top);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(hWnd, rgn, FALSE) != ERROR) {
+        const DWORD size = GetRegionData(rgn, 0, nullptr);
+        std::vector<char> buffer(size);
+        auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        if (size != 0 && GetRegionData(rgn, size, data) == size) {
+            const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            for (DWORD i = 0; i < data->rdh.nCount; ++i)
+                *region += double(rects[i].right - rects[i].left) * double(rects[i].bottom - rects[i].top);
+        }
     }
+    DeleteObject(rgn);
 }
 
-// What pacing the simulated reports costs without the road: the emitter's sleeps (a server wait each
-// under Wine) at the same rate, emitting nothing; the emitter thread's own CPU is left out, as below.
-void PrintPacingFloor(const WinePids& pids)
+// The function point's steps: across the monitor and back, a row lower at each side, within a margin
+// of its edges; with jumps, a long sideways step now and then.
+std::vector<std::pair<int, int>> PlanSweep(POINT start, bool jumps)
 {
-    constexpr int kTicks = 2000;
-    CpuMeter meter(pids.program, pids.server);
-    meter.Start();
-    std::vector<Clock::time_point> ticks(kTicks);
-    const double emitterCpuMs = EmitPaced(kRatePerSecond, ticks, [](size_t) {});
-    std::printf("pacing floor, the emitter's sleeps alone at %d a second: %s\n", kRatePerSecond,
-                meter.Report(emitterCpuMs).c_str());
+    const int margin = 20;
+    const int right = GetSystemMetrics(SM_CXSCREEN) - margin;
+    const int bottom = GetSystemMetrics(SM_CYSCREEN) - margin;
+    std::vector<std::pair<int, int>> steps(kReports);
+    int x = start.x;
+    int y = start.y;
+    int dirX = x < (right + margin) / 2 ? 1 : -1;
+    int dirY = y < (bottom + margin) / 2 ? 1 : -1;
+    int jumpDir = 1;
+    for (int n = 0; n < kReports; ++n) {
+        int dx = kSweepStep * dirX;
+        int dy = 0;
+        if (jumps && n % kJumpEvery == kJumpEvery - 1) {
+            dx = kJump * jumpDir;
+            jumpDir = -jumpDir;
+        }
+        if (x + dx < margin || x + dx > right) {
+            dirX = -dirX;
+            dx = 0;
+            dy = kSweepRow * dirY;
+            if (y + dy < margin || y + dy > bottom) {
+                dirY = -dirY;
+                dy = -dy;
+            }
+        }
+        x += dx;
+        y += dy;
+        steps[static_cast<size_t>(n)] = {dx, dy};
+    }
+    return steps;
 }
 
 bool Run()
@@ -231,8 +277,11 @@ bool Run()
     const WinePids pids = FindWinePids("spotlight_road_bench.exe");
     std::printf("%s\n", PidsText(pids).c_str());
     PrintWakeFloor();
-    PrintPaintFloor(pids);
-    PrintPacingFloor(pids);
+    const PaintFloor alphaOnly = MeasurePaintFloor(false, pids);
+    std::printf(
+        "paint floor, a bare full-monitor layered window, alpha only, moving a %d-pixel square once a "
+        "frame: %d paints, %.1f%% of a core\n",
+        kFloorSquare, alphaOnly.paints, alphaOnly.percent);
 
     const PresenterRoad road = StartPresenterRoad([] {
         PresenterFunctions functions;
@@ -258,10 +307,12 @@ bool Run()
                 return;
             }
             const bool spotPaint = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
-            RECT update;
-            if (spotPaint && GetUpdateRect(msg.hwnd, &update, FALSE)) {
-                const double pixels = double(update.right - update.left) * double(update.bottom - update.top);
+            if (spotPaint) {
+                double pixels = 0;
+                double bounds = 0;
+                UpdatePixels(msg.hwnd, &pixels, &bounds);
                 g_paintedPixels += pixels;
+                g_boundsPixels += bounds;
                 g_paintedPixelsMax = std::max(g_paintedPixelsMax, pixels);
             }
             DispatchTimed(msg, spotPaint, g_paintWallUs, g_paintCpuMs);
@@ -276,32 +327,34 @@ bool Run()
             [manager] { return manager->GetShowing() == KMB_SHOWING_SHOWN; }, 5000))
         return false;
 
-    auto runPhase = [&](bool paintOff) {
+    // One run along a sweep from where the point is; paintOff: the road alone. The run's share of a core
+    // is returned.
+    auto runPhase = [&](bool paintOff, bool jumps) {
         g_spot->Link().InvokeForTest([] {
             g_appliedCount = 0;
             g_paintStamps.Reset();
             g_paintWallUs = g_paintCpuMs = 0;
-            g_paintedPixels = g_paintedPixelsMax = 0;
+            g_paintedPixels = g_paintedPixelsMax = g_boundsPixels = 0;
             std::fill(g_applied.begin(), g_applied.end(), Clock::time_point{});
         });
+        const std::vector<std::pair<int, int>> steps = PlanSweep(manager->GetCursorPoint(), jumps);
         g_moves.store(0);
         g_paintOff.store(paintOff);
         g_movesBeforeArmed.store(g_allMoves.load());
-        // Back and forth: the point stays inside the monitor.
         const RoadRun run = MeasureRoad(
             g_armed, pids, kReports, kRatePerSecond,
             [&](size_t n) {
-                road.receiver->EmitMotion(static_cast<int8_t>(n % 2 == 0 ? 3 : -3),
-                                          static_cast<int8_t>(n % 2 == 0 ? 2 : -2));
+                road.receiver->EmitMotion(static_cast<int8_t>(steps[n].first),
+                                          static_cast<int8_t>(steps[n].second));
             },
-            [] { return g_moves.load() >= static_cast<size_t>(kReports); }, 2000);
-        // Read as the run ended, before the pause below.
+            // A move the road lost under load would hold the run for the whole wait.
+            [] { return g_moves.load() >= static_cast<size_t>(kReports - kReports / 100); }, 2000);
         const double percent = run.meter.TotalPercent(run.emitterCpuMs);
-        const double wallMs = run.meter.WallMs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g_paintOff.store(false);
 
-        std::printf("spotlight road at %d reports/s, %d reports%s, moves reached the spotlight: %zu\n",
-                    kRatePerSecond, kReports, paintOff ? ", painting off" : "", g_moves.load());
+        std::printf("spotlight road at %d reports/s, %d reports%s%s, moves reached the spotlight: %zu\n",
+                    kRatePerSecond, kReports, jumps ? ", sweeping with jumps" : ", sweeping",
+                    paintOff ? ", painting off" : "", g_moves.load());
         PrintLatency("report readable -> hole applied on the window's thread", run.emitted, g_applied);
         if (!paintOff) {
             PrintLatency("report readable -> the next paint of the window handled", run.emitted,
@@ -311,18 +364,35 @@ bool Run()
                 "  paints of the window while armed: %zu, each %.0f us (%.0f us CPU of the window's "
                 "thread)\n",
                 paints, paints ? g_paintWallUs / paints : 0.0, paints ? g_paintCpuMs * 1000.0 / paints : 0.0);
-            const double moves = static_cast<double>(std::max<size_t>(g_moves.load(), 1));
+            const double hole = HoleArea();
+            const double perPaint = paints ? g_paintedPixels / paints : 0.0;
             std::printf(
-                "  pixels painted: %.0f a paint on average, %.0f at most, %.0f a move; the hole is %.0f "
-                "pixels (a paint covers %.2f holes), the monitor %d\n",
-                paints ? g_paintedPixels / paints : 0.0, g_paintedPixelsMax, g_paintedPixels / moves,
-                HoleArea(), paints && HoleArea() > 0 ? g_paintedPixels / paints / HoleArea() : 0.0,
+                "  pixels repainted: %.0f a paint (a move of the hole) on average = %.2f holes (target <= "
+                "3), "
+                "%.0f at most = %.2f holes; rectangles around them %.0f a paint; the hole is %.0f pixels, "
+                "the monitor %d\n",
+                perPaint, hole > 0 ? perPaint / hole : 0.0, g_paintedPixelsMax,
+                hole > 0 ? g_paintedPixelsMax / hole : 0.0, paints ? g_boundsPixels / paints : 0.0, hole,
                 GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN));
         }
-        PrintRoadCpu(run.cpuText, run.emitterCpuMs, percent, wallMs, kReports);
+        PrintRoadCpu(run.cpuText, run.emitterCpuMs, percent, run.meter.WallMs(), kReports);
+        return percent;
     };
-    runPhase(false);
-    runPhase(true);
+
+    RoundTable table;
+    RunRounds(kRounds,
+              {{"keyed paint floor", [&] { return MeasurePaintFloor(true, pids).percent; }},
+               {"road", [&] { return runPhase(true, false); }},
+               {"spotlight sweeping", [&] { return runPhase(false, false); }},
+               {"spotlight sweeping with jumps", [&] { return runPhase(false, true); }}},
+              table);
+    std::printf(
+        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
+        "server, the emitter thread's own left out:\n",
+        kRounds, kRatePerSecond, kReports);
+    table.PrintPhases("%");
+    table.PrintRatio("spotlight sweeping", {"road", "keyed paint floor"}, 1.0);
+    table.PrintRatio("spotlight sweeping with jumps", {"road", "keyed paint floor"}, 1.0);
 
     EndPresenterRoad(road);
     return true;

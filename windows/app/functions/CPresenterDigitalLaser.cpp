@@ -87,6 +87,8 @@ void CPresenterDigitalLaser::Create()
     window->ShowWindow(true, false);
     m_pWindow = window;
     m_link = window->m_pm.GetLink();
+    // A start posted to the window before may have been dropped with it: a new window, a new record.
+    m_move = std::make_shared<PendingMove>();
 }
 
 DuiLib::CWindowLink CPresenterDigitalLaser::GetLink()
@@ -187,10 +189,12 @@ bool CPresenterDigitalLaser::CircleActionThread()
     const POINT at = {point->x, point->y};
     DigitalLaser_UI* window = nullptr;
     DuiLib::CWindowLink link;
+    std::shared_ptr<PendingMove> move;
     {
         CLockGuard guard(m_lock);
         window = m_pWindow;
         link = m_link;
+        move = m_move;
     }
     switch (cmd->cmdId) {
         case KMB_LASER_CMD_HIDE:
@@ -209,8 +213,9 @@ bool CPresenterDigitalLaser::CircleActionThread()
         }
         case KMB_LASER_CMD_MOVE: {
             if (!window) break;
-            PostLatestPoint(link, m_move, at,
-                            [window](const std::shared_ptr<PendingMove>& moves) { window->TakeMove(moves); });
+            PostLatestPoint(link, move, at, [window](const std::shared_ptr<PendingMove>& moves) {
+                window->StartMoves(moves);
+            });
             break;
         }
         case KMB_LASER_CMD_BIGGER:

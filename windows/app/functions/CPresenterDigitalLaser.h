@@ -89,7 +89,8 @@ private:
     DuiLib::CWindowLink m_link;
     StopFunctionCallback m_stopFunction;
     CursorPointSource m_cursorPoint;
-    // The newest motion point; shared with the posted work, which may run after this object is gone.
+    // The newest motion point of the current window (under m_lock); shared with the posted work, which
+    // may run after this object is gone.
     std::shared_ptr<PendingMove> m_move = std::make_shared<PendingMove>();
 
     ObjectManager<CmdInfo> m_cmds{5};

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kMaxScale = 10;
-constexpr UINT_PTR kFrameTimerId = 0x1A5E;
+constexpr UINT_PTR kMoveTimerId = 0x1A5E;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ std::wstring DigitalLaserImage(int colour, int scale)
 int DigitalLaserScale(int width) { return std::clamp(width / kDigitalLaserUnit, 0, kMaxScale); }
 
 DigitalLaser_UI::DigitalLaser_UI(StopFunctionCallback stopFunction)
-    : m_stopFunction(std::move(stopFunction)), m_moves(kFrameTimerId)
+    : m_stopFunction(std::move(stopFunction)), m_moves(kMoveTimerId)
 {
 }
 
@@ -69,7 +69,6 @@ void DigitalLaser_UI::SetPicture()
 
 void DigitalLaser_UI::Place(POINT centre, UINT flags)
 {
-    m_moves.Went();
     SetWindowPos(m_hWnd, HWND_TOPMOST, centre.x - m_width / 2, centre.y - m_height / 2, m_width, m_height,
                  SWP_NOACTIVATE | flags);
 }
@@ -111,18 +110,18 @@ void DigitalLaser_UI::SetWidthAndHeight(int width, int height, int x, int y)
     m_pm.Invalidate();
 }
 
-void DigitalLaser_UI::TakeMove(const std::shared_ptr<PendingMove>& moves)
+void DigitalLaser_UI::StartMoves(const std::shared_ptr<PendingMove>& moves)
 {
     POINT point;
     if (!m_out) {
-        moves->queued.store(false);
+        MoveTick::Refuse(*moves);
         return;
     }
     // The picture moves with the window; nothing needs painting again.
-    if (m_moves.Take(m_hWnd, moves, &point)) Place(point, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_moves.Start(m_hWnd, moves, &point)) Place(point, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void DigitalLaser_UI::DropPendingMove() { m_moves.Drop(m_hWnd); }
+void DigitalLaser_UI::DropPendingMove() { m_moves.Drop(); }
 
 void DigitalLaser_UI::Notify(DuiLib::TNotifyUI&) {}
 
@@ -133,10 +132,10 @@ LRESULT DigitalLaser_UI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, B
         WriteLog(KMB_LOG_INFO, "DigitalLaser_UI::HandleCustomMessage WM_RBUTTONUP StopFunction()");
         if (m_stopFunction) m_stopFunction(1);
     } else {
-        bool held = false;
+        bool moved = false;
         POINT point;
-        if (m_moves.IsFrameEnd(m_hWnd, uMsg, wParam, &held, &point)) {
-            if (held && m_out) Place(point, SWP_NOSIZE | SWP_NOZORDER);
+        if (m_moves.IsTick(m_hWnd, uMsg, wParam, &moved, &point)) {
+            if (moved && m_out) Place(point, SWP_NOSIZE | SWP_NOZORDER);
             bHandled = TRUE;
         }
     }

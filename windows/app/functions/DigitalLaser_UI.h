@@ -32,14 +32,14 @@ public:
     void Hide();
     // A new size and picture, centred on x, y while the dot is out.
     void SetWidthAndHeight(int width, int height, int x, int y);
-    // Motion (posted by PostLatestPoint): the dot's centre goes to the newest point, its size stays. At
-    // most one move per display frame; a take within the frame of the last move holds the motion until
-    // the frame's end, and only the newest point goes then.
-    void TakeMove(const std::shared_ptr<PendingMove>& moves);
+    // Motion (posted by PostLatestPoint when the tick is not running): the dot's centre goes to the
+    // newest point at once, its size stays; from then on a steady tick of a display frame moves it to
+    // the newest point while motion lasts.
+    void StartMoves(const std::shared_ptr<PendingMove>& moves);
 
     bool IsOut() const { return m_out; }
-    // A move waits for the frame's end.
-    bool MoveWaits() const { return m_moves.Waits(); }
+    // The motion tick runs.
+    bool MoveTicking() const { return m_moves.Running(); }
     const std::wstring& GetImage() const { return m_image; }
 
     void InitWindow() override;
@@ -75,5 +75,5 @@ private:
     std::wstring m_image;
 
     // Move pacing: under Wine each move of the window costs about half a millisecond on this thread.
-    PacedTake m_moves;
+    MoveTick m_moves;
 };

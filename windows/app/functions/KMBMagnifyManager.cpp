@@ -274,7 +274,7 @@ void KMBMagnifyManager::DoMove(int type, POINT point)
     ZoomDialog* dialog = m_pDialog;
     if (type == kMoveMove) {
         PostLatestPoint(m_link, m_pending, point,
-                        [dialog](const std::shared_ptr<PendingMove>& moves) { dialog->TakeMove(moves); });
+                        [dialog](const std::shared_ptr<PendingMove>& moves) { dialog->StartMoves(moves); });
         return;
     }
     if (type != kMoveBigger && type != kMoveSmaller) return;

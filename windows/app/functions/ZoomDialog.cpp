@@ -18,7 +18,7 @@ namespace {
 constexpr LONG_PTR kStyleMask = static_cast<LONG_PTR>(0xFF33FFFF);
 constexpr int kMarkHalf = 14;
 constexpr int kMarkSize = 28;
-constexpr UINT_PTR kFrameTimerId = 0x200E;
+constexpr UINT_PTR kMoveTimerId = 0x200E;
 const wchar_t kMarkFile[] = L".\\ImgRes\\button\\FunctionSet\\Mouse_Center.png";
 
 // The dialog's template, made in code so that every program linking the magnifier has it: a pop-up
@@ -58,7 +58,7 @@ ZoomSource ComputeZoomSource(POINT inImage, int width, int height, float factor)
 }
 
 ZoomDialog::ZoomDialog(ZoomStopCallback stopFunction)
-    : m_stopFunction(std::move(stopFunction)), m_moves(kFrameTimerId)
+    : m_stopFunction(std::move(stopFunction)), m_moves(kMoveTimerId)
 {
 }
 
@@ -125,10 +125,10 @@ INT_PTR ZoomDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         m_pm.MessageHandler(uMsg, wParam, lParam, ignored);
         return TRUE;
     }
-    bool held = false;
+    bool moved = false;
     POINT point;
-    if (m_moves.IsFrameEnd(m_hDlg, uMsg, wParam, &held, &point)) {
-        if (held) MoveTo(point);
+    if (m_moves.IsTick(m_hDlg, uMsg, wParam, &moved, &point)) {
+        if (moved) MoveTo(point);
         return TRUE;
     }
     switch (uMsg) {
@@ -182,14 +182,14 @@ void ZoomDialog::MoveTo(POINT point)
     Draw(point);
 }
 
-void ZoomDialog::TakeMove(const std::shared_ptr<PendingMove>& moves)
+void ZoomDialog::StartMoves(const std::shared_ptr<PendingMove>& moves)
 {
     POINT point;
     if (!m_bShown) {
-        moves->queued.store(false);
+        MoveTick::Refuse(*moves);
         return;
     }
-    if (m_moves.Take(m_hDlg, moves, &point)) MoveTo(point);
+    if (m_moves.Start(m_hDlg, moves, &point)) MoveTo(point);
 }
 
 void ZoomDialog::Resize(int width, int height, POINT point)
@@ -203,7 +203,7 @@ void ZoomDialog::Resize(int width, int height, POINT point)
 
 void ZoomDialog::Hide()
 {
-    m_moves.Drop(m_hDlg);
+    m_moves.Drop();
     m_bShown = false;
     m_bHasLast = false;
     if (m_hDlg) {
@@ -376,7 +376,6 @@ void ZoomDialog::Place(POINT point)
 
 void ZoomDialog::Draw(POINT point)
 {
-    m_moves.Went();
     m_lastPoint = point;
     m_bHasLast = true;
     if (!m_screenDc || m_width <= 0 || m_height <= 0 || !PrepareBuffers(m_width, m_height)) return;

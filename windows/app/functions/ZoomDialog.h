@@ -56,9 +56,11 @@ public:
     void Show(const ZoomSettings& settings, int width, int height, POINT point);
     // Only while shown; the same point as the last drawn one is not drawn again.
     void MoveTo(POINT point);
-    // Motion (posted by PostLatestPoint): MoveTo the newest point, at most once a display frame; a take
-    // within the frame of the last draw holds the motion until the frame's end.
-    void TakeMove(const std::shared_ptr<PendingMove>& moves);
+    // Motion (posted by PostLatestPoint when the tick is not running): MoveTo the newest point at once,
+    // then once a display frame on a steady tick while motion lasts.
+    void StartMoves(const std::shared_ptr<PendingMove>& moves);
+    // The motion tick runs.
+    bool MoveTicking() const { return m_moves.Running(); }
     // A new size, drawn at the point even when it did not move.
     void Resize(int width, int height, POINT point);
     // Shrinks the magnifier and the veil to nothing and frees the work surfaces.
@@ -98,7 +100,7 @@ private:
     POINT m_lastPoint{};
     int m_drawCount = 0;
     // Under Wine a move and redraw costs this thread about a millisecond; motion comes every one.
-    PacedTake m_moves;
+    MoveTick m_moves;
 
     // The frozen virtual screen (32-bit, top-down) and where it starts.
     HDC m_screenDc = nullptr;

@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/FakeClock.h"
 #include "testing/TestWait.h"
 #include "windows/app/functions/CPresenterDigitalLaser.h"
 #include "windows/app/functions/DigitalLaser_UI.h"
 #include "windows/app/settings/CPresenterConfig.h"
-#include "windows/app/util/MonitorUtils.h"
-#include "windows/app/util/TextUtils.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
 #include "windows/app/tests/WindowRects.h"
@@ -260,40 +257,54 @@ TEST_F(LaserTest, FullQueueDropsMovesAndQueuedMovesCollapse)
     EXPECT_TRUE(WindowBecomes(Centred({1004, 500}, 28))) << Describe(WindowRect(Hwnd()));
 }
 
-// The window moves at most once per display frame: a move in the frame of the last one waits for the
-// frame's end and then goes to the newest point; a show or hide in between drops it.
-TEST_F(LaserTest, MovesArePacedToOnePerFrame)
+// Motion crosses to the window's thread once: the first move goes at once and starts a steady frame
+// tick; moves meanwhile only store their point, the tick moves to the newest, and the first tick with
+// nothing new stops, so the dot ends where motion ended and nothing wakes the idle window. A hide in
+// between leaves the dot hidden.
+TEST_F(LaserTest, MotionRunsOneFrameTickThatEndsOnTheLastPoint)
 {
-    FakeClock clock(FakeClock::Mode::AutoAdvance);
-    clock.Install();
     CPresenterDigitalLaser& laser = MakeLaser(false);
     ASSERT_TRUE(laser.Show(kFunctionPoint));
     ASSERT_TRUE(laser.CircleActionThread());
     RunPosted();
     ASSERT_TRUE(SameRect(Centred(kFunctionPoint, 28), WindowRect(Hwnd())));
+    const DigitalLaser_UI* window = m_laser->GetWindow();
+    EXPECT_FALSE(window->MoveTicking()) << "no motion, no tick";
 
+    // Steps the worker; the posted calls it left are run (ticks are not: they need pumping).
     auto move = [&](POINT p) {
         laser.Move(p);
-        ASSERT_TRUE(laser.CircleActionThread());
-        RunPosted();
+        EXPECT_TRUE(laser.CircleActionThread());
+        return RunPosted();
     };
-    clock.Advance(16);
-    move({800, 450});
-    EXPECT_TRUE(SameRect(Centred({800, 450}, 28), WindowRect(Hwnd()))) << "a frame after the show: at once";
-    move({810, 455});
-    move({820, 460});
-    EXPECT_TRUE(SameRect(Centred({800, 450}, 28), WindowRect(Hwnd()))) << "the same frame: waits";
-    EXPECT_TRUE(WindowBecomes(Centred({820, 460}, 28))) << "the frame's end: the newest point";
+    EXPECT_EQ(1, move({800, 450}));
+    EXPECT_TRUE(SameRect(Centred({800, 450}, 28), WindowRect(Hwnd()))) << "the first move: at once";
+    EXPECT_TRUE(window->MoveTicking());
+    EXPECT_EQ(0, move({810, 455}));
+    EXPECT_EQ(0, move({820, 460})) << "while the tick runs a move posts nothing";
+    EXPECT_TRUE(SameRect(Centred({800, 450}, 28), WindowRect(Hwnd())));
+    EXPECT_TRUE(WindowBecomes(Centred({820, 460}, 28))) << "the tick: the newest point";
+    EXPECT_TRUE(PumpUntil([&] { return !window->MoveTicking(); })) << "motion stopped, the tick goes on";
+    EXPECT_TRUE(SameRect(Centred({820, 460}, 28), WindowRect(Hwnd())));
 
-    clock.Advance(16);
-    move({830, 470});
+    EXPECT_EQ(1, move({830, 470})) << "after the tick stopped a move posts again";
     EXPECT_TRUE(SameRect(Centred({830, 470}, 28), WindowRect(Hwnd())));
-    move({840, 480});
+    EXPECT_EQ(0, move({840, 480}));
     ASSERT_TRUE(laser.Hide(true));
     ASSERT_TRUE(laser.CircleActionThread());
     RunPosted();
+    EXPECT_TRUE(PumpUntil([&] { return !window->MoveTicking(); }));
+    EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(Hwnd()))) << "a stored move brought the dot back";
+
+    // Hidden: motion is refused without a tick, and the next show places the dot itself.
+    EXPECT_EQ(1, move({850, 490}));
+    EXPECT_FALSE(window->MoveTicking());
     EXPECT_TRUE(SameRect({0, 0, 0, 0}, WindowRect(Hwnd())));
-    EXPECT_FALSE(m_laser->GetWindow()->MoveWaits()) << "a waiting move would bring the dot back";
+    ASSERT_TRUE(laser.Show(kFunctionPoint));
+    ASSERT_TRUE(laser.CircleActionThread());
+    RunPosted();
+    EXPECT_EQ(1, move({860, 500})) << "a refused start lets the next move post";
+    EXPECT_TRUE(SameRect(Centred({860, 500}, 28), WindowRect(Hwnd())));
 }
 
 TEST_F(LaserTest, RightClickOnTheDotStopsTheFunction)

@@ -16,7 +16,9 @@
 #include "windows/app/tests/WindowRects.h"
 #include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/PendingMove.h"
 #include "windows/app/util/TextUtils.h"
+#include "windows/ui/tests/MessagePump.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -254,6 +256,39 @@ TEST_F(MagnifyTest, ShowMoveAndHideFromOtherThreads)
     std::thread([&] { EXPECT_TRUE(zoom.Hide(false)); }).join();
     EXPECT_FALSE(zoom.IsShow());
     EXPECT_TRUE(Collapsed());
+}
+
+// Motion as the move thread hands it on: the first point is drawn at once and starts the frame tick;
+// points meanwhile only wait, the tick draws the newest once, and the tick stops with the motion.
+TEST_F(MagnifyTest, MotionIsDrawnByOneFrameTickThatEndsOnTheLastPoint)
+{
+    KMBMagnifyManager& zoom = MakeZoom();
+    zoom.Show(m_centre);
+    ASSERT_TRUE(ShownAt(m_centre, 400, 200));
+    ZoomDialog* dialog = zoom.GetDialog();
+    const int shown = dialog->GetDrawCount();
+    auto pending = std::make_shared<PendingMove>();
+    auto move = [&](POINT p) {
+        std::thread([&] {
+            PostLatestPoint(zoom.GetLink(), pending, p, [dialog](const std::shared_ptr<PendingMove>& moves) {
+                dialog->StartMoves(moves);
+            });
+        }).join();
+        return RunPostedCalls(Dialog());
+    };
+    const POINT first = {m_centre.x + 10, m_centre.y + 5};
+    const POINT last = {m_centre.x + 30, m_centre.y - 20};
+    EXPECT_EQ(1, move(first));
+    EXPECT_TRUE(SameRect(WindowRect(Dialog()), {first.x - 200, first.y - 100, first.x + 200, first.y + 100}))
+        << "the first point: at once";
+    EXPECT_TRUE(dialog->MoveTicking());
+    EXPECT_EQ(0, move({m_centre.x + 20, m_centre.y}));
+    EXPECT_EQ(0, move(last)) << "while the tick runs a point posts nothing";
+    EXPECT_TRUE(ShownAt(last, 400, 200)) << Describe(WindowRect(Dialog()));
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->MoveTicking(); })) << "motion stopped, the tick goes on";
+    EXPECT_EQ(shown + 2, dialog->GetDrawCount()) << "one draw at once, one at the tick for the newest";
+    EXPECT_EQ(1, move(m_centre)) << "after the tick stopped a point posts again";
+    EXPECT_TRUE(ShownAt(m_centre, 400, 200));
 }
 
 // A move to where it was drawn last is not drawn again; a size step at the same point is, with the

@@ -1,5 +1,5 @@
 // Motion comes faster than a window repaints: a function keeps only the newest point for its window,
-// and at most one posted call takes it.
+// and the window takes it once a display frame on a steady tick that runs only while motion lasts.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "windows/app/util/FramePacer.h"
 #include "windows/ui/UIlib.h"
 
 // x and y in one word, so a point is stored and taken whole.
@@ -26,69 +25,108 @@ inline POINT UnpackPoint(uint64_t packed)
 
 struct PendingMove {
     std::atomic<uint64_t> point{0};
-    std::atomic<bool> queued{false};
+    // A point stored that the window has not taken yet.
+    std::atomic<bool> fresh{false};
+    // The window's tick runs, or a start is on its way to it: movers only store their point.
+    std::atomic<bool> ticking{false};
 };
 
-// Stores point; posts take(pending) to the window's thread unless a take posted earlier has not let
-// the record go yet (PacedTake), in which case that take finds this point. The pending record is
-// shared with the posted call, so it outlives its owner.
-template <typename TakeFn>
+// Stores point; posts start(pending) to the window's thread only when its tick is not running, so one
+// message crosses per burst of motion, not one a report or a frame. The pending record is shared with
+// the posted call, so it outlives its owner.
+template <typename StartFn>
 void PostLatestPoint(const DuiLib::CWindowLink& link, const std::shared_ptr<PendingMove>& pending,
-                     POINT point, TakeFn take)
+                     POINT point, StartFn start)
 {
     pending->point.store(PackPoint(point));
-    if (pending->queued.exchange(true)) return;
-    const bool posted = link.Post([pending, take = std::move(take)] { take(pending); });
-    if (!posted) pending->queued.store(false);
+    pending->fresh.store(true);
+    if (pending->ticking.exchange(true)) return;
+    const bool posted = link.Post([pending, start = std::move(start)] { start(pending); });
+    if (!posted) pending->ticking.store(false);
 }
 
-// The window's side of PostLatestPoint, at most one move a display frame: a take that comes while the
-// frame is busy holds the record until the frame's end, its queued flag still set, so that motion
-// meanwhile only stores its point: one message a frame crosses to the window, not one a report, and
-// the frame's end moves to the newest point. The window's thread only.
-class PacedTake {
+// The window's side of PostLatestPoint: the start moves to the newest point at once and sets one
+// periodic window timer of a display frame; each tick moves to the point stored since, and the first
+// tick that finds none kills the timer, so an idle window is never woken. The window's thread only.
+class MoveTick {
 public:
-    explicit PacedTake(UINT_PTR timerId) : m_pacer(timerId) {}
+    static constexpr UINT kFrameMs = 16;
 
-    // The posted take: true with the newest point when the move may go now (the caller makes it and
-    // calls Went); false while the record waits for the frame's end.
-    bool Take(HWND window, const std::shared_ptr<PendingMove>& pending, POINT* point)
+    explicit MoveTick(UINT_PTR timerId) : m_timerId(timerId) {}
+
+    // The posted start: true with the newest point when there is one to move to now. The tick runs
+    // from here until motion stops.
+    bool Start(HWND window, const std::shared_ptr<PendingMove>& pending, POINT* point)
     {
-        if (!m_pacer.MayGoNow(window)) {
-            m_held = pending;
-            return false;
+        m_pending = pending;
+        if (!m_running) {
+            // Refused, nothing would take later points: the next one posts a start again.
+            if (!::SetTimer(window, m_timerId, kFrameMs, nullptr)) {
+                pending->ticking.store(false);
+                m_pending.reset();
+                return Take(*pending, point);
+            }
+            m_running = true;
         }
-        *point = Release(*pending);
+        return Take(*pending, point);
+    }
+    // In the window procedure: true when the message is the tick; then moved says whether a point
+    // came since the last tick (to be moved to now).
+    bool IsTick(HWND window, UINT msg, WPARAM wParam, bool* moved, POINT* point)
+    {
+        if (msg != WM_TIMER || wParam != m_timerId) return false;
+        *moved = false;
+        if (!m_running || !m_pending) {
+            ::KillTimer(window, m_timerId);
+            m_running = false;
+            return true;
+        }
+        PendingMove& pending = *m_pending;
+        if (Take(pending, point)) {
+            *moved = true;
+            return true;
+        }
+        // Motion stopped. A point stored after the flag went down either posts a start or, if it
+        // came first, is taken here and the tick goes on.
+        pending.ticking.store(false);
+        if (pending.fresh.load() && !pending.ticking.exchange(true)) {
+            *moved = Take(pending, point);
+            return true;
+        }
+        Stop(window);
         return true;
     }
-    // In the window procedure: true when the message is the frame's end; then held says whether a
-    // point waited for it (to be moved to now, followed by Went).
-    bool IsFrameEnd(HWND window, UINT msg, WPARAM wParam, bool* held, POINT* point)
+    // The tick runs (for tests and for what waits on it).
+    bool Running() const { return m_running; }
+    // A point stored before now is not moved to: what comes now places the window itself. The tick
+    // stops at its next beat unless motion goes on.
+    void Drop()
     {
-        if (!m_pacer.IsFrameEnd(window, msg, wParam)) return false;
-        *held = m_held != nullptr;
-        if (m_held) *point = Release(*std::exchange(m_held, nullptr));
-        return true;
+        if (m_pending) m_pending->fresh.store(false);
     }
-    // A point waits for the frame's end, or the frame is still running.
-    bool Waits() const { return m_held != nullptr || m_pacer.TimerSet(); }
-    // A move (or a draw that counts as one) went out now: the frame starts.
-    void Went() { m_pacer.Went(); }
-    // Whatever waits is forgotten: the next point stored posts a take again.
-    void Drop(HWND window)
+    // The posted start while the window takes no motion (hidden): the point is forgotten and no tick
+    // starts; the next point posts a start again.
+    static void Refuse(PendingMove& pending)
     {
-        m_pacer.Cancel(window);
-        if (m_held) std::exchange(m_held, nullptr)->queued.store(false);
+        pending.fresh.store(false);
+        pending.ticking.store(false);
     }
 
 private:
-    // Movers post again from here on; a point they store after this is not lost.
-    static POINT Release(PendingMove& pending)
+    void Stop(HWND window)
     {
-        pending.queued.store(false);
-        return UnpackPoint(pending.point.load());
+        ::KillTimer(window, m_timerId);
+        m_running = false;
+        m_pending.reset();
+    }
+    static bool Take(PendingMove& pending, POINT* point)
+    {
+        if (!pending.fresh.exchange(false)) return false;
+        *point = UnpackPoint(pending.point.load());
+        return true;
     }
 
-    FramePacer m_pacer;
-    std::shared_ptr<PendingMove> m_held;
+    UINT_PTR m_timerId;
+    bool m_running = false;
+    std::shared_ptr<PendingMove> m_pending;
 };

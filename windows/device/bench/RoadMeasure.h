@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ std::wstring ZDrivePath(const char* linuxPath);
 void StampUpTo(std::vector<Clock::time_point>& stamps, size_t& count, size_t upTo, Clock::time_point at);
 
 // Calls emit(n) for each n below emitted.size(), ratePerSecond of them a second from a thread of its
-// own, stamping emitted[n] just before; returns that thread's CPU in ms.
+// own, stamping emitted[n] just before; returns that thread's CPU in ms. The thread paces itself
+// without waking Wine's server, so the server's figure holds the road's work alone.
 double EmitPaced(int ratePerSecond, std::vector<Clock::time_point>& emitted,
                  const std::function<void(size_t)>& emit);
 
@@ -73,5 +75,37 @@ void PrintRoadCpu(const std::string& cpuText, double emitterCpuMs, double percen
                   int reports);
 // The same with the share and the wall time read from the run's meter now.
 void PrintRoadCpu(const RoadRun& run, int reports);
+
+// Median and spread of one figure over the rounds of a run.
+struct Figure {
+    size_t count = 0;
+    double median = 0, low = 0, high = 0;
+    static Figure Of(std::vector<double> values);
+};
+
+// The figures of a run by phase and round, so that a ratio compares figures of the same round.
+class RoundTable {
+public:
+    void Set(int round, const std::string& phase, double value);
+    std::vector<double> Values(const std::string& phase) const;
+    // Each phase: median, spread and every round's figure.
+    void PrintPhases(const char* unit) const;
+    // phase over the sum of the phases named in over, round by round; the median against target (none
+    // when 0).
+    Figure PrintRatio(const std::string& phase, const std::vector<std::string>& over, double target) const;
+
+private:
+    std::vector<std::string> m_order;
+    std::map<std::string, std::map<int, double>> m_values;
+};
+
+// One phase of a run: run() measures it and returns its figure (a share of a core, in percent).
+struct Phase {
+    std::string name;
+    std::function<double()> run;
+};
+// The phases alternated over rounds, each round starting one phase later; each figure printed as it
+// comes and kept in the table.
+void RunRounds(int rounds, const std::vector<Phase>& phases, RoundTable& table);
 
 }  // namespace winebench

@@ -81,6 +81,12 @@ std::string FindWineServer()
     return stat.substr(0, stat.find(' '));
 }
 
+std::string FindDisplayServer()
+{
+    const std::string named = EnvText("NELVA_DISPLAY_SERVER_PID");
+    return named.find_first_not_of("0123456789") == std::string::npos ? named : std::string();
+}
+
 // This program's Linux process: the one named after exeName whose environment carries this WINEPREFIX.
 std::string FindOwnProcess(const std::string& exeName)
 {
@@ -132,7 +138,7 @@ double ThreadCpuMs(HANDLE thread)
 }
 
 CpuMeter::CpuMeter(std::string programPid, std::string serverPid)
-    : programPid_(std::move(programPid)), serverPid_(std::move(serverPid))
+    : programPid_(std::move(programPid)), serverPid_(std::move(serverPid)), displayPid_(FindDisplayServer())
 {
 }
 
@@ -141,6 +147,7 @@ void CpuMeter::Start()
     wallStart_ = Clock::now();
     programStart_ = ProgramMs();
     serverStart_ = LinuxCpuMs(serverPid_);
+    displayStart_ = LinuxCpuMs(displayPid_);
 }
 
 double CpuMeter::WallMs() const
@@ -153,14 +160,22 @@ std::string CpuMeter::Report(double extraProgramMs) const
     const double wallMs = WallMs();
     const double program = (ProgramMs() - programStart_ - extraProgramMs) * 100.0 / wallMs;
     const double serverEnd = LinuxCpuMs(serverPid_);
-    char text[160];
+    const double displayEnd = LinuxCpuMs(displayPid_);
+    const bool displayKnown = displayStart_ >= 0 && displayEnd >= 0;
+    const double display = displayKnown ? (displayEnd - displayStart_) * 100.0 / wallMs : 0;
+    char displayText[48];
+    if (displayKnown)
+        std::snprintf(displayText, sizeof(displayText), " + display %.2f%%", display);
+    else
+        std::snprintf(displayText, sizeof(displayText), " + display n/a");
+    char text[200];
     if (serverStart_ < 0 || serverEnd < 0) {
-        std::snprintf(text, sizeof(text), "program %.2f%% + server n/a of a core over %.0f ms", program,
-                      wallMs);
+        std::snprintf(text, sizeof(text), "program %.2f%% + server n/a%s of a core over %.0f ms", program,
+                      displayText, wallMs);
     } else {
         const double server = (serverEnd - serverStart_) * 100.0 / wallMs;
-        std::snprintf(text, sizeof(text), "program %.2f%% + server %.2f%% = %.2f%% of a core over %.0f ms",
-                      program, server, program + server, wallMs);
+        std::snprintf(text, sizeof(text), "program %.2f%% + server %.2f%%%s = %.2f%% of a core over %.0f ms",
+                      program, server, displayText, program + server + display, wallMs);
     }
     return text;
 }
@@ -170,7 +185,10 @@ double CpuMeter::TotalPercent(double extraProgramMs) const
     const double wallMs = WallMs();
     const double serverEnd = LinuxCpuMs(serverPid_);
     if (serverStart_ < 0 || serverEnd < 0) return -1;
-    return (ProgramMs() - programStart_ - extraProgramMs + serverEnd - serverStart_) * 100.0 / wallMs;
+    const double displayEnd = LinuxCpuMs(displayPid_);
+    const double display = displayStart_ >= 0 && displayEnd >= 0 ? displayEnd - displayStart_ : 0;
+    return (ProgramMs() - programStart_ - extraProgramMs + serverEnd - serverStart_ + display) * 100.0 /
+           wallMs;
 }
 
 double CpuMeter::ProgramMs() const

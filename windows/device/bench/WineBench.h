@@ -23,20 +23,23 @@ double LinuxStatCpuMs(const std::string& statPath);
 std::string EnvText(const char* name);
 // The wineserver serving this program: NELVA_WINESERVER_PID, else through Z:\proc\self.
 std::string FindWineServer();
+// The display server (Xvfb) the Wine session started: NELVA_DISPLAY_SERVER_PID; empty when not known.
+std::string FindDisplayServer();
 // This program's Linux process (exeName as Linux names it, e.g. "input_road_bench.exe"); empty when
 // not found.
 std::string FindOwnProcess(const std::string& exeName);
 double WindowsProcessCpuMs();
 double ThreadCpuMs(HANDLE thread);
 
-// CPU of the program and of the server over an interval.
+// CPU of the program, of Wine's server and of the display server (when known, FindDisplayServer) over
+// an interval: every process that works for the program's windows.
 class CpuMeter {
 public:
     CpuMeter(std::string programPid, std::string serverPid);
     void Start();
-    // "program a% + server b% = c% of a core", with extraProgramMs of the program left out.
+    // "program a% + server b% + display c% = d% of a core", with extraProgramMs of the program left out.
     std::string Report(double extraProgramMs = 0) const;
-    // The same as a share of one core (program + server; -1 when the server cannot be read).
+    // The same as a share of one core (program + server + display; -1 when the server cannot be read).
     double TotalPercent(double extraProgramMs = 0) const;
     double WallMs() const;
 
@@ -45,9 +48,11 @@ private:
 
     std::string programPid_;
     std::string serverPid_;
+    std::string displayPid_;
     Clock::time_point wallStart_;
     double programStart_ = 0;
     double serverStart_ = -1;
+    double displayStart_ = -1;
 };
 
 struct Percentiles {

@@ -1,8 +1,11 @@
 // The input road measured end to end under Wine: a report becomes readable at the simulated receiver,
 // the HID reader takes it, the parser makes a move record and the dispatcher hands it to the key state
 // machine. Every figure counts Wine's server beside the program, for under Wine each wake of a thread
-// may cost a round trip through it. The same run measures the floor of one wake between two threads,
-// so a figure can be read against what this machine gives at that moment.
+// may cost a round trip through it, and the display server's. The same run measures the floor of one
+// wake between two threads, and alternates the road with its floors over several rounds: the bare
+// reader (the same reports read by one thread with no library) and the emitter's pacing alone (which
+// wakes no other process: its own thread's CPU is left out of every figure). Ratios compare figures of
+// the same round.
 //
 // Run: cmake/wine-session.sh wine <build>/windows/device/input_road_bench.exe (from the build folder).
 // The server is found by NELVA_WINESERVER_PID, else through Z:\proc\self (see FindWineServer).
@@ -26,6 +29,7 @@
 #include "windows/device/KMBControler.h"
 #include "windows/device/KMBDeviceHooks.h"
 #include "windows/device/ServiceManager.h"
+#include "windows/device/bench/BareReader.h"
 #include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 #include "windows/device/tests/SimulatedHidSeam.h"
@@ -39,10 +43,12 @@ constexpr int kRatePerSecond = 1000;
 constexpr int kIdleNoReceiverMs = 10000;
 // Below the 5 s link time-out, so the road starts on a linked remote.
 constexpr int kIdleLinkedMs = 4000;
+constexpr int kRounds = 5;
 
 // Each report's number travels in its motion bytes, 7 bits each.
-int EncodeX(int n) { return n & 0x7F; }
-int EncodeY(int n) { return (n >> 7) & 0x7F; }
+// Counted from 1: a report without motion is no move at all, and would never arrive.
+int EncodeX(int n) { return (n + 1) & 0x7F; }
+int EncodeY(int n) { return ((n + 1) >> 7) & 0x7F; }
 
 class TimingService final : public IPresenterService {
 public:
@@ -53,7 +59,7 @@ public:
     {
         const auto now = Clock::now();
         if (!armed_.load()) return;
-        const size_t n = static_cast<size_t>(dx | (dy << 7));
+        const size_t n = static_cast<size_t>(dx | (dy << 7)) - 1;
         if (n < arrived_.size()) {
             arrived_[n] = now;
             received_.fetch_add(1);
@@ -62,6 +68,13 @@ public:
     void DealWithMouseKeyValue(int, int, int, int) override {}
 
     void Arm() { armed_.store(true); }
+    // Ready for another run: nothing received yet.
+    void Restart()
+    {
+        armed_.store(false);
+        received_.store(0);
+        std::fill(arrived_.begin(), arrived_.end(), Clock::time_point{});
+    }
     int Received() const { return received_.load(); }
     Clock::time_point Arrived(size_t n) const { return arrived_[n]; }
 
@@ -87,47 +100,6 @@ void PrintLatency(const char* what, const std::vector<double>& us)
                 p.p99, p.p999, p.max);
 }
 
-// What the simulated receiver alone costs: the same reports read straight off the seam by one thread,
-// with no library. The road's figures include this share.
-void MeasureHarness(const std::string& programPid, const std::string& serverPid)
-{
-    SimulatedReceiver receiver;
-    SimulatedHidSeam seam(receiver);
-    std::vector<KMBHidCollection> collections = seam.Enumerate();
-    KMBHidHandle handle = seam.OpenForRead(collections.front().path);
-    std::vector<Clock::time_point> arrived(kReports);
-    std::atomic<int> received{0};
-    std::thread reader([&] {
-        uint8_t report[64];
-        while (received.load() < kReports) {
-            if (seam.Read(handle, report, KMB_INPUT_REPORT_LENGTH) == 0) return;
-            const auto now = Clock::now();
-            const size_t n =
-                static_cast<size_t>(report[KMB_INPUT_POINT_X] | (report[KMB_INPUT_POINT_Y] << 7));
-            if (n < arrived.size()) arrived[n] = now;
-            received.fetch_add(1);
-        }
-    });
-    std::vector<Clock::time_point> emitted(kReports);
-    CpuMeter cpu(programPid, serverPid);
-    cpu.Start();
-    const double emitterCpuMs = Emit(receiver, emitted);
-    WaitUntil([&] { return received.load() >= kReports; }, std::chrono::seconds(1));
-    const std::string cpuText = cpu.Report(emitterCpuMs);
-    seam.Cancel(handle);
-    reader.join();
-    seam.Close(handle);
-    std::vector<double> latencyUs;
-    for (int n = 0; n < kReports; ++n) {
-        if (arrived[static_cast<size_t>(n)].time_since_epoch().count() != 0) {
-            latencyUs.push_back(UsSince(emitted[static_cast<size_t>(n)], arrived[static_cast<size_t>(n)]));
-        }
-    }
-    std::printf("simulated receiver alone (one reader thread, no library), %d reports/s:\n", kRatePerSecond);
-    PrintLatency("report readable -> reader", latencyUs);
-    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, cpuText.c_str());
-}
-
 }  // namespace
 
 int main()
@@ -138,7 +110,6 @@ int main()
     std::printf("%s\n", PidsText(pids).c_str());
 
     PrintWakeFloor();
-    MeasureHarness(programPid, serverPid);
 
     SimulatedReceiver receiver;
     SimulatedHidSeam seam(receiver);
@@ -179,28 +150,47 @@ int main()
     std::this_thread::sleep_for(std::chrono::milliseconds(kIdleLinkedMs));
     std::printf("idle, receiver linked: %s\n", idleLinked.Report().c_str());
 
-    service.Arm();
-    std::vector<Clock::time_point> emitted(kReports);
-    CpuMeter road(programPid, serverPid);
-    road.Start();
-    const double emitterCpuMs = Emit(receiver, emitted);
-    WaitUntil([&] { return service.Received() >= kReports; }, std::chrono::seconds(1));
-    const std::string roadCpu = road.Report(emitterCpuMs);
+    // One run of the road: the latency of its reports printed, its share of a core returned.
+    auto runRoad = [&] {
+        service.Restart();
+        service.Arm();
+        std::vector<Clock::time_point> emitted(kReports);
+        CpuMeter road(programPid, serverPid);
+        road.Start();
+        const double emitterCpuMs = Emit(receiver, emitted);
+        WaitUntil([&] { return service.Received() >= kReports; }, std::chrono::seconds(1));
+        const double percent = road.TotalPercent(emitterCpuMs);
+        const std::string roadCpu = road.Report(emitterCpuMs);
 
-    std::vector<double> latencyUs;
-    std::string lost;
-    for (int n = 0; n < kReports; ++n) {
-        const auto arrived = service.Arrived(static_cast<size_t>(n));
-        if (arrived.time_since_epoch().count() != 0) {
-            latencyUs.push_back(UsSince(emitted[static_cast<size_t>(n)], arrived));
-        } else if (lost.size() < 80) {
-            lost += " " + std::to_string(n);
+        std::vector<double> latencyUs;
+        std::string lost;
+        for (int n = 0; n < kReports; ++n) {
+            const auto arrived = service.Arrived(static_cast<size_t>(n));
+            if (arrived.time_since_epoch().count() != 0) {
+                latencyUs.push_back(UsSince(emitted[static_cast<size_t>(n)], arrived));
+            } else if (lost.size() < 80) {
+                lost += " " + std::to_string(n);
+            }
         }
-    }
-    std::printf("input road at %d reports/s, %d reports, delivered %zu%s%s\n", kRatePerSecond, kReports,
-                latencyUs.size(), lost.empty() ? "" : "; lost:", lost.c_str());
-    PrintLatency("report readable -> key state machine", latencyUs);
-    std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, roadCpu.c_str());
+        std::printf("input road at %d reports/s, %d reports, delivered %zu%s%s\n", kRatePerSecond, kReports,
+                    latencyUs.size(), lost.empty() ? "" : "; lost:", lost.c_str());
+        PrintLatency("report readable -> key state machine", latencyUs);
+        std::printf("  CPU (emitter thread %.1f ms left out): %s\n", emitterCpuMs, roadCpu.c_str());
+        return percent;
+    };
+
+    RoundTable table;
+    RunRounds(kRounds,
+              {{"bare reader", [&] { return MeasureBareReader(pids, kReports, kRatePerSecond); }},
+               {"pacing alone", [&] { return MeasurePacingAlone(pids, kReports, kRatePerSecond); }},
+               {"input road", runRoad}},
+              table);
+    std::printf(
+        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
+        "server, the emitter thread's own left out:\n",
+        kRounds, kRatePerSecond, kReports);
+    table.PrintPhases("%");
+    table.PrintRatio("input road", {"bare reader"}, 1.5);
 
     ExitKMBControler();
     KMBResetHooks();

@@ -337,6 +337,27 @@ TEST_F(NoReceiverTest, SendersReportFailureAndNothingIsQueued)
     EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
 }
 
+// With no receiver the heart-beat waits for the finder to open one instead of looking every tenth of a
+// second: a second of idle time wakes the link's threads a few times, not ten; the receiver the finder
+// opens gets its beat without time moving on.
+TEST_F(NoReceiverTest, TheHeartBeatWaitsForTheFinderWithoutWaking)
+{
+    WaitIdle();
+    const uint64_t sleepsBefore = clock_.SleepCallCount();
+    for (int step = 0; step < 10; ++step) {
+        clock_.Advance(100);
+        WaitIdle();
+    }
+    EXPECT_LE(clock_.SleepCallCount() - sleepsBefore, 4u) << "threads woke while nothing was there";
+
+    receiver_.Plug();
+    WaitIdle();
+    clock_.Advance(1000);  // the finder's pass opens the receiver
+    ASSERT_TRUE(WaitUntil([] { return static_cast<bool>(GetCommandHid()); }));
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; })) << KMBLinkActivityText();
+    WaitIdle();
+}
+
 TEST_F(LinkTest, SendersQueueTheirPacketsWhileAReceiverIsOpen)
 {
     settings_.deviceVariant.store(-1);
