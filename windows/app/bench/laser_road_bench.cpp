@@ -287,10 +287,7 @@ bool Run()
                {"road", [&] { return runRoad(true); }},
                {"laser", [&] { return runRoad(false); }}},
               table);
-    std::printf(
-        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
-        "server, the emitter thread's own left out:\n",
-        kRounds, kRatePerSecond, kReports);
+    PrintRoadCpuHeading(kRounds, kRatePerSecond, kReports);
     table.PrintPhases("%");
     table.PrintRatio("road", {"bare reader"}, 0);
     table.PrintRatio("laser", {"road"}, 0);

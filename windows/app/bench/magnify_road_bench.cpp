@@ -345,10 +345,7 @@ bool Run()
                {"road", [&] { return runRoad(true); }},
                {"magnifier", [&] { return runRoad(false); }}},
               table);
-    std::printf(
-        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
-        "server, the emitter thread's own left out:\n",
-        kRounds, kRatePerSecond, kReports);
+    PrintRoadCpuHeading(kRounds, kRatePerSecond, kReports);
     table.PrintPhases("%");
     table.PrintRatio("road", {"bare reader"}, 0);
     table.PrintRatio("magnifier", {"road"}, 0);

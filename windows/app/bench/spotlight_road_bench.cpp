@@ -386,10 +386,7 @@ bool Run()
                {"spotlight sweeping", [&] { return runPhase(false, false); }},
                {"spotlight sweeping with jumps", [&] { return runPhase(false, true); }}},
               table);
-    std::printf(
-        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
-        "server, the emitter thread's own left out:\n",
-        kRounds, kRatePerSecond, kReports);
+    PrintRoadCpuHeading(kRounds, kRatePerSecond, kReports);
     table.PrintPhases("%");
     table.PrintRatio("spotlight sweeping", {"road", "keyed paint floor"}, 1.0);
     table.PrintRatio("spotlight sweeping with jumps", {"road", "keyed paint floor"}, 1.0);

@@ -221,4 +221,12 @@ void RunRounds(int rounds, const std::vector<Phase>& phases, RoundTable& table)
     }
 }
 
+void PrintRoadCpuHeading(int rounds, int ratePerSecond, int reports)
+{
+    std::printf(
+        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
+        "server, the emitter thread's own left out:\n",
+        rounds, ratePerSecond, reports);
+}
+
 }  // namespace winebench

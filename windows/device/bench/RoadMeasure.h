@@ -107,5 +107,7 @@ struct Phase {
 // The phases alternated over rounds, each round starting one phase later; each figure printed as it
 // comes and kept in the table.
 void RunRounds(int rounds, const std::vector<Phase>& phases, RoundTable& table);
+// The heading of a road run's CPU table: what was counted and what was left out.
+void PrintRoadCpuHeading(int rounds, int ratePerSecond, int reports);
 
 }  // namespace winebench

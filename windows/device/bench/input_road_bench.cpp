@@ -185,10 +185,7 @@ int main()
                {"pacing alone", [&] { return MeasurePacingAlone(pids, kReports, kRatePerSecond); }},
                {"input road", runRoad}},
               table);
-    std::printf(
-        "%d rounds at %d reports/s, %d reports a phase; CPU of program + Wine's server + display "
-        "server, the emitter thread's own left out:\n",
-        kRounds, kRatePerSecond, kReports);
+    PrintRoadCpuHeading(kRounds, kRatePerSecond, kReports);
     table.PrintPhases("%");
     table.PrintRatio("input road", {"bare reader"}, 1.5);
 
