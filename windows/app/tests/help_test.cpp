@@ -26,6 +26,8 @@ TEST(PresenterHelp, ClearKeepsTheFlagAndDeleteEndsTheInstance)
     CPresenterHelp::DeleteInstance();  // a second delete finds nothing
     // Deleted at exit: a late caller gets nothing rather than a new instance nobody deletes.
     EXPECT_EQ(nullptr, CPresenterHelp::GetInstance());
+    // The page tests that may follow in this process use the help state as the program has it.
+    KMBSingleton<CPresenterHelp>::ResetForTest();
 }
 
 }  // namespace

@@ -358,6 +358,8 @@ TEST(FunctionListTexts, DamagedTextsReadAsTheDefaultsWithALogLine)
     // Cut by the store to six characters, out-of-range digits, a function twice, the mouse not first.
     const Case cases[] = {{"123", "111110"},    {"122222", "111110"},  {"1234567", "2"},
                           {"213456", "11111x"}, {"12345a", "1111101"}, {"", ""}};
+    // The store's path is set at start-up; this test may run before any other made it.
+    InitConfigDefaults();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
         ASSERT_TRUE(WriteBytes(
