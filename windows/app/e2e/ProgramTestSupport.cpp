@@ -1,5 +1,6 @@
 #include "windows/app/e2e/ProgramTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -147,12 +148,20 @@ Program ProgramTest::Start(const wchar_t* exe, const std::wstring& arguments)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder_.wstring().c_str(), &startup, &info)) {
-        CloseHandle(info.hThread);
-        program.process = info.hProcess;
-        program.id = info.dwProcessId;
-        processes_.push_back(info.hProcess);
+    // Under load Wine now and then fails to start a process at the first try (seen on two cores with
+    // three test runs beside each other); a few more tries tell that from a program that cannot start.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           folder_.wstring().c_str(), &startup, &info)) {
+            CloseHandle(info.hThread);
+            program.process = info.hProcess;
+            program.id = info.dwProcessId;
+            processes_.push_back(info.hProcess);
+            return program;
+        }
+        std::fprintf(stderr, "CreateProcess %ls failed (error %lu), try %d\n", path.c_str(), GetLastError(),
+                     attempt + 1);
+        Sleep(200);
     }
     return program;
 }
