@@ -6,6 +6,10 @@
 
 #include "core/KMBSync.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 class RealClock final : public KMBClockSource {
@@ -148,6 +152,20 @@ void KMBClockSleeperParked(KMBClockSource* source)
 
 KMBLocalTime KMBToLocal(int64_t wallMs)
 {
+#ifdef _WIN32
+    // The system's zone, as GetLocalTime has it: the C library reads a TZ variable in a form of its own
+    // and, given a zone name, takes it for UTC, so a day's log would be named after another day.
+    constexpr int64_t kEpochFrom1601Ms = 11644473600000;
+    const uint64_t ticks = static_cast<uint64_t>(wallMs + kEpochFrom1601Ms) * 10000;
+    FILETIME file{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    if (FileTimeToSystemTime(&file, &utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        return KMBLocalTime{local.wYear, local.wMonth,  local.wDay,
+                            local.wHour, local.wMinute, local.wSecond,
+                            static_cast<int>(wallMs % 1000)};
+    }
+#endif
     time_t secs = static_cast<time_t>(wallMs / 1000);
     struct tm parts {};
 #ifdef _WIN32

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "core/KMBClock.h"
 #include "testing/FakeClock.h"
@@ -113,3 +118,28 @@ TEST(FakeClock, NestedClocksComeAndGoWhileAThreadSleepsOnTheOuterOne)
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Local time is the system's, as GetLocalTime gives it, whatever the C library makes of a TZ variable
+// (under Wine the variable holds a zone name, which the C library takes for UTC): day logs are named and
+// dated by it, and a crash report finds the day's log by GetLocalTime.
+TEST(LocalTime, FollowsTheSystemsZoneNotTheCLibrarys)
+{
+    char previous[256] = {};
+    size_t length = 0;
+    const bool had = getenv_s(&length, previous, sizeof(previous), "TZ") == 0 && length > 0;
+    // A zone the C library understands and the system is unlikely to be in.
+    _putenv_s("TZ", "QQQ-13:45");
+    _tzset();
+    SYSTEMTIME system{};
+    GetLocalTime(&system);
+    const KMBLocalTime ours = KMBLocalNow();
+    _putenv_s("TZ", had ? previous : "");
+    _tzset();
+    const auto minutes = [](int day, int hour, int minute) { return (day * 24 + hour) * 60 + minute; };
+    const int apart = minutes(ours.day, ours.hour, ours.minute) - minutes(system.wDay, system.wHour, system.wMinute);
+    // The same minute, or the next when the call crossed into it (a month's end reads as far apart).
+    EXPECT_TRUE(apart == 0 || apart == 1) << ours.day << " " << ours.hour << ":" << ours.minute << " against "
+                                          << system.wDay << " " << system.wHour << ":" << system.wMinute;
+}
+#endif
