@@ -182,6 +182,35 @@ KMBLocalTime KMBToLocal(int64_t wallMs)
                         static_cast<int>(wallMs % 1000)};
 }
 
+int64_t KMBFromLocal(const KMBLocalTime& local)
+{
+#ifdef _WIN32
+    constexpr int64_t kEpochFrom1601Ms = 11644473600000;
+    SYSTEMTIME wanted{};
+    wanted.wYear = static_cast<WORD>(local.year);
+    wanted.wMonth = static_cast<WORD>(local.month);
+    wanted.wDay = static_cast<WORD>(local.day);
+    wanted.wHour = static_cast<WORD>(local.hour);
+    wanted.wMinute = static_cast<WORD>(local.minute);
+    wanted.wSecond = static_cast<WORD>(local.second);
+    SYSTEMTIME utc{};
+    FILETIME file{};
+    if (TzSpecificLocalTimeToSystemTime(nullptr, &wanted, &utc) && SystemTimeToFileTime(&utc, &file)) {
+        const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+        return static_cast<int64_t>(ticks / 10000) - kEpochFrom1601Ms + local.millisecond;
+    }
+#endif
+    struct tm parts {};
+    parts.tm_year = local.year - 1900;
+    parts.tm_mon = local.month - 1;
+    parts.tm_mday = local.day;
+    parts.tm_hour = local.hour;
+    parts.tm_min = local.minute;
+    parts.tm_sec = local.second;
+    parts.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&parts)) * 1000 + local.millisecond;
+}
+
 KMBLocalTime KMBLocalNow() { return KMBToLocal(KMBWallMs()); }
 
 void KMBSetClockSource(KMBClockSource* source)

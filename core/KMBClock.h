@@ -42,6 +42,8 @@ bool KMBClockIsReal();
 // Local time of the wall clock.
 KMBLocalTime KMBLocalNow();
 KMBLocalTime KMBToLocal(int64_t wallMs);
+// Wall-clock milliseconds of a local time (its millisecond field included), as KMBToLocal reads them.
+int64_t KMBFromLocal(const KMBLocalTime& local);
 
 // Null restores the real clock. Returns once no thread is inside the source it replaced, except
 // sleepers that source parked (KMBClockSleeperParked): those it waits for itself.

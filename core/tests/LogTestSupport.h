@@ -34,15 +34,7 @@ private:
 
 inline int64_t LocalWallMs(int year, int month, int day, int hour, int minute, int second, int ms)
 {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&parts)) * 1000 + ms;
+    return KMBFromLocal(KMBLocalTime{year, month, day, hour, minute, second, ms});
 }
 
 inline std::string ReadWholeFile(const std::filesystem::path& path)

@@ -13,6 +13,7 @@
 #include "testing/FakeClock.h"
 #include "testing/SimulatedReceiver.h"
 #include "testing/TestWait.h"
+#include "core/KMBClock.h"
 #include "windows/app/pages/CMainPages.h"
 #include "windows/app/pages/CTimerPageUI.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -37,14 +38,12 @@ constexpr const wchar_t* kError = L"TimerSet_ToolTip";
 // Wall-clock milliseconds of today's local time h:m:s, in whatever zone the test runs.
 int64_t LocalWallMs(int hour, int minute, int second)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_s(&parts, &now);
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&parts)) * 1000;
+    KMBLocalTime today = KMBToLocal(KMBRealClock()->WallMs());
+    today.hour = hour;
+    today.minute = minute;
+    today.second = second;
+    today.millisecond = 0;
+    return KMBFromLocal(today);
 }
 
 class TimerPage : public PagesTest {
