@@ -205,10 +205,14 @@ TEST_F(LinkTest, KeysAndMotionReachTheKeyStateMachine)
 
 TEST_F(LinkTest, HeartBeatsComeEverySecondAndAtOnceAfterAModeChange)
 {
-    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }));
+    // Time moved while the library started, so more than one beat may have gone out by now.
+    ASSERT_TRUE(WaitUntil([&] { return !Written(HID_CMD_MOUSE_MODE).empty(); }));
+    WaitIdle();
+    receiver_.ClearWrites();
     // A beat queued by the function manager counts as the last one.
     SendHeartCommand(0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Written(HID_CMD_MOUSE_MODE).size() == 1; }));
+    WaitIdle();
     receiver_.ClearWrites();
 
     clock_.Advance(990);
