@@ -109,6 +109,8 @@ bool ReadCollection(const wchar_t* path, KMBHidCollection* out)
 std::vector<KMBHidCollection> Win32HidSeam::Enumerate()
 {
     std::vector<KMBHidCollection> found;
+    std::map<std::wstring, KMBHidCollection> present;
+    std::lock_guard<KMBMutex> guard(m_knownLock);
     GUID hidGuid;
     HidD_GetHidGuid(&hidGuid);
     HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -132,12 +134,23 @@ std::vector<KMBHidCollection> Win32HidSeam::Enumerate()
         if (!SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, required, nullptr, nullptr)) {
             continue;
         }
+        const std::wstring path = detail->DevicePath;
+        auto known = m_known.find(path);
+        if (known != m_known.end()) {
+            found.push_back(known->second);
+            present.emplace(path, known->second);
+            continue;
+        }
         KMBHidCollection collection;
+        m_collectionReads.fetch_add(1);
         if (ReadCollection(detail->DevicePath, &collection)) {
+            present.emplace(path, collection);
             found.push_back(std::move(collection));
         }
     }
     SetupDiDestroyDeviceInfoList(set);
+    // A path that went away is read again when it comes back.
+    m_known = std::move(present);
     return found;
 }
 

@@ -55,6 +55,40 @@ TEST(Win32HidSeamTest, TheSystemPathFindsNoReceiver)
     EXPECT_EQ(hid_SendCommod(packet, sizeof(packet)), -1);
 }
 
+// The finder enumerates every second: an interface still present is not opened again, and what it
+// reports stays the same.
+TEST(Win32HidSeamTest, APresentInterfaceIsReadOnce)
+{
+    Win32HidSeam seam;
+    std::vector<KMBHidCollection> first;
+    WaitUntil(
+        [&] {
+            first = seam.Enumerate();
+            return !first.empty();
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(100));
+    if (first.empty()) {
+        GTEST_SKIP() << "no HID interface present";
+    }
+    const uint64_t reads = seam.CollectionReads();
+    EXPECT_GE(reads, first.size());
+
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::vector<KMBHidCollection> again = seam.Enumerate();
+        ASSERT_EQ(again.size(), first.size());
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].path, first[i].path);
+            EXPECT_EQ(again[i].vendorId, first[i].vendorId);
+            EXPECT_EQ(again[i].productId, first[i].productId);
+            EXPECT_EQ(again[i].usagePage, first[i].usagePage);
+            EXPECT_EQ(again[i].usage, first[i].usage);
+            EXPECT_EQ(again[i].inputReportLength, first[i].inputReportLength);
+            EXPECT_EQ(again[i].outputReportLength, first[i].outputReportLength);
+        }
+    }
+    EXPECT_EQ(seam.CollectionReads(), reads);
+}
+
 TEST(Win32HidSeamTest, ACancelledHandleReturnsAtOnce)
 {
     // A cancel lands before the wait as well as during it: a read after it does not block.
