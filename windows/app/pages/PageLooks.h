@@ -32,7 +32,3 @@ std::string StyleKey(const char* section, const std::wstring& control);
 
 // Marks the button of `chosen` (an index into buttons) and clears the others; none for -1.
 void MarkChoice(CDuilibButton* buttons, int count, int chosen);
-
-// The kit's image text for a picture named by a whole path, which may hold any character a file name
-// may (an apostrophe, an equals sign, blanks).
-std::wstring ImageFileAttribute(const std::wstring& path);
