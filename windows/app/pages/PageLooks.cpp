@@ -35,13 +35,6 @@ std::string StyleKey(const char* section, const std::wstring& control)
 
 int ClampInt(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
 
-int TruncateWithin(double value, int min, int max)
-{
-    if (!(value >= min)) return min;
-    if (value >= max) return max;
-    return static_cast<int>(value);
-}
-
 void MarkChoice(CDuilibButton* buttons, int count, int chosen)
 {
     for (int i = 0; i < count; ++i) buttons[i].SetNormalImage(i == chosen ? kChoiceMark : kChoiceNoMark);

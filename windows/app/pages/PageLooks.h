@@ -23,9 +23,6 @@ std::wstring NumberText(const wchar_t* format, double value);
 std::wstring PercentText(int percent);
 
 int ClampInt(int value, int min, int max);
-// A stored number, truncated, within [min, max]: compared before the conversion, which a hand-edited
-// 1e30 would overflow; not a number gives min.
-int TruncateWithin(double value, int min, int max);
 
 // The key of a control's attribute list: the section's name, "_", the control's name (ASCII).
 std::string StyleKey(const char* section, const std::wstring& control);
