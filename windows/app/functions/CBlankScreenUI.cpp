@@ -8,6 +8,7 @@
 #include "core/KMBClock.h"
 #include "windows/app/functions/PresentationControl.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
@@ -95,7 +96,7 @@ void CBlankScreenUI::ApplyBackground(int type, int index, const std::wstring& pi
         DWORD color = 0;
         if (GetBlankScreenColor(index, &color)) m_pBackground->SetBkColor(color);
     } else if (type == 0) {
-        m_pBackground->SetBkImage(picture.c_str());
+        m_pBackground->SetBkImage(StoredPictureImage(picture).c_str());
     }
 }
 

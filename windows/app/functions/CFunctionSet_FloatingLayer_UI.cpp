@@ -2,22 +2,13 @@
 
 #include <utility>
 
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/WindowUtils.h"
 
 namespace {
 
 constexpr DWORD kPanelColor = 0xFF000000;
 constexpr DWORD kHoleColor = 0xFFFF0000;
-constexpr float kMinRatio = 0.3f;
-constexpr float kMaxRatio = 1.0f;
-constexpr float kMaxRoundness = 0.5f;
-
-// What the pages' sliders can set; a hand-edited config.ini may hold anything, even not a number.
-float Within(float value, float min, float max)
-{
-    if (!(value >= min)) return min;
-    return value > max ? max : value;
-}
 // The centre mark: 22 x 22, its top-left 10 pixels up and left of the hole's centre.
 constexpr int kMarkSize = 22;
 constexpr int kMarkBack = 10;
@@ -65,7 +56,7 @@ void CFunctionSet_FloatingLayer_UI::SetBorderRound(float roundness)
     SIZE corner;
     {
         CLockGuard guard(m_lock);
-        m_roundness = Within(roundness, 0.0f, kMaxRoundness);
+        m_roundness = static_cast<float>(ClampBorderRound(roundness));
         corner = {static_cast<LONG>(m_width * m_roundness), static_cast<LONG>(m_height * m_roundness)};
     }
     OnWindow([this, corner] {
@@ -86,7 +77,7 @@ POINT CFunctionSet_FloatingLayer_UI::SetAspectRatio(float ratio)
     POINT centre;
     {
         CLockGuard guard(m_lock);
-        m_ratio = Within(ratio, kMinRatio, kMaxRatio);
+        m_ratio = static_cast<float>(ClampAspectRatio(ratio));
         m_height = static_cast<int>(m_width * m_ratio);
         hole = {kFloatingLayerHoleAt.x, kFloatingLayerHoleAt.y, kFloatingLayerHoleAt.x + m_width,
                 kFloatingLayerHoleAt.y + m_height};

@@ -2,6 +2,7 @@
 
 #include "core/KMBClock.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
@@ -52,7 +53,7 @@ LRESULT CPostilPencilTipUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM
         m_pm.SetTimer(kTimerId, kTimerMs);
         if (IsShown() && m_pImage) {
             RECT pos = m_pImage->GetPos();
-            pos.bottom = pos.top + CPresenterConfig::GetInstance()->GetLineSize();
+            pos.bottom = pos.top + ClampLineSize(CPresenterConfig::GetInstance()->GetLineSize());
             m_pImage->SetPos(pos);
         }
         bHandled = TRUE;

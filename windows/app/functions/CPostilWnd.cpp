@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/WindowUtils.h"
@@ -357,7 +358,8 @@ void CPostilWnd::ShowOverlay(CPostilOverlayUI* overlay, CPostilCanvas* canvas)
     {
         CLockGuard guard(canvas->lock);
         canvas->colorMode = config->GetLineColor();
-        canvas->penWidth = config->GetLineSize();
+        // A hand-edited config.ini may hold any width; the pen takes one the page could have set.
+        canvas->penWidth = ClampLineSize(config->GetLineSize());
         canvas->display = display;
         canvas->last = {0, 0};
         canvas->dirty = {0, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -107,7 +108,8 @@ void CPresenterPostil::StepLineSize(bool up)
 {
     CLockGuard guard(m_lock);
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    int width = config->GetLineSize();
+    // A hand-edited width steps from the nearest one the page offers.
+    int width = ClampLineSize(config->GetLineSize());
     if (up) {
         width = width + 1 > kMaxLineSize ? kMaxLineSize : width + 1;
     } else {

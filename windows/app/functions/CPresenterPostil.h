@@ -19,8 +19,6 @@
 class CPresenterPostil : public IPresenterFunction {
 public:
     static constexpr int kQueueCapacity = 5;
-    static constexpr int kMaxLineSize = 10;
-    static constexpr int kMinLineSize = 4;
 
     // stop is what a right click on the overlay calls (the function manager's StopFunction).
     explicit CPresenterPostil(PostilStopCallback stop = {});

@@ -7,6 +7,7 @@
 #include "windows/app/functions/MagnifyActionThread.h"
 #include "windows/app/functions/MagnifyMoveThread.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/WindowUtils.h"
 #include "windows/device/KMBLog.h"
 
@@ -201,9 +202,10 @@ void KMBMagnifyManager::LoadSettings()
     int displayWidth = 0;
     int displayHeight = 0;
     GetExtendedMonitorRect(&m_captureRect, &displayWidth, &displayHeight);
-    m_settings.factor = config->GetZoomMom();
-    m_aspectRatio = config->GetZoomAspectRatio();
-    m_settings.borderRound = config->GetZoomBorderRound();
+    // A hand-edited config.ini may hold any number: the window is sized as the page could have set it.
+    m_settings.factor = UsableZoomFactor(config->GetZoomMom());
+    m_aspectRatio = static_cast<float>(ClampAspectRatio(config->GetZoomAspectRatio()));
+    m_settings.borderRound = static_cast<float>(ClampBorderRound(config->GetZoomBorderRound()));
     m_width = config->GetZoomWidth();
     m_height = static_cast<int>(m_width * m_aspectRatio);
     m_settings.showMouse = config->GetZoomShowMouse();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/PendingMove.h"
 #include "windows/app/util/WindowUtils.h"
@@ -73,8 +74,9 @@ void Searchlight_UI::LoadSettings()
     m_height = config->GetSearchlightHeight();
     m_showMouse = config->GetSearchlightShowMouse();
     m_saveStatu = config->GetSearchlightSaveStatu();
-    m_aspectRatio = config->GetSearchlightAspectRatio();
-    m_borderRound = config->GetSearchlightBorderRound();
+    // A hand-edited config.ini may hold any number: the hole is shaped as the page could have set it.
+    m_aspectRatio = static_cast<float>(ClampAspectRatio(config->GetSearchlightAspectRatio()));
+    m_borderRound = static_cast<float>(ClampBorderRound(config->GetSearchlightBorderRound()));
     m_alpha = config->GetSearchlightAlpha();
 }
 

@@ -69,6 +69,8 @@ public:
     bool IsShown() const { return m_bShown; }
     // Draws done since creation: a move to the same point adds none.
     int GetDrawCount() const { return m_drawCount; }
+    // What the last showing draws with.
+    const ZoomSettings& GetSettings() const { return m_settings; }
 
 private:
     static INT_PTR CALLBACK DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include "windows/app/settings/CPresenterConfig.h"
 #include "windows/app/settings/ConfigFile.h"
 #include "windows/app/util/DesktopSeams.h"
+#include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/MainWindow.h"
 #include "windows/device/KMBLog.h"
 
@@ -60,8 +61,10 @@ CBlankScreenSetting::CBlankScreenSetting(LPCWSTR skinFile, int variant)
     m_selectType = config->GetSelectType(variant);
     m_selectIndex = config->GetSelectIndex(variant);
     for (int n = 1; n <= kImageCount; ++n) {
-        std::wstring stored = config->GetImageUrl(n, variant);
-        if (!stored.empty()) m_pictures.push_back(std::move(stored));
+        // One form for every entry, whatever wrote the file, so the slots show it and a picture chosen
+        // again is known.
+        std::wstring entry = StoredPictureImage(config->GetImageUrl(n, variant));
+        if (!entry.empty()) m_pictures.push_back(std::move(entry));
     }
 }
 

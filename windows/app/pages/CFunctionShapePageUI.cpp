@@ -2,35 +2,21 @@
 
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/MainWindow.h"
 #include "windows/app/util/MainWindowMessages.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 
 constexpr int kCornerMin = 0, kCornerMax = 100;
 constexpr int kRatioMin = 30, kRatioMax = 100;
 constexpr int kAlphaMax = 100;
-constexpr double kRatioFloor = 0.3;
-constexpr double kRatioCeiling = 1.0;
-// The corner slider's end: round corners as wide as half the side.
-constexpr double kRoundCeiling = kCornerMax / 200.0;
 constexpr const wchar_t* kCaptions[8] = {L"W_Logo",         L"W_H_Logo",       L"H_Logo",
                                          L"alpha_Logo",     L"ShowMouse_Logo", L"ShowMouse_Text",
                                          L"SaveStatu_Logo", L"SaveStatu_Text"};
 
 }  // namespace
-
-double CFunctionShapePageUI::ClampRatio(double ratio)
-{
-    if (!(ratio >= kRatioFloor)) return kRatioFloor;
-    return ratio > kRatioCeiling ? kRatioCeiling : ratio;
-}
-
-double CFunctionShapePageUI::ClampRound(double round)
-{
-    if (!(round >= 0.0)) return 0.0;
-    return round > kRoundCeiling ? kRoundCeiling : round;
-}
 
 std::string CFunctionShapePageUI::Key(const std::wstring& control) const
 {
@@ -94,10 +80,10 @@ void CFunctionShapePageUI::Show(bool show)
 void CFunctionShapePageUI::SetToolTips()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    m_corner.SetToolTip(
-        FillToolTip(m_tipFormats[0], NumberText(L"%.2f", ClampRound((config->*m_settings.getCorner)()))));
-    m_ratio.SetToolTip(
-        FillToolTip(m_tipFormats[1], NumberText(L"1 : %.2f", ClampRatio((config->*m_settings.getRatio)()))));
+    m_corner.SetToolTip(FillToolTip(
+        m_tipFormats[0], NumberText(L"%.2f", ClampBorderRound((config->*m_settings.getCorner)()))));
+    m_ratio.SetToolTip(FillToolTip(
+        m_tipFormats[1], NumberText(L"1 : %.2f", ClampAspectRatio((config->*m_settings.getRatio)()))));
     const int floor = m_settings.alphaTipFloor;
     double p = ((config->*m_settings.getAlpha)() - floor) / static_cast<double>(255 - floor);
     if (p <= 0) p = 0.01;
@@ -129,7 +115,7 @@ void CFunctionShapePageUI::OnClick(DuiLib::TNotifyUI& msg)
     } else if (value && name == Name(L"H_Slider")) {
         const int v = m_ratio.GetValue();
         m_ratio.SetValue(v);
-        (config->*m_settings.setRatio)(static_cast<float>(ClampRatio(v / 100.0)), true);
+        (config->*m_settings.setRatio)(static_cast<float>(ClampAspectRatio(v / 100.0)), true);
         SetToolTips();
         OnShapeChanged();
     } else if (value && name == Name(L"alpha_Slider")) {

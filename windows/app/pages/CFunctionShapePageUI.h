@@ -38,11 +38,6 @@ public:
     void Show(bool show) override;
     void OnClick(DuiLib::TNotifyUI& msg) override;
 
-    // A stored ratio within what the slider offers, and never above 1.
-    static double ClampRatio(double ratio);
-    // A stored corner size within what the slider offers (0 to 0.5).
-    static double ClampRound(double round);
-
 protected:
     // The page's own controls, bound before the shared ones are filled.
     virtual void ShowOwnControls(bool /*show*/) {}

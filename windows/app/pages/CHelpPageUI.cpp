@@ -7,6 +7,7 @@
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/util/ImageUtils.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ void CPostilPageUI::Show(bool show)
 
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     m_tipFormat = ToolTipFormat("postil_line_size_tooltip");
-    m_width.SetMinValue(kMinWidth);
-    m_width.SetMaxValue(kMaxWidth);
+    m_width.SetMinValue(kMinLineSize);
+    m_width.SetMaxValue(kMaxLineSize);
     // A hand-edited width outside the slider would draw a line of any thickness.
-    const int width = ClampInt(config->GetLineSize(), kMinWidth, kMaxWidth);
+    const int width = ClampLineSize(config->GetLineSize());
     m_width.SetValue(width);
     ShowWidth(width);
     SetColourTexts();

@@ -10,9 +10,6 @@
 
 class CPostilPageUI : public IPageUI {
 public:
-    static constexpr int kMinWidth = 4;
-    static constexpr int kMaxWidth = 10;
-
     void Show(bool show) override;
     void OnClick(DuiLib::TNotifyUI& msg) override;
 

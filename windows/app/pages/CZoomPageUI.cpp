@@ -1,16 +1,15 @@
 #include "windows/app/pages/CZoomPageUI.h"
 
-#include <cmath>
 #include <cwchar>
 
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/ImageUtils.h"
+#include "windows/app/util/TextUtils.h"
 
 namespace {
 
-constexpr float kFactors[3] = {1.5f, 2.0f, 2.5f};
-constexpr float kDefaultFactor = 2.0f;
 constexpr const wchar_t* kFactorButtons[3] = {L"FunSet_ZoomMom1_Bnt", L"FunSet_ZoomMom2_Bnt",
                                               L"FunSet_ZoomMom3_Bnt"};
 constexpr const wchar_t* kFactorTexts[3] = {L"FunSet_SZoomMom1_Text", L"FunSet_SZoomMom2_Text",
@@ -71,18 +70,10 @@ void CZoomPageUI::ShowOwnControls(bool show)
     m_zoomWnd.SetPos(kZoomWndPos.left, kZoomWndPos.top, kZoomWndPos.right, kZoomWndPos.bottom);
 }
 
-float CZoomPageUI::ShownFactor(float stored)
-{
-    for (float factor : kFactors) {
-        if (std::fabs(stored - factor) < 0.00001f) return factor;
-    }
-    return kDefaultFactor;
-}
-
 void CZoomPageUI::FillOwnControls()
 {
     // A hand-edited factor would mark a button it is not and size the preview's source by it.
-    const float factor = ShownFactor(CPresenterConfig::GetInstance()->GetZoomMom());
+    const float factor = UsableZoomFactor(CPresenterConfig::GetInstance()->GetZoomMom());
     MarkFactor(factor);
     BuildPreview(factor);
 }
@@ -90,11 +81,12 @@ void CZoomPageUI::FillOwnControls()
 void CZoomPageUI::OnShapeChanged()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    const double ratio = ClampRatio(TruncateWithin(config->GetZoomAspectRatio() * 100.0, 0, 100) / 100.0);
+    const double ratio =
+        ClampAspectRatio(TruncateWithin(config->GetZoomAspectRatio() * 100.0, 0, 100) / 100.0);
     RECT rc = m_zoomWnd.GetPos();
     rc.bottom = static_cast<LONG>((rc.right - rc.left) * ratio) + rc.top;
     m_zoomWnd.SetPos(rc.left, rc.top, rc.right, rc.bottom);
-    const double round = ClampRound(config->GetZoomBorderRound());
+    const double round = ClampBorderRound(config->GetZoomBorderRound());
     m_zoomWnd.SetBorderRound(static_cast<int>((rc.right - rc.left) * round),
                              static_cast<int>((rc.bottom - rc.top) * round));
 }
@@ -103,9 +95,9 @@ void CZoomPageUI::OnOwnClick(const std::wstring& name)
 {
     for (int i = 0; i < 3; ++i) {
         if (name == kFactorButtons[i]) {
-            CPresenterConfig::GetInstance()->SetZoomMom(kFactors[i], true);
-            MarkFactor(kFactors[i]);
-            BuildPreview(kFactors[i]);
+            CPresenterConfig::GetInstance()->SetZoomMom(kZoomFactors[i], true);
+            MarkFactor(kZoomFactors[i]);
+            BuildPreview(kZoomFactors[i]);
             return;
         }
     }

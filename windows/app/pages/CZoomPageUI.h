@@ -23,8 +23,6 @@ public:
     static std::wstring PreviewFile(int height, float factor);
     // How many previews were built (a factor already shown builds none).
     int GetPreviewBuilds() const { return m_previewBuilds; }
-    // The factor the page shows for a stored one: one of its three, else the default 2.
-    static float ShownFactor(float stored);
     // The bitmap the preview's source is cut into: 32 bits a pixel whatever the display.
     static HBITMAP CreateSourceBitmap(int width, int height, void** bits);
 

@@ -35,22 +35,7 @@ std::string StyleKey(const char* section, const std::wstring& control)
 
 int ClampInt(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
 
-int TruncateWithin(double value, int min, int max)
-{
-    if (!(value >= min)) return min;
-    if (value >= max) return max;
-    return static_cast<int>(value);
-}
-
 void MarkChoice(CDuilibButton* buttons, int count, int chosen)
 {
     for (int i = 0; i < count; ++i) buttons[i].SetNormalImage(i == chosen ? kChoiceMark : kChoiceNoMark);
-}
-
-std::wstring ImageFileAttribute(const std::wstring& path)
-{
-    // An apostrophe is legal in a file name but ends a quoted value of the kit's image text; a double
-    // quote never is, so such a path is quoted with it.
-    const wchar_t quote = path.find(L'\'') == std::wstring::npos ? L'\'' : L'"';
-    return std::wstring(L"file=") + quote + path + quote;
 }

@@ -23,16 +23,9 @@ std::wstring NumberText(const wchar_t* format, double value);
 std::wstring PercentText(int percent);
 
 int ClampInt(int value, int min, int max);
-// A stored number, truncated, within [min, max]: compared before the conversion, which a hand-edited
-// 1e30 would overflow; not a number gives min.
-int TruncateWithin(double value, int min, int max);
 
 // The key of a control's attribute list: the section's name, "_", the control's name (ASCII).
 std::string StyleKey(const char* section, const std::wstring& control);
 
 // Marks the button of `chosen` (an index into buttons) and clears the others; none for -1.
 void MarkChoice(CDuilibButton* buttons, int count, int chosen);
-
-// The kit's image text for a picture named by a whole path, which may hold any character a file name
-// may (an apostrophe, an equals sign, blanks).
-std::wstring ImageFileAttribute(const std::wstring& path);

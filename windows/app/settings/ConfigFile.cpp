@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,8 @@ int ReadConfigInt(ConfigKey key)
 {
     const ConfigKeyInfo& info = ConfigKeyOf(key);
     if (info.type == ConfigType::IntFromFloat)
-        return static_cast<int>(IniGetFloat(info.section, info.key, g_configPath, info.floatDefault));
+        return TruncateWithin(IniGetFloat(info.section, info.key, g_configPath, info.floatDefault), INT_MIN,
+                              INT_MAX);
     return IniGetInt(info.section, info.key, g_configPath, info.intDefault);
 }
 

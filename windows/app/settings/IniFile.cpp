@@ -4,7 +4,10 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -169,7 +172,10 @@ float IniGetFloat(const char* section, const char* key, const char* path, float 
     snprintf(defText, sizeof(defText), "%f", static_cast<double>(def));
     char value[kLineBuffer];
     if (IniGetString(section, key, path, value, sizeof(value), defText) != 0) return def;
-    return static_cast<float>(ParseDecimal(value));
+    // Infinity, not-a-number or a number no float holds is damage, not a setting: the default stands.
+    const double number = ParseDecimal(value);
+    if (!std::isfinite(strtod(value, nullptr)) || !(std::fabs(number) <= FLT_MAX)) return def;
+    return static_cast<float>(number);
 }
 
 int IniSetString(const char* section, const char* key, const char* value, const char* path)

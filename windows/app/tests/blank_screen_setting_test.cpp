@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "testing/TempFolder.h"
+#include "windows/app/functions/CBlankScreenUI.h"
 #include "windows/app/pages/CBlankScreenSetting.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/PagesTestSupport.h"
-#include "windows/app/util/DesktopSeams.h"
-#include "windows/app/util/TextUtils.h"
 #include "windows/app/tests/TestFiles.h"
+#include "windows/app/util/DesktopSeams.h"
+#include "windows/app/util/MonitorUtils.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
 namespace {
@@ -25,6 +28,7 @@ namespace {
 constexpr int kPresenter = 0;
 constexpr int kMouse = 1;
 constexpr DWORD kSlideHeader = 0x1F3A5F;
+constexpr DWORD kSlidePage = 0xF4F6F9;
 constexpr DWORD kSelectedFrame = 0x0098FE;
 constexpr DWORD kAccentRing = 0x00ABFA;
 constexpr DWORD kPanel = 0x262A30;
@@ -354,6 +358,82 @@ TEST_F(BlankScreenSettingWindow, AnApostropheInTheNameIsStoredAndTheChosenPictur
     EXPECT_TRUE(NearColour(kSelectedFrame, shot.At(middle2, second.bottom - 2)))
         << std::hex << shot.At(middle2, second.bottom - 2);
     EXPECT_FALSE(NearColour(kSelectedFrame, shot.At(middle1, first.bottom - 2)));
+}
+
+// A picture wherever the user keeps it, chosen in the setting window or written into config.ini by hand
+// or by an older version (a bare path, or file='...' round a path with an apostrophe): picked in its
+// slot and confirmed, it covers the display when the blank screen comes down.
+TEST_F(BlankScreenSettingWindow, ThePictureCoversTheDisplayWhateverItsPathHolds)
+{
+    enum class Stored { Chosen, BarePath, OlderQuotes };
+    struct Case {
+        const char* what;
+        const wchar_t* folder;
+        Stored stored;
+    };
+    const Case cases[] = {
+        {"chosen, in a folder with an equals sign", L"a=b", Stored::Chosen},
+        {"chosen, in a folder with an apostrophe and blanks", L"Anne's talks 2024", Stored::Chosen},
+        {"a bare path, in a folder with an equals sign", L"a=b", Stored::BarePath},
+        {"a bare path, in a folder with an apostrophe and blanks", L"Anne's talks 2024", Stored::BarePath},
+        {"older quotes, round a folder with an apostrophe", L"Anne's talks 2024", Stored::OlderQuotes},
+        {"older quotes, round a folder with an equals sign", L"a=b", Stored::OlderQuotes},
+    };
+    const std::filesystem::path slide = resources.Folder().child(L"ImgRes\\bkimage\\Searchlight.png");
+    for (const wchar_t* folder : {L"a=b", L"Anne's talks 2024"}) {
+        std::filesystem::create_directory(pictures.child(folder));
+        std::filesystem::copy_file(slide, pictures.child(folder) / L"slide.png");
+    }
+    // A small display in the screen's corner: the picture is stretched over it at every step of the slide.
+    const int width = 480;
+    const int height = 270;
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = (pictures.child(c.folder) / L"slide.png").wstring();
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_EQ(0, WriteImageUrl(n, L""));
+        }
+        // A hand edit, or what an older version wrote.
+        if (c.stored == Stored::BarePath) {
+            ASSERT_EQ(0, WriteImageUrl(1, path.c_str()));
+        } else if (c.stored == Stored::OlderQuotes) {
+            ASSERT_EQ(0, WriteImageUrl(1, (L"file='" + path + L"'").c_str()));
+        }
+        nextFiles.clear();
+        if (c.stored == Stored::Chosen) nextFiles = {path};
+        EXPECT_TRUE(Run(kPresenter, [&](SettingDialog& d) {
+            if (c.stored == Stored::Chosen) d.Click(L"Insert_Image_Button");
+            d.Click(L"Image1_Button");
+            d.Click(L"OK_Button");
+        }));
+        ASSERT_EQ(0, config->GetSelectType(kPresenter));
+        ASSERT_EQ(1, config->GetSelectIndex(kPresenter));
+
+        SetDisplayMonitors({{0, 0, width, height}});
+        HANDLE thread = CreateThread(nullptr, 0, CreateBlankScreenThread, nullptr, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        ASSERT_TRUE(PumpUntil([] { return CBlankScreenUI::HasShared(); }));
+        config->SetCustomActionDone(false);
+        ShowBlankScreen();
+        // Stretched over the display: the slide's title bar along the top, its pale page at the bottom.
+        ScreenCapture shot;
+        const bool shown = PumpUntil(
+            [&] {
+                return shot.FromRect({0, 0, width, height}) &&
+                       NearColour(kSlideHeader, shot.At(width / 2, height / 40)) &&
+                       NearColour(kSlidePage, shot.At(width / 20, height * 19 / 20));
+            },
+            5000);
+        EXPECT_TRUE(shown) << std::hex << shot.At(width / 2, height / 40) << " "
+                           << shot.At(width / 20, height * 19 / 20);
+        HideBlankScreen();
+        DeleteBlankScreen();
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+        CloseHandle(thread);
+        config->SetCustomActionDone(false);
+        ResetDisplayMonitors();
+    }
 }
 
 TEST_F(BlankScreenSettingWindow, TheChosenColourIsMarkedOnScreen)

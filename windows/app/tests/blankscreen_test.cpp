@@ -298,7 +298,7 @@ TEST_F(BlankScreenTest, MouseVariantUsesItsOwnPicture)
     Config()->SetImageUrl(2, L"presenter.png", 0);
 
     PressCustomKey();
-    EXPECT_EQ(picture, BackgroundImage());
+    EXPECT_EQ(L"file='" + picture + L"'", BackgroundImage());
 
     CPresenterConfig::SetServiceHook(nullptr);
     Config()->Load();

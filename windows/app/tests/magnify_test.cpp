@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,9 +11,11 @@
 #include "windows/app/functions/ZoomDialog.h"
 #include "windows/app/functions/Zoom_UI.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/app/tests/WindowRects.h"
 #include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/MonitorUtils.h"
@@ -433,8 +436,8 @@ TEST_F(MagnifyTest, ShowAskedAgainAfterAHideDuringAShowEndsShownOnce)
     EXPECT_TRUE(Collapsed());
 }
 
-// A screen point at offset d from the magnifier's point shows at offset d x factor: each pixel of
-// the frozen screen becomes a factor x factor block.
+// Each pixel of the frozen screen becomes a factor x factor block: window pixel i shows source pixel
+// (i + 0.5) / factor from the source's corner.
 TEST_F(MagnifyTest, ShowsThePatternEnlargedAroundThePoint)
 {
     struct Case {
@@ -444,7 +447,7 @@ TEST_F(MagnifyTest, ShowsThePatternEnlargedAroundThePoint)
         const wchar_t* png;
     };
     const Case cases[] = {{2.0f, 400, 0.0f, L"magnify_factor2.png"},
-                          {3.0f, 600, 0.5f, L"magnify_factor3_round.png"}};
+                          {2.5f, 600, 0.5f, L"magnify_factor2_5_round.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
         Config()->SetZoomMom(c.factor, false);
@@ -458,33 +461,50 @@ TEST_F(MagnifyTest, ShowsThePatternEnlargedAroundThePoint)
         zoom.Show(at);
         const int height = c.width / 2;
         ASSERT_TRUE(ShownAt(at, c.width, height));
-        const int f = static_cast<int>(c.factor);
-        const int reach = c.width / f / 2;
-        const int offsets[] = {-reach + 12, -37, -1, 0, 1, 23, reach - 12};
-        const int rows[] = {-(height / f / 2) + 3, -4, 0, 1, 9, height / f / 2 - 3};
+        const RECT rc = WindowRect(Dialog());
+        // The virtual screen starts at 0, 0: screen and frozen image share their coordinates.
+        const ZoomSource source = ComputeZoomSource(at, c.width, height, c.factor);
+        // The source pixel a window pixel shows; false near a block's edge, where rounding may pick
+        // either neighbour.
+        auto sourceOf = [&](int i, int* s) {
+            const double p = (i + 0.5) / c.factor;
+            const double fraction = p - std::floor(p);
+            *s = static_cast<int>(p);
+            return fraction > 0.15 && fraction < 0.85;
+        };
+        auto insideShape = [&](int i, int k) {
+            if (c.round <= 0) return true;
+            const double ex = (i - c.width / 2.0) / (c.width / 2.0);
+            const double ey = (k - height / 2.0) / (height / 2.0);
+            return ex * ex + ey * ey <= 0.8;
+        };
         ScreenCapture shot;
+        int checked = 0;
         auto mapped = [&] {
             if (!shot.FromRect(m_screen)) return false;
-            for (int dx : offsets)
-                for (int dy : rows)
-                    for (int k = 0; k < f; ++k) {
-                        // Only inside the ellipse when the corners are round.
-                        const double ex = static_cast<double>(dx) * f / (c.width / 2.0);
-                        const double ey = static_cast<double>(dy) * f / (height / 2.0);
-                        if (c.round > 0 && ex * ex + ey * ey > 0.8) continue;
-                        if (shot.At(at.x + dx * f + k, at.y + dy * f + k) != Pattern(at.x + dx, at.y + dy))
-                            return false;
-                    }
+            checked = 0;
+            for (int i = 2; i < c.width - 2; i += 7)
+                for (int k = 2; k < height - 2; k += 3) {
+                    int sx = 0;
+                    int sy = 0;
+                    if (!sourceOf(i, &sx) || !sourceOf(k, &sy) || !insideShape(i, k)) continue;
+                    ++checked;
+                    if (shot.At(rc.left + i, rc.top + k) != Pattern(source.left + sx, source.top + sy))
+                        return false;
+                }
             return true;
         };
         const bool ok = PumpUntil(mapped, 5000);
         shot.SavePng(GetModuleDir() + L"\\" + c.png);
-        EXPECT_TRUE(ok) << std::hex << shot.At(at.x, at.y) << " want " << Pattern(at.x, at.y)
-                        << " at +1: " << shot.At(at.x + f, at.y) << " want " << Pattern(at.x + 1, at.y);
+        EXPECT_GT(checked, 1000);
+        EXPECT_TRUE(ok) << std::hex << shot.At(at.x, at.y) << " want " << Pattern(at.x, at.y);
         // Outside the window and, for the ellipse, in its cut-off corner: not the enlarged picture.
-        const RECT rc = WindowRect(Dialog());
-        const DWORD corner = shot.At(rc.left + 2, rc.top + 2);
-        const DWORD cornerSource = Pattern(at.x + (rc.left + 2 - at.x) / f, at.y + (rc.top + 2 - at.y) / f);
+        int sx = 0;
+        int sy = 0;
+        sourceOf(3, &sx);
+        sourceOf(3, &sy);
+        const DWORD corner = shot.At(rc.left + 3, rc.top + 3);
+        const DWORD cornerSource = Pattern(source.left + sx, source.top + sy);
         if (c.round > 0) {
             EXPECT_NE(cornerSource, corner) << "the rounded corner lets the veil through";
         } else {
@@ -495,6 +515,52 @@ TEST_F(MagnifyTest, ShowsThePatternEnlargedAroundThePoint)
         ASSERT_TRUE(Collapsed());
         m_zoom.reset();
     }
+}
+
+// A hand-edited or damaged config.ini, read as the program reads it at start: the magnifier draws
+// what the page could have stored, at a size a window can have; what the page stores stands as it is.
+TEST_F(MagnifyTest, DamagedSettingsAreShownAsThePageCouldHaveStoredThem)
+{
+    struct Case {
+        const char* lines;  // of [FunSet_Zoom]
+        float ratio;
+        float factor;
+        float round;
+    };
+    const Case cases[] = {
+        {"AspectRatio=nan\nZoomMom=nan\nBorderRound=inf\n", 0.5f, 2.0f, 0.5f},
+        {"AspectRatio=inf\nZoomMom=0\nBorderRound=1e30\n", 0.5f, 2.0f, 0.5f},
+        {"AspectRatio=-Infinity\nZoomMom=1e-30\nBorderRound=-1e30\n", 0.5f, 2.0f, 0.0f},
+        {"AspectRatio=1e999\nZoomMom=1e30\n", 0.5f, 2.0f, 0.5f},
+        {"AspectRatio=1e30\nZoomMom=-2.5\n", 1.0f, 2.0f, 0.5f},
+        {"AspectRatio=100\nZoomMom=1.75\n", 1.0f, 2.0f, 0.5f},
+        {"AspectRatio=-3\n", 0.3f, 2.0f, 0.5f},
+        {"AspectRatio=abc\n", 0.3f, 2.0f, 0.5f},
+        {"AspectRatio=0.650000\nZoomMom=1.500000\nBorderRound=0.250000\n", 0.65f, 1.5f, 0.25f},
+        {"AspectRatio=1.000000\nZoomMom=2.500000\nBorderRound=0.000000\n", 1.0f, 2.5f, 0.0f},
+        {"AspectRatio=0.300000\nZoomMom=2.000000\nBorderRound=0.005000\n", 0.3f, 2.0f, 0.005f},
+    };
+    KMBMagnifyManager& zoom = MakeZoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ASSERT_TRUE(WriteBytes(ConfigPath(), std::string("[FunSet_Zoom]\n") + c.lines));
+        InitConfigDefaults();
+        Config()->Load();
+        const int width = Config()->GetZoomWidth();
+        zoom.Show(m_centre);
+        EXPECT_TRUE(ShownAt(m_centre, width, static_cast<int>(width * c.ratio)))
+            << Describe(WindowRect(Dialog()));
+        EXPECT_FLOAT_EQ(c.factor, m_zoom->GetDialog()->GetSettings().factor);
+        EXPECT_FLOAT_EQ(c.round, m_zoom->GetDialog()->GetSettings().borderRound);
+        // A size step keeps the shape.
+        zoom.SetDoAndUp(m_centre);
+        EXPECT_TRUE(ShownAt(m_centre, width + 15, static_cast<int>((width + 15) * c.ratio)))
+            << Describe(WindowRect(Dialog()));
+        zoom.Hide(true);
+        ASSERT_TRUE(Collapsed());
+    }
+    DeleteFileA(ConfigPath().c_str());
+    Config()->Load();
 }
 
 // The centre mark is the picture from the resources, 28 x 28 on the middle of the magnifier; the

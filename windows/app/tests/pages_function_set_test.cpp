@@ -450,7 +450,9 @@ INSTANTIATE_TEST_SUITE_P(Config, DamagedValues,
                          ::testing::Values(DamagedValue{"AspectRatio", "100", 180, 0.5f, true},
                                            DamagedValue{"AspectRatio", "-3", 54, 0.5f, true},
                                            DamagedValue{"AspectRatio", "1e30", 180, 0.5f, true},
-                                           DamagedValue{"AspectRatio", "1e999", 180, 0.5f, true},
+                                           // No float holds it: the default stands.
+                                           DamagedValue{"AspectRatio", "1e999", 90, 0.5f, true},
+                                           DamagedValue{"AspectRatio", "nan", 90, 0.5f, true},
                                            DamagedValue{"BorderRound", "1e30", 90, 0.5f, true},
                                            DamagedValue{"BorderRound", "-1e30", 90, 0.0f, false},
                                            DamagedValue{"BorderRound", "1e999", 90, 0.5f, true}));

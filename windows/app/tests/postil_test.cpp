@@ -12,8 +12,10 @@
 #include "windows/app/functions/CPostilWnd.h"
 #include "windows/app/functions/CPresenterPostil.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/app/tests/WindowRects.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/TextUtils.h"
@@ -220,6 +222,36 @@ TEST_F(PostilTest, PenWidthSteps)
         const std::vector<std::string> lines = log.Take();
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     }
+}
+
+// A hand-edited or damaged width in config.ini, read as the program reads it at start: the pen draws
+// and steps from a width the page could have stored; what the page stores stands as it is.
+TEST_F(PostilTest, DamagedPenWidthDrawsAsThePageCouldHaveStoredIt)
+{
+    struct Case {
+        const char* value;
+        int pen;
+        int smaller;
+    };
+    const Case cases[] = {
+        {"1e30", 10, 9}, {"2147483647", 10, 9}, {"1000", 10, 9}, {"-1e30", 4, 4}, {"-5", 4, 4},
+        {"nan", 6, 5},   {"1e999", 6, 5},       {"abc", 4, 4},   {"7.8", 7, 6},   {"10.000000", 10, 9},
+    };
+    CPresenterPostil& postil = MakePostil();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(WriteBytes(ConfigPath(), std::string("[FunSet_Postil]\nLineSize=") + c.value + "\n"));
+        InitConfigDefaults();
+        Config()->Load();
+        ASSERT_TRUE(postil.Show({300, 200}));
+        EXPECT_EQ(c.pen, Wnd().GetPenWidth());
+        postil.SetDoAndDown({0, 0});
+        EXPECT_EQ(c.smaller, Wnd().GetPenWidth());
+        EXPECT_EQ(c.smaller, Config()->GetLineSize());
+        postil.Hide(true);
+    }
+    DeleteFileA(ConfigPath().c_str());
+    Config()->Load();
 }
 
 // The tip: 300 x 150 centred on the last display, a sample as high as the pen, its picture by the

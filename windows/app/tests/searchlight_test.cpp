@@ -9,10 +9,12 @@
 #include "windows/app/functions/CPresenterSearchLight.h"
 #include "windows/app/functions/Searchlight_UI.h"
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/ConfigFile.h"
 #include "windows/app/tests/BackdropProbes.h"
 #include "windows/app/tests/LayeredAttributes.h"
 #include "windows/app/tests/NoticeTestSupport.h"
 #include "windows/app/tests/ScreenBackdrop.h"
+#include "windows/app/tests/TestFiles.h"
 #include "windows/app/tests/WindowRects.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/TextUtils.h"
@@ -129,6 +131,48 @@ TEST_F(SearchlightTest, HoleGeometry)
         EXPECT_EQ(c.corner.cx, hole->GetBorderRound().cx) << c.width;
         EXPECT_EQ(c.corner.cy, hole->GetBorderRound().cy) << c.width;
     }
+}
+
+// A hand-edited or damaged config.ini, read as the program reads it at start: the hole is shaped as the
+// page could have stored it; what the page stores stands as it is.
+TEST_F(SearchlightTest, DamagedSettingsShapeTheHoleAsThePageCouldHaveStoredThem)
+{
+    struct Case {
+        const char* lines;  // of [FunSet_Searchlight]
+        float ratio;
+        float round;
+    };
+    const Case cases[] = {
+        {"AspectRatio=nan\n", 0.5f, 0.5f},
+        {"AspectRatio=-inf\n", 0.5f, 0.5f},
+        {"AspectRatio=1e999\n", 0.5f, 0.5f},
+        {"AspectRatio=1e30\n", 1.0f, 0.5f},
+        {"AspectRatio=-3\n", 0.3f, 0.5f},
+        {"BorderRound=1e30\n", 0.5f, 0.5f},
+        {"BorderRound=-1e30\n", 0.5f, 0.0f},
+        {"BorderRound=nan\n", 0.5f, 0.5f},
+        {"AspectRatio=0.650000\nBorderRound=0.250000\n", 0.65f, 0.25f},
+        {"AspectRatio=0.300000\nBorderRound=0.000000\n", 0.3f, 0.0f},
+        {"AspectRatio=1.000000\nBorderRound=0.500000\n", 1.0f, 0.5f},
+    };
+    CPresenterSearchLight& spot = MakeSpot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ASSERT_TRUE(WriteBytes(ConfigPath(), std::string("[FunSet_Searchlight]\n") + c.lines));
+        InitConfigDefaults();
+        Config()->Load();
+        const int width = Config()->GetSearchlightWidth();
+        const int height = static_cast<int>(width * c.ratio);
+        ASSERT_TRUE(spot.Show({1000, 500}));
+        DuiLib::CControlUI* hole = spot.GetWindow()->m_pm.FindControl(L"tanzhaodeng");
+        ASSERT_NE(nullptr, hole);
+        const RECT want = {1000 - width / 2, 500 - height / 2, 1000 + width / 2, 500 + height / 2};
+        EXPECT_TRUE(SameRect(want, hole->GetPos())) << Describe(hole->GetPos());
+        EXPECT_EQ(static_cast<int>(width * c.round), hole->GetBorderRound().cx);
+        EXPECT_EQ(static_cast<int>(height * c.round), hole->GetBorderRound().cy);
+    }
+    DeleteFileA(ConfigPath().c_str());
+    Config()->Load();
 }
 
 TEST_F(SearchlightTest, CentreMarkIsA28PixelSquareOnThePointWhenShowMouseIsOn)

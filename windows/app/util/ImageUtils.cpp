@@ -158,3 +158,29 @@ int ScaleArgbImage(const uint8_t* source, uint8_t* target, int sourceWidth, int 
     return libyuv::ARGBScale(source, sourceWidth * 4, sourceWidth, sourceHeight, target, targetWidth * 4,
                              targetWidth, targetHeight, libyuv::kFilterBox);
 }
+
+std::wstring ImageFileAttribute(const std::wstring& path)
+{
+    // An apostrophe is legal in a file name but ends a quoted value of the kit's image text; a double
+    // quote never is, so such a path is quoted with it.
+    const wchar_t quote = path.find(L'\'') == std::wstring::npos ? L'\'' : L'"';
+    return std::wstring(L"file=") + quote + path + quote;
+}
+
+std::wstring StoredPictureImage(const std::wstring& stored)
+{
+    // Handed over as it stands, a bare path holding "=" would be read as attributes, and an older
+    // "file='...'" around a path with an apostrophe would end at the apostrophe: the path is taken out
+    // and quoted afresh.
+    const size_t first = stored.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return std::wstring();
+    const size_t last = stored.find_last_not_of(L" \t");
+    std::wstring path = stored.substr(first, last - first + 1);
+    const std::wstring prefix = L"file=";
+    if (path.size() >= prefix.size() + 2 && path.compare(0, prefix.size(), prefix) == 0) {
+        const wchar_t quote = path[prefix.size()];
+        if ((quote == L'\'' || quote == L'"') && path.back() == quote)
+            path = path.substr(prefix.size() + 1, path.size() - prefix.size() - 2);
+    }
+    return path.empty() ? std::wstring() : ImageFileAttribute(path);
+}

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // True when GDI+ has an encoder of the MIME type (compared case-insensitively).
@@ -48,3 +49,11 @@ HBITMAP CaptureScreenRect(int x, int y, int width, int height);
 // -1 for a null buffer.
 int ScaleArgbImage(const uint8_t* source, uint8_t* target, int sourceWidth, int sourceHeight, int targetWidth,
                    int targetHeight);
+
+// The kit's image text for a picture named by a whole path, which may hold any character a file name
+// may (an apostrophe, an equals sign, blanks).
+std::wstring ImageFileAttribute(const std::wstring& path);
+// The kit's image text for a picture as config.ini keeps it: the image text the blank-screen setting
+// window wrote (file='...', or file="..." for a path with an apostrophe), or a bare path as a
+// hand-edited file holds it. Empty for an empty entry.
+std::wstring StoredPictureImage(const std::wstring& stored);

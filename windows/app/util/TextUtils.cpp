@@ -135,10 +135,11 @@ double ParseDecimal(const char* text)
     return negative ? -value : value;
 }
 
-int ParseDecimalInt(const char* text)
+int ParseDecimalInt(const char* text) { return TruncateWithin(ParseDecimal(text), INT_MIN, INT_MAX); }
+
+int TruncateWithin(double value, int min, int max)
 {
-    double value = ParseDecimal(text);
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (!(value >= min)) return min;
+    if (value >= max) return max;
     return static_cast<int>(value);
 }

@@ -30,3 +30,6 @@ std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value
 double ParseDecimal(const char* text);
 // The same, truncated toward zero and kept within the int range.
 int ParseDecimalInt(const char* text);
+// A number, truncated, within [min, max]: compared before the conversion, which a hand-edited 1e30
+// would overflow; not a number gives min.
+int TruncateWithin(double value, int min, int max);
