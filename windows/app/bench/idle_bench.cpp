@@ -3,12 +3,16 @@
 // per thread: wake-ups a second (voluntary context switches: each is a wait that ended) and CPU; then
 // program, server and their sum as a share of one core. Before the program starts, the server alone is
 // measured for a few seconds: that is the floor of Wine's own processes (desktop, tray, services).
+// Then rounds alternate the program at rest with the program suspended (every thread of it), each
+// counting program, server and display: the suspended phase is the floor of Wine's own processes in
+// the same round, and what the program costs at rest is the difference.
 //
 // Run (from the build folder, on the virtual display):
 //   cmake/wine-session.sh wine windows/app/idle_bench.exe [Clikora.exe|ClikoraSim.exe]
 // NELVA_IDLE_SETTLE_S (20) and NELVA_IDLE_SECONDS (60) set the two times; ClikoraSim takes its script
 // from CLIKORA_SIM_SCRIPT as usual (e.g. a linked remote at rest: "link presenter", "state").
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 
 namespace {
@@ -106,6 +111,64 @@ void PrintServerFloor(const std::string& server)
         (after.switches - before.switches) * 1000.0 / kFloorMs);
 }
 
+// Suspends (or resumes) every thread of a process; false when a thread could not be reached.
+bool SuspendProcess(DWORD processId, bool suspend)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    bool all = true;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) {
+            all = false;
+            continue;
+        }
+        const DWORD previous = suspend ? SuspendThread(thread) : ResumeThread(thread);
+        all = all && previous != static_cast<DWORD>(-1);
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return all;
+}
+
+// Rounds of the program at rest and suspended; its cost at rest is the difference, round by round.
+void PrintRestAboveFloor(DWORD processId, const std::string& pid, const std::string& server)
+{
+    constexpr int kRounds = 5;
+    const DWORD phaseMs = Seconds("NELVA_IDLE_PHASE_S", 12) * 1000;
+    auto measure = [&] {
+        CpuMeter meter(pid, server);
+        meter.Start();
+        Sleep(phaseMs);
+        return meter.TotalPercent();
+    };
+    RoundTable table;
+    RunRounds(kRounds,
+              {{"at rest", measure},
+               {"suspended (Wine's floor)",
+                [&] {
+                    if (!SuspendProcess(processId, true)) std::printf("  (a thread could not be suspended)\n");
+                    const double percent = measure();
+                    SuspendProcess(processId, false);
+                    return percent;
+                }}},
+              table);
+    const std::vector<double> rest = table.Values("at rest");
+    const std::vector<double> floor = table.Values("suspended (Wine's floor)");
+    for (size_t round = 0; round < rest.size() && round < floor.size(); ++round) {
+        table.Set(static_cast<int>(round), "at rest above the floor", rest[round] - floor[round]);
+    }
+    std::printf("%d rounds of %lu s; CPU of program + Wine's server + display server:\n", kRounds,
+                phaseMs / 1000);
+    table.PrintPhases("%");
+    const Figure above = Figure::Of(table.Values("at rest above the floor"));
+    std::printf("  at rest above the floor: median %.2f%% of a core against a target of 0.70%%: %s\n",
+                above.median, above.median <= 0.70 ? "met" : "NOT met");
+}
+
 int Run(const std::string& exeName)
 {
     const DWORD settleS = Seconds("NELVA_IDLE_SETTLE_S", 20);
@@ -178,6 +241,8 @@ int Run(const std::string& exeName)
         } else {
             std::printf("server: n/a\n");
         }
+        std::fflush(stdout);
+        PrintRestAboveFloor(process.dwProcessId, pid, server);
     }
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 5000);
