@@ -514,6 +514,8 @@ protected:
     void SetUp() override
     {
         DeviceCommandTest::SetUp();
+        // The tests count the alerts shown: none of an earlier test's may be among them.
+        mk::Alert::reset();
         RegisterSettingsClasses();
         mk::Nib::setFolders({std::string(NELVA_MACOS_SOURCE_DIR) + "/app/settings/interfaces"});
         service_ = std::make_shared<FunctionSetService>();

@@ -12,6 +12,7 @@
 #include "macos/app/services/UserDefaultsUtils.h"
 #include "macos/app/tests/ControllerTestSupport.h"
 #include "macos/device/KMBOperationsManager.h"
+#include "macos/platform/Alert.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
 #include "macos/platform/ManualClock.h"
@@ -37,6 +38,8 @@ protected:
     void TearDown() override
     {
         Destroy();
+        // Accessory 3 on a mouse mirrors the screen, which tells of the missing mirroring program.
+        mk::Alert::reset();
         DeviceManager::sharedInstance().setDeviceType(0);
         ResetDeviceState();
         mk::UserDefaults::resetStandard();
