@@ -65,6 +65,24 @@ void EndPresenterRoad(const PresenterRoad& road)
     StopClikoraLog();
 }
 
+double RunFloorWindow(const winebench::WinePids& pids, HWND window, UINT_PTR timerId, int settleMs,
+                      const std::function<void()>& start, std::string* report)
+{
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    if (start) start();
+    winebench::CpuMeter meter(pids.program, pids.server);
+    meter.Start();
+    SetTimer(window, timerId, 16, nullptr);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    const double percent = meter.TotalPercent();
+    if (report) *report = meter.Report();
+    return percent;
+}
+
 bool StartWindowThread(std::function<bool()> create, std::function<void(const MSG&)> dispatch)
 {
     // 0 while create() runs, then 1 when the windows are there, 2 when not.

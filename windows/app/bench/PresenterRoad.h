@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "windows/app/program/ClikoraServices.h"
+#include "windows/device/bench/RoadMeasure.h"
 #include "windows/device/bench/WineBench.h"
 
 class SimulatedReceiver;
@@ -33,6 +35,12 @@ bool StartWindowThread(std::function<bool()> create, std::function<void(const MS
 // Dispatches msg. Timed, the wall time and the thread's CPU it took go to wallUs and cpuMs, and the
 // moment it ended is returned.
 winebench::Clock::time_point DispatchTimed(const MSG& msg, bool timed, double& wallUs, double& cpuMs);
+
+// A floor's bare window, on the calling thread: shown, its pending messages handled and settleMs let
+// pass; then start() (to zero the window's counters), and the CPU meter runs while a 16 ms timer drives
+// the window until its procedure posts quit. Returns the share of a core; the meter's text to report.
+double RunFloorWindow(const winebench::WinePids& pids, HWND window, UINT_PTR timerId, int settleMs,
+                      const std::function<void()>& start, std::string* report);
 
 // Starts the device library over the receiver and links the presenter; false, printed, when the
 // receiver was not opened or did not connect.

@@ -178,17 +178,10 @@ double MeasureMoveFloor(const WinePids& pids)
                                     WS_POPUP, 400, 400, 28, 28, nullptr, nullptr, wc.hInstance, nullptr);
         if (!hWnd) return;
         SetLayeredWindowAttributes(hWnd, RGB(255, 0, 255), 255, LWA_COLORKEY);
-        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
-        UpdateWindow(hWnd);
-        g_floorMoves = 0;
-        CpuMeter meter(pids.program, pids.server);
-        meter.Start();
-        SetTimer(hWnd, kMoveFloorTimer, 16, nullptr);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        percent = meter.TotalPercent();
+        std::string report;
+        percent = RunFloorWindow(pids, hWnd, kMoveFloorTimer, 0, [] { g_floorMoves = 0; }, &report);
         std::printf("move floor, a bare 28-pixel keyed window moved once a frame: %d moves, %s\n",
-                    g_floorMoves, meter.Report().c_str());
+                    g_floorMoves, report.c_str());
         DestroyWindow(hWnd);
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
     }).join();

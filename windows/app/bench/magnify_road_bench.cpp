@@ -155,18 +155,12 @@ double MeasureRedrawFloor(const WinePids& pids, int width, int height)
                                     nullptr, wc.hInstance, nullptr);
         if (hWnd) {
             SetLayeredWindowAttributes(hWnd, 0, 0, LWA_COLORKEY);
-            ShowWindow(hWnd, SW_SHOWNOACTIVATE);
-            UpdateWindow(hWnd);
-            CpuMeter meter(pids.program, pids.server);
-            meter.Start();
-            SetTimer(hWnd, kRedrawFloorTimer, 16, nullptr);
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-            percent = meter.TotalPercent();
+            std::string report;
+            percent = RunFloorWindow(pids, hWnd, kRedrawFloorTimer, 0, nullptr, &report);
             std::printf(
                 "move-and-redraw floor, a bare %dx%d keyed window moved and redrawn once a frame: %d "
                 "frames, %s\n",
-                width, height, floor.frames, meter.Report().c_str());
+                width, height, floor.frames, report.c_str());
             DestroyWindow(hWnd);
         }
         UnregisterClassW(wc.lpszClassName, wc.hInstance);

@@ -196,18 +196,12 @@ PaintFloor MeasurePaintFloor(bool keyed, const WinePids& pids)
                                     wc.hInstance, nullptr);
         if (!hWnd) return;
         SetLayeredWindowAttributes(hWnd, RGB(255, 0, 0), 100, keyed ? LWA_COLORKEY | LWA_ALPHA : LWA_ALPHA);
-        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
-        UpdateWindow(hWnd);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        g_floorStep = 0;
-        g_floorPaints = 0;
-        CpuMeter meter(pids.program, pids.server);
-        meter.Start();
-        SetTimer(hWnd, kFloorTimer, 16, nullptr);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        result.percent = meter.TotalPercent();
+        result.percent = RunFloorWindow(pids, hWnd, kFloorTimer, 200,
+                                        [] {
+                                            g_floorStep = 0;
+                                            g_floorPaints = 0;
+                                        },
+                                        nullptr);
         result.paints = g_floorPaints;
         DestroyWindow(hWnd);
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
