@@ -60,7 +60,8 @@ bool PickAndShow(const PresenterRoad& road, const FunctionPick& pick, HWND windo
 
 // When each report was first on screen: a paint of the window taken from the queue covers the reports
 // that had reached the window's thread, and a marker posted behind it comes out of the queue only
-// after that paint has been handled. The window's thread only, from a WH_GETMESSAGE hook.
+// after that paint has been handled. The window's thread only, from its message loop: a message hook
+// would cost a round trip through Wine's server for every message, counted as the function's.
 class PaintStamps {
 public:
     PaintStamps(size_t reports, UINT marker) : m_painted(reports), m_marker(marker) {}

@@ -103,27 +103,19 @@ void StampMoved(const WINDOWPOS& pos)
     ++g_windowMoves;
 }
 
-// Sees each sent message once the window has handled it: the move is done when the window has its
-// new position.
-LRESULT CALLBACK HandledMessage(int code, WPARAM wParam, LPARAM param)
+WNDPROC g_laserProc = nullptr;
+
+// In front of the dot's own procedure: the move is done when the window has handled its new position.
+// A procedure of our own rather than a message hook, which under Wine costs a round trip through the
+// server for every message of the thread and would be counted as the laser's.
+LRESULT CALLBACK WatchedLaserProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const auto* msg = reinterpret_cast<const CWPRETSTRUCT*>(param);
-    if (code == HC_ACTION && g_armed.load() && msg->hwnd == g_laserWindow &&
-        msg->message == WM_WINDOWPOSCHANGED) {
-        const auto* pos = reinterpret_cast<const WINDOWPOS*>(msg->lParam);
+    const LRESULT result = CallWindowProcW(g_laserProc, hWnd, msg, wParam, lParam);
+    if (msg == WM_WINDOWPOSCHANGED && g_armed.load()) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if ((pos->flags & SWP_NOMOVE) == 0) StampMoved(*pos);
     }
-    return CallNextHookEx(nullptr, code, wParam, param);
-}
-
-// Sees each message the window's thread takes from its queue.
-LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
-{
-    const auto* msg = reinterpret_cast<const MSG*>(param);
-    if (code == HC_ACTION && removed == PM_REMOVE)
-        g_paintStamps.Taken(*msg, msg->message == WM_PAINT && msg->hwnd == g_laserWindow && g_armed.load(),
-                            g_movedCount);
-    return CallNextHookEx(nullptr, code, removed, param);
+    return result;
 }
 
 // A serpentine from the start: kRow steps right, one down, kRow left, one down... so that no point
@@ -205,17 +197,19 @@ bool Run()
     FunctionMgr* manager = road.manager;
     if (manager == nullptr || g_laser == nullptr) return Fail("no function manager");
 
-    // The hooks go with the window's thread, at the process's end.
     const bool created = StartWindowThread(
         [manager] {
             manager->CreateFunctions();
             g_laserWindow = g_laser->Window();
-            SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
-            SetWindowsHookExW(WH_CALLWNDPROCRET, HandledMessage, nullptr, GetCurrentThreadId());
-            return g_laserWindow != nullptr;
+            if (g_laserWindow == nullptr) return false;
+            const auto watched = reinterpret_cast<LONG_PTR>(WatchedLaserProc);
+            g_laserProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(g_laserWindow, GWLP_WNDPROC, watched));
+            return g_laserProc != nullptr;
         },
         [](const MSG& msg) {
             const bool timed = g_armed.load();
+            const bool paint = msg.message == WM_PAINT && msg.hwnd == g_laserWindow && timed;
+            g_paintStamps.Taken(msg, paint, g_movedCount);
             const size_t movesBefore = g_windowMoves;
             const auto wallStart = Clock::now();
             DispatchMessageW(&msg);

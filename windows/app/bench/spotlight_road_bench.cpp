@@ -122,18 +122,6 @@ double HoleArea()
     return double(hole.rect.right - hole.rect.left) * double(hole.rect.bottom - hole.rect.top);
 }
 
-// Sees each message the window's thread takes from its queue.
-LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM param)
-{
-    const auto* msg = reinterpret_cast<const MSG*>(param);
-    if (code == HC_ACTION && removed == PM_REMOVE)
-        g_paintStamps.Taken(
-            *msg,
-            msg->message == WM_PAINT && msg->hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load(),
-            g_appliedCount);
-    return CallNextHookEx(nullptr, code, removed, param);
-}
-
 // Wine's own cost of painting a full-monitor layered window, measured with a bare Win32 window and
 // no road: after each paint Wine's X11 driver rebuilds the window's shape from the key-coloured pixels
 // of the whole surface. A square moves once a frame, as the hole does; run keyed and alpha-only.
@@ -287,15 +275,16 @@ bool Run()
     FunctionMgr* manager = road.manager;
     if (manager == nullptr || g_spot == nullptr) return Fail("no function manager");
 
-    // The hook goes with the window's thread, at the process's end.
     const bool created = StartWindowThread(
         [manager] {
             manager->CreateFunctions();
             g_spotWindow = g_spot->Window();
-            SetWindowsHookExW(WH_GETMESSAGE, TakenMessage, nullptr, GetCurrentThreadId());
             return g_spotWindow != nullptr;
         },
         [](const MSG& msg) {
+            g_paintStamps.Taken(
+                msg, msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load(),
+                g_appliedCount);
             if (msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_paintOff.load()) {
                 ValidateRect(msg.hwnd, nullptr);
                 return;
