@@ -313,6 +313,8 @@ void InitKMBControler()
     // The log queue takes lines before the log thread runs, so the start's own attempt to open the
     // receiver ("hid device type") is logged like every later one.
     g_logContext = CreateLogContext(mk::LibraryFolder::path().c_str());
+    // Each start tells its first attempt, whatever an open made outside a start told before.
+    g_loggedHidType.store(-1);
     InitHidManager();
     StartLogThread(g_logContext);
     KMBSleepMs(100);
