@@ -37,6 +37,9 @@ void PagesTest::TearDown()
     CloseWindow();
     CLanguageConfig::SetLanguage(2);
     DeleteFileA(ConfigPath().c_str());
+    // The settings keep the device kind of their last load: a kind a test gave goes with the test.
+    CPresenterConfig::SetServiceHook(nullptr);
+    CPresenterConfig::GetInstance()->Load();
 }
 
 void PagesTest::OpenWindow(int language)

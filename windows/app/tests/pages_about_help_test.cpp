@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         DeleteFileA(AboutSetupVersionPath().c_str());
-        CPresenterConfig::SetServiceHook(nullptr);
         PagesTest::TearDown();
     }
     void ShowHelpTab()

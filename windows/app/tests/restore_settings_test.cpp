@@ -63,7 +63,9 @@ protected:
     {
         DeleteFileA(ModuleFilePath("InitConfig.ini").c_str());
         DeleteFileA(ModuleFilePath("config.ini").c_str());
+        // The settings keep the device kind of their last load: the kind given here goes with the test.
         CPresenterConfig::SetServiceHook(nullptr);
+        CPresenterConfig::GetInstance()->Load();
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
     }
     void SetDeviceKind(int kind)
