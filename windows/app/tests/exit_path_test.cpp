@@ -75,7 +75,13 @@ TEST_F(ExitPath, TheCountdownEndsBeforeTheLinkStops)
         SetEnvironmentVariableA(kLogFolderVariable, made->string().c_str());
     }
     const std::string folder = made ? made->string() : std::string(inherited);
+    // The child ends through the shutdown, past its fixture's clean-up: its temporary folders go in
+    // ours, which goes with the test.
+    char temp[MAX_PATH] = "";
+    const bool hadTemp = GetEnvironmentVariableA("TMP", temp, MAX_PATH) != 0;
+    if (made) SetEnvironmentVariableA("TMP", folder.c_str());
     EXPECT_EXIT(RunToTheTraysClose(folder), ::testing::ExitedWithCode(0), "");
+    if (made) SetEnvironmentVariableA("TMP", hadTemp ? temp : nullptr);
     SetEnvironmentVariableA(kLogFolderVariable, nullptr);
 
     const std::string log = LogText(folder);

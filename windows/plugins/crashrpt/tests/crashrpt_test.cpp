@@ -46,6 +46,16 @@ std::wstring NewTempDir(const wchar_t* tag)
     }
 }
 
+// A program the probe started may hold a file or its current folder there a moment longer.
+void RemoveFolder(const std::wstring& dir)
+{
+    WaitUntil([&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES;
+    });
+}
+
 std::string ReadWhole(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
@@ -109,8 +119,7 @@ DWORD RunProbe(const std::wstring& args, std::string* output, const std::wstring
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     *output = ReadWhole(outputPath);
-    std::error_code ignored;
-    std::filesystem::remove_all(outputPath.substr(0, outputPath.find_last_of(L'\\')), ignored);
+    RemoveFolder(outputPath.substr(0, outputPath.find_last_of(L'\\')));
     return code;
 }
 
@@ -263,10 +272,9 @@ TEST(CrashRpt, FaultingProgramLeavesAReportWithTheDaysLogAndEnds)
         EXPECT_EQ(ReadWhole(folders[0] + L"\\" + DayLogName()), log);
         EXPECT_EQ(GetFileAttributesW((folders[0] + L"\\log.txt").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(ReadWhole(folders[0] + L"\\screenshot.bmp").substr(0, 2), "BM");
-        std::error_code ignored;
-        std::filesystem::remove_all(program, ignored);
-        std::filesystem::remove_all(work, ignored);
-        std::filesystem::remove_all(reports, ignored);
+        RemoveFolder(program);
+        RemoveFolder(work);
+        RemoveFolder(reports);
     }
 }
 
@@ -291,9 +299,8 @@ TEST(CrashRpt, OnlyTheNewestReportsAreKept)
     EXPECT_EQ(folders[0], reports + L"\\20000101-000004-1");
     EXPECT_NE(folders[4].substr(reports.size() + 1, 8), L"20000101");
     EXPECT_EQ(ReadWhole(folders[4] + L"\\crashdump.dmp").substr(0, 4), "MDMP");
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-    std::filesystem::remove_all(reports, ignored);
+    RemoveFolder(work);
+    RemoveFolder(reports);
 }
 
 TEST(CrashRpt, ProgramThatRanLongEnoughIsStartedAgain)
@@ -308,9 +315,8 @@ TEST(CrashRpt, ProgramThatRanLongEnoughIsStartedAgain)
     // The new instance gets the restart command line and leaves its mark in the folder it inherited.
     EXPECT_TRUE(WaitUntil(
         [&] { return GetFileAttributesW((work + L"\\restarted.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }));
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-    std::filesystem::remove_all(reports, ignored);
+    RemoveFolder(work);
+    RemoveFolder(reports);
 }
 
 TEST(CrashRpt, FailedInstallIsPrintedAndTheProgramRunsOn)
