@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "macos/platform/Button.h"
 #include "macos/platform/Nib.h"
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string pattern = (std::filesystem::temp_directory_path() / "nelva-nib-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     g_folder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+    });
     mk::Nib::setFolders({g_folder.string()});
     mk::Nib::registerClass("FuzzPanel", [] { return std::make_shared<FuzzPanel>(); });
     // A refused file is logged each time; the fuzzer meets thousands.

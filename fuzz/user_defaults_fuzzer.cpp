@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string pattern = (std::filesystem::temp_directory_path() / "nelva-defaults-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     g_folder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+    });
     // A damaged file is logged each time; the fuzzer meets thousands.
     mk::SystemLog::setEcho(false);
     return 0;
