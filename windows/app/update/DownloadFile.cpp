@@ -305,7 +305,8 @@ std::string DownloadFile::GetUpdateVersionInfo(const std::wstring& url)
 std::string DownloadFile::GetJsonString(const std::string& text, const char* member)
 {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    // The answer comes from the network: nesting, however deep, is kept on the heap, not the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject()) return std::string();
     auto found = document.FindMember(member);
     if (found == document.MemberEnd() || !found->value.IsString()) return std::string();
