@@ -171,7 +171,8 @@ double MeasureMoveFloor(const WinePids& pids)
         if (!hWnd) return;
         SetLayeredWindowAttributes(hWnd, RGB(255, 0, 255), 255, LWA_COLORKEY);
         std::string report;
-        percent = RunFloorWindow(pids, hWnd, kMoveFloorTimer, 0, [] { g_floorMoves = 0; }, &report);
+        percent = RunFloorWindow(
+            pids, hWnd, kMoveFloorTimer, 0, [] { g_floorMoves = 0; }, &report);
         std::printf("move floor, a bare 28-pixel keyed window moved once a frame: %d moves, %s\n",
                     g_floorMoves, report.c_str());
         DestroyWindow(hWnd);

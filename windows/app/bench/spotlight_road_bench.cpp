@@ -184,12 +184,13 @@ PaintFloor MeasurePaintFloor(bool keyed, const WinePids& pids)
                                     wc.hInstance, nullptr);
         if (!hWnd) return;
         SetLayeredWindowAttributes(hWnd, RGB(255, 0, 0), 100, keyed ? LWA_COLORKEY | LWA_ALPHA : LWA_ALPHA);
-        result.percent = RunFloorWindow(pids, hWnd, kFloorTimer, 200,
-                                        [] {
-                                            g_floorStep = 0;
-                                            g_floorPaints = 0;
-                                        },
-                                        nullptr);
+        result.percent = RunFloorWindow(
+            pids, hWnd, kFloorTimer, 200,
+            [] {
+                g_floorStep = 0;
+                g_floorPaints = 0;
+            },
+            nullptr);
         result.paints = g_floorPaints;
         DestroyWindow(hWnd);
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
@@ -282,14 +283,14 @@ bool Run()
             return g_spotWindow != nullptr;
         },
         [](const MSG& msg) {
-            g_paintStamps.Taken(
-                msg, msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load() && !g_paintOff.load(),
-                g_appliedCount);
-            if (msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_paintOff.load()) {
+            const bool ourPaint = msg.message == WM_PAINT && msg.hwnd == g_spotWindow;
+            const bool paintOff = g_paintOff.load();
+            g_paintStamps.Taken(msg, ourPaint && g_armed.load() && !paintOff, g_appliedCount);
+            if (ourPaint && paintOff) {
                 ValidateRect(msg.hwnd, nullptr);
                 return;
             }
-            const bool spotPaint = msg.message == WM_PAINT && msg.hwnd == g_spotWindow && g_armed.load();
+            const bool spotPaint = ourPaint && g_armed.load();
             if (spotPaint) {
                 double pixels = 0;
                 double bounds = 0;

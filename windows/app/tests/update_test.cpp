@@ -197,7 +197,8 @@ TEST(UpdateJson, OnlyAStringMemberOfAnObjectIsRead)
         EXPECT_EQ(c.expected, DownloadFile::GetJsonString(c.text, "app_version")) << c.text;
     // An answer as long as the check keeps, nested as deep as it can be: read without running out of
     // stack, on a thread with the stack a program's thread gets.
-    for (const std::string& deep : {std::string(64 * 1024 - 1, '['), "{\"a\":" + std::string(64 * 1024 - 6, '[')}) {
+    for (const std::string& deep :
+         {std::string(64 * 1024 - 1, '['), "{\"a\":" + std::string(64 * 1024 - 6, '[')}) {
         std::string read = "?";
         std::thread reader([&] { read = DownloadFile::GetJsonString(deep, "app_version"); });
         reader.join();
