@@ -9,12 +9,54 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <string>
 #include <vector>
+
+#include "macos/platform/RegularFile.h"
 
 namespace mk {
 
 namespace {
+
+// libplist's own date node: its accessors give whole seconds within 32 bits of 2001, the node itself
+// keeps any date the file held.
+class NodeDate final : public Value::StoredDate {
+public:
+    explicit NodeDate(plist_t node) : node_(node) {}
+    ~NodeDate() override { plist_free(node_); }
+    NodeDate(const NodeDate&) = delete;
+    NodeDate& operator=(const NodeDate&) = delete;
+    bool equals(const StoredDate& other) const override
+    {
+        const auto* date = dynamic_cast<const NodeDate*>(&other);
+        return date != nullptr && plist_compare_node_value(node_, date->node_);
+    }
+    plist_t copy() const { return plist_copy(node_); }
+
+private:
+    plist_t node_;
+};
+
+// libplist 2.2 makes every new integer node signed; its XML reader marks one above the signed range
+// unsigned, so that reader builds it.
+plist_t UnsignedNode(uint64_t value)
+{
+    const std::string xml = "<plist version=\"1.0\"><integer>" + std::to_string(value) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return node;
+}
+
+// Whether an integer node is one above the signed range: libplist 2.2 tells it only by comparison
+// with a node made signed.
+bool IsUnsignedNode(plist_t node, uint64_t value)
+{
+    if (value <= static_cast<uint64_t>(INT64_MAX)) return false;
+    plist_t probe = plist_new_uint(value);
+    const bool same = plist_compare_node_value(node, probe);
+    plist_free(probe);
+    return !same;
+}
 
 plist_t ToNode(const Value& v)
 {
@@ -22,8 +64,12 @@ plist_t ToNode(const Value& v)
         case Value::Type::Boolean:
             return plist_new_bool(v.boolValue() ? 1 : 0);
         case Value::Type::Integer:
-            // libplist keeps every integer as 64 bits and writes them signed.
+            if (v.isUnsignedAboveSigned()) return UnsignedNode(v.unsignedValue());
             return plist_new_uint(static_cast<uint64_t>(v.integerValue()));
+        case Value::Type::Date: {
+            const auto* date = dynamic_cast<const NodeDate*>(v.asDate());
+            return date ? date->copy() : nullptr;
+        }
         case Value::Type::Real:
             return plist_new_real(v.doubleValue());
         case Value::Type::String:
@@ -227,6 +273,7 @@ std::optional<Value> FromNode(plist_t node)
         case PLIST_UINT: {
             uint64_t u = 0;
             plist_get_uint_val(node, &u);
+            if (IsUnsignedNode(node, u)) return Value(static_cast<unsigned long long>(u));
             return Value(static_cast<int64_t>(u));
         }
         case PLIST_REAL: {
@@ -283,8 +330,15 @@ std::optional<Value> FromNode(plist_t node)
             if (!clean) return std::nullopt;
             return Value(std::move(d));
         }
+        case PLIST_DATE:
+            return Value(std::make_shared<const NodeDate>(plist_copy(node)));
+        case PLIST_UID: {
+            // A keyed archive's reference, in the form the XML file gives it.
+            uint64_t uid = 0;
+            plist_get_uid_val(node, &uid);
+            return Value(Value::Dictionary{{"CF$UID", Value(static_cast<unsigned long long>(uid))}});
+        }
         default:
-            // Dates and keyed-archive ids are not used by the program.
             return Value();
     }
 }
@@ -304,11 +358,9 @@ std::optional<Value> PropertyList::parse(const std::string& bytes)
 
 std::optional<Value> PropertyList::readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return parse(buf.str());
+    const std::optional<std::string> bytes = RegularFile::contents(path, kMaxFileBytes);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
 }
 
 std::string PropertyList::serialize(const Value& root, Format format)

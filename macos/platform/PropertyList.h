@@ -1,6 +1,7 @@
 // Property-list files (XML or binary) read into and written from values, through libplist.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,11 @@ namespace mk {
 class PropertyList {
 public:
     enum class Format { Xml, Binary };
+    // Far above any settings file, seal or bundle description.
+    static constexpr uint64_t kMaxFileBytes = 4 << 20;
 
-    // Either format; none when the file is missing or not a property list.
+    // Either format; none when the file is missing, not a regular file, larger than kMaxFileBytes or
+    // not a property list. Every kind of value is kept, so what was read writes back unchanged.
     static std::optional<Value> readFile(const std::string& path);
     static std::optional<Value> parse(const std::string& bytes);
     static std::string serialize(const Value& root, Format format = Format::Xml);

@@ -84,6 +84,15 @@ int64_t DoubleToInteger(double d)
 
 }  // namespace
 
+Value::Value(unsigned long long i)
+{
+    if (i > static_cast<unsigned long long>(INT64_MAX)) {
+        v_ = static_cast<uint64_t>(i);
+    } else {
+        v_ = static_cast<int64_t>(i);
+    }
+}
+
 Value::Type Value::type() const
 {
     switch (v_.index()) {
@@ -101,6 +110,10 @@ Value::Type Value::type() const
             return Type::Array;
         case 7:
             return Type::Dictionary;
+        case 8:
+            return Type::Integer;
+        case 9:
+            return Type::Date;
         default:
             return Type::Null;
     }
@@ -116,6 +129,7 @@ int64_t Value::integerValue() const
 {
     if (auto b = std::get_if<bool>(&v_)) return *b ? 1 : 0;
     if (auto i = std::get_if<int64_t>(&v_)) return *i;
+    if (auto u = std::get_if<uint64_t>(&v_)) return static_cast<int64_t>(*u);
     if (auto d = std::get_if<double>(&v_)) return DoubleToInteger(*d);
     if (auto s = std::get_if<std::string>(&v_)) return ParseInteger(*s);
     return 0;
@@ -125,6 +139,7 @@ double Value::doubleValue() const
 {
     if (auto b = std::get_if<bool>(&v_)) return *b ? 1.0 : 0.0;
     if (auto i = std::get_if<int64_t>(&v_)) return static_cast<double>(*i);
+    if (auto u = std::get_if<uint64_t>(&v_)) return static_cast<double>(*u);
     if (auto d = std::get_if<double>(&v_)) return *d;
     if (auto s = std::get_if<std::string>(&v_)) return ParseDouble(*s);
     return 0.0;
@@ -134,6 +149,7 @@ bool Value::boolValue() const
 {
     if (auto b = std::get_if<bool>(&v_)) return *b;
     if (auto i = std::get_if<int64_t>(&v_)) return *i != 0;
+    if (auto u = std::get_if<uint64_t>(&v_)) return *u != 0;
     if (auto d = std::get_if<double>(&v_)) return *d != 0.0;
     if (auto s = std::get_if<std::string>(&v_)) return ParseBool(*s);
     return false;
@@ -144,6 +160,7 @@ std::string Value::stringValue() const
     if (auto s = std::get_if<std::string>(&v_)) return *s;
     if (auto b = std::get_if<bool>(&v_)) return *b ? "1" : "0";
     if (auto i = std::get_if<int64_t>(&v_)) return std::to_string(*i);
+    if (auto u = std::get_if<uint64_t>(&v_)) return std::to_string(*u);
     if (auto d = std::get_if<double>(&v_)) {
         char buf[32];
         auto res = std::to_chars(buf, buf + sizeof(buf), *d);
@@ -172,6 +189,12 @@ const Value::Data* Value::asData() const
     return p ? p->get() : nullptr;
 }
 
+const Value::StoredDate* Value::asDate() const
+{
+    auto p = std::get_if<std::shared_ptr<const StoredDate>>(&v_);
+    return p ? p->get() : nullptr;
+}
+
 const Value& Value::get(const std::string& key) const
 {
     static const Value kNull;
@@ -187,6 +210,7 @@ bool Value::operator==(const Value& other) const
     if (auto a = asArray()) return *a == *other.asArray();
     if (auto d = asDictionary()) return *d == *other.asDictionary();
     if (auto b = asData()) return *b == *other.asData();
+    if (auto t = asDate()) return t->equals(*other.asDate());
     return v_ == other.v_;
 }
 

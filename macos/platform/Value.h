@@ -1,5 +1,5 @@
-// A property-list value: what the Foundation number, string, data, array and dictionary objects hold
-// when they travel through user defaults, notifications and property-list files. Containers are
+// A property-list value: what the Foundation number, string, data, date, array and dictionary objects
+// hold when they travel through user defaults, notifications and property-list files. Containers are
 // immutable and shared on copy.
 #pragma once
 
@@ -14,10 +14,17 @@ namespace mk {
 
 class Value {
 public:
-    enum class Type { Null, Boolean, Integer, Real, String, Data, Array, Dictionary };
+    enum class Type { Null, Boolean, Integer, Real, String, Data, Array, Dictionary, Date };
     using Array = std::vector<Value>;
     using Dictionary = std::map<std::string, Value>;
     using Data = std::vector<uint8_t>;
+    // A date as a property-list file held it. The program reads no date: the reader keeps its own form
+    // of it, so that writing the file back gives the date as it was.
+    class StoredDate {
+    public:
+        virtual ~StoredDate() = default;
+        virtual bool equals(const StoredDate& other) const = 0;
+    };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -26,8 +33,9 @@ public:
     Value(long i) : v_(static_cast<int64_t>(i)) {}
     Value(long long i) : v_(static_cast<int64_t>(i)) {}
     Value(unsigned i) : v_(static_cast<int64_t>(i)) {}
-    Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
-    Value(unsigned long long i) : v_(static_cast<int64_t>(i)) {}
+    Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+    // An unsigned number above the signed range stays unsigned, as the number class keeps it.
+    Value(unsigned long long i);
     Value(double d) : v_(d) {}
     // A single-precision number is kept as the double of its exact value, as the number class widens it.
     Value(float f) : v_(static_cast<double>(f)) {}
@@ -36,6 +44,10 @@ public:
     Value(Array a) : v_(std::make_shared<const Array>(std::move(a))) {}
     Value(Dictionary d) : v_(std::make_shared<const Dictionary>(std::move(d))) {}
     Value(Data d) : v_(std::make_shared<const Data>(std::move(d))) {}
+    explicit Value(std::shared_ptr<const StoredDate> date)
+    {
+        if (date) v_ = std::move(date);
+    }
 
     Type type() const;
     bool isNull() const { return type() == Type::Null; }
@@ -43,10 +55,13 @@ public:
     bool isString() const { return type() == Type::String; }
     bool isArray() const { return type() == Type::Array; }
     bool isDictionary() const { return type() == Type::Dictionary; }
+    // An integer above the signed 64-bit range: only unsignedValue gives it whole.
+    bool isUnsignedAboveSigned() const { return std::holds_alternative<uint64_t>(v_); }
 
     // Coercions as the number and string classes answer them: a text parses its leading number, a
     // Boolean is 0 or 1; containers, data and null give 0 (or no).
     int64_t integerValue() const;
+    // integerValue of an unsigned number above the signed range wraps, as longLongValue does.
     uint64_t unsignedValue() const { return static_cast<uint64_t>(integerValue()); }
     double doubleValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }
@@ -59,6 +74,7 @@ public:
     const Array* asArray() const;
     const Dictionary* asDictionary() const;
     const Data* asData() const;
+    const StoredDate* asDate() const;
 
     // Dictionary member, or a null value.
     const Value& get(const std::string& key) const;
@@ -67,7 +83,8 @@ public:
 
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<const Data>,
-                 std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>
+                 std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, uint64_t,
+                 std::shared_ptr<const StoredDate>>
         v_;
 };
 

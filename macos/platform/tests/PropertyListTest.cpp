@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/SystemLog.h"
+#include "testing/TempFolder.h"
 
 using namespace mk;
 
@@ -110,4 +116,122 @@ TEST(PropertyListTest, SharedObjectsThatUnfoldBeyondAnySettingsFileAreRefused)
     EXPECT_FALSE(PropertyList::parse(doubling(40)).has_value());
     // An array that holds itself.
     EXPECT_FALSE(PropertyList::parse(Binary({"\xA1" + Ref(0)})).has_value());
+}
+
+TEST(PropertyListTest, EveryKindOfValueWritesBackAsItWasRead)
+{
+    const std::string file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>SULastCheckTime</key><date>2024-03-05T07:08:09Z</date>
+<key>far</key><date>4001-01-01T00:00:00Z</date>
+<key>early</key><date>1900-06-01T10:00:00Z</date>
+<key>big</key><integer>9223372036854775813</integer>
+<key>largest</key><integer>18446744073709551615</integer>
+<key>smallest</key><integer>-9223372036854775808</integer>
+<key>real</key><real>0.1</real>
+<key>tiny</key><real>-2.5e-300</real>
+<key>data</key><data>AAH/</data>
+<key>text</key><string>Grüße</string>
+<key>yes</key><true/>
+<key>nested</key><array><dict><key>inner</key><array><integer>1</integer><date>2001-01-01T00:00:00Z</date></array></dict><array/><dict/></array>
+</dict></plist>)";
+    const std::optional<Value> read = PropertyList::parse(file);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->get("SULastCheckTime").type(), Value::Type::Date);
+    const Value& big = read->get("big");
+    EXPECT_TRUE(big.isUnsignedAboveSigned());
+    EXPECT_EQ(big.unsignedValue(), (uint64_t{1} << 63) + 5);
+    EXPECT_EQ(big.doubleValue(), 9223372036854775813.0);
+    EXPECT_EQ(read->get("largest").stringValue(), "18446744073709551615");
+    EXPECT_FALSE(read->get("smallest").isUnsignedAboveSigned());
+    EXPECT_EQ(read->get("smallest").integerValue(), INT64_MIN);
+    // Dates compare by the moment they hold.
+    EXPECT_FALSE(read->get("far") == read->get("early"));
+
+    const std::string xml = PropertyList::serialize(*read);
+    for (const char* kept :
+         {"<date>2024-03-05T07:08:09Z</date>", "<date>4001-01-01T00:00:00Z</date>",
+          "<date>1900-06-01T10:00:00Z</date>", "<integer>9223372036854775813</integer>",
+          "<integer>18446744073709551615</integer>", "<integer>-9223372036854775808</integer>",
+          "<date>2001-01-01T00:00:00Z</date>"}) {
+        EXPECT_NE(xml.find(kept), std::string::npos) << kept << " in\n" << xml;
+    }
+    for (PropertyList::Format format : {PropertyList::Format::Xml, PropertyList::Format::Binary}) {
+        const std::optional<Value> again = PropertyList::parse(PropertyList::serialize(*read, format));
+        ASSERT_TRUE(again.has_value());
+        EXPECT_TRUE(*again == *read) << static_cast<int>(format);
+    }
+}
+
+TEST(PropertyListTest, BinaryDatesKeepTheirFractionAndIdsReadAsTheirXmlForm)
+{
+    // An array of a date a quarter second past 1e10 s after 2001 (beyond 32 bits of seconds), a keyed
+    // archive's id 7 and an unsigned integer in 16 bytes.
+    std::string date = "\x33";
+    uint64_t bits = 0;
+    const double seconds = 1e10 + 0.25;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    PutBigEndian(date, bits, 8);
+    std::string largest = "\x14";
+    PutBigEndian(largest, 0, 8);
+    PutBigEndian(largest, UINT64_MAX, 8);
+    const std::string file =
+        Binary({"\xA3" + Ref(1) + Ref(2) + Ref(3), date, std::string("\x80\x07", 2), largest});
+    const std::optional<Value> read = PropertyList::parse(file);
+    ASSERT_TRUE(read.has_value() && read->isArray());
+    ASSERT_EQ(read->asArray()->size(), 3u);
+    EXPECT_EQ(read->asArray()->at(0).type(), Value::Type::Date);
+    EXPECT_TRUE(read->asArray()->at(1) == Value(Value::Dictionary{{"CF$UID", 7}}));
+    EXPECT_EQ(read->asArray()->at(2).unsignedValue(), UINT64_MAX);
+
+    const std::optional<Value> binary =
+        PropertyList::parse(PropertyList::serialize(*read, PropertyList::Format::Binary));
+    ASSERT_TRUE(binary.has_value());
+    EXPECT_TRUE(*binary == *read);
+    // XML has whole seconds only.
+    const std::string xml = PropertyList::serialize(*read);
+    EXPECT_NE(xml.find("<date>2317-11-21T17:46:40Z</date>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<integer>18446744073709551615</integer>"), std::string::npos) << xml;
+}
+
+TEST(PropertyListTest, OnlyARegularFileWithinTheBoundIsRead)
+{
+    TempFolder folder;
+    const std::string good = folder.string("good.plist");
+    ASSERT_TRUE(
+        PropertyList::writeFile(good, Value(Value::Dictionary{{"CFBundleIdentifier", "com.example"}})));
+    // A link to a regular file is an ordinary way to place one.
+    std::filesystem::create_symlink(good, folder.child("link.plist"));
+    const std::optional<Value> linked = PropertyList::readFile(folder.string("link.plist"));
+    ASSERT_TRUE(linked.has_value());
+    EXPECT_EQ(linked->get("CFBundleIdentifier").stringValue(), "com.example");
+
+    // A device would be read without end, a FIFO would wait for a writer: each is refused at once.
+    std::filesystem::create_symlink("/dev/zero", folder.child("zero.plist"));
+    ASSERT_EQ(mkfifo(folder.string("fifo.plist").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.child("folder.plist"));
+    // A property list larger than any the program reads, well formed all the same.
+    const std::string huge = folder.string("huge.plist");
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << "<plist version=\"1.0\"><string>" << std::string(PropertyList::kMaxFileBytes, 'a')
+            << "</string></plist>";
+    }
+    const std::string tooLarge = std::to_string(std::filesystem::file_size(huge)) + " bytes, above the " +
+                                 std::to_string(PropertyList::kMaxFileBytes) + " read";
+    const struct {
+        std::string name;
+        std::string logged;
+    } cases[] = {
+        {"zero.plist", "not a regular file, not read"},
+        {"fifo.plist", "not a regular file, not read"},
+        {"folder.plist", "not a regular file, not read"},
+        {"huge.plist", tooLarge},
+    };
+    for (const auto& c : cases) {
+        const std::string line = "File " + folder.string(c.name) + ": " + c.logged;
+        const size_t before = SystemLog::count(line);
+        EXPECT_FALSE(PropertyList::readFile(folder.string(c.name)).has_value()) << c.name;
+        EXPECT_EQ(SystemLog::count(line), before + 1) << line;
+    }
 }

@@ -184,3 +184,24 @@ TEST_F(UserDefaultsTest, AnotherLibraryFolderGivesAnotherStore)
     LibraryFolder::setPath(folder_.string());
     EXPECT_EQ(Reloaded()->integerForKey("kTimerType"), 3);
 }
+
+TEST_F(UserDefaultsTest, ValuesTheProgramDoesNotReadSurviveTheNextSave)
+{
+    const std::string path = UserDefaults::standardPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>SULastCheckTime</key><date>2024-03-05T07:08:09Z</date>
+<key>SUUnknownCounter</key><integer>9223372036854775813</integer>
+<key>SUFeed</key><dict><key>seen</key><array><date>2023-01-02T03:04:05Z</date><data>AAH/</data></array></dict>
+</dict></plist>)";
+    auto defaults = UserDefaults::standard();
+    defaults->setDouble(0.5, "kSearchlightAlpha");
+    ASSERT_TRUE(defaults->synchronize());
+    const std::string written = ReadAll(path);
+    for (const char* kept : {"<key>SULastCheckTime</key>\n\t<date>2024-03-05T07:08:09Z</date>",
+                             "<integer>9223372036854775813</integer>", "<date>2023-01-02T03:04:05Z</date>",
+                             "AAH/", "<key>kSearchlightAlpha</key>"}) {
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " in\n" << written;
+    }
+}
