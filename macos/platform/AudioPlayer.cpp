@@ -1,9 +1,10 @@
 #include "macos/platform/AudioPlayer.h"
 
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <string>
 
 #include "core/KMBClock.h"
+#include "macos/platform/RegularFile.h"
 
 namespace mk {
 
@@ -16,10 +17,15 @@ std::vector<AudioPlayer::Play> g_plays;
 
 std::shared_ptr<AudioPlayer> AudioPlayer::withContentsOfFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char header[12] = {};
-    if (!in.read(header, sizeof header)) return nullptr;
-    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) return nullptr;
+    // Far above any alarm sound.
+    constexpr uint64_t kMaxSoundBytes = 64ULL << 20;
+    std::string header;
+    const bool read = RegularFile::read(path, kMaxSoundBytes, [&](const char* bytes, size_t size) {
+        header.append(bytes, std::min<size_t>(size, 12 - header.size()));
+        return header.size() < 12;
+    });
+    if (!read || header.size() < 12) return nullptr;
+    if (header.compare(0, 4, "RIFF") != 0 || header.compare(8, 4, "WAVE") != 0) return nullptr;
     return std::shared_ptr<AudioPlayer>(new AudioPlayer(path));
 }
 

@@ -11,15 +11,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "macos/platform/Bundle.h"
+#include "macos/platform/RegularFile.h"
 #include "macos/platform/SystemLog.h"
 
 namespace mk {
@@ -183,22 +184,14 @@ Image FromJpeg(const std::string& bytes, const std::string& name, Size box, Size
     return out;
 }
 
-// The file's bytes; false when it cannot be read or is larger than any picture file taken.
+// The file's bytes; false when it is no regular file or is larger than any picture file taken.
 bool ReadPictureFile(const std::string& path, std::string& bytes)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return false;
-    if (size > static_cast<uintmax_t>(Image::kMaxFileBytes)) {
-        SystemLog::log("Picture %s: a file of %llu bytes is above the largest picture file read (%lld)",
-                       path.c_str(), static_cast<unsigned long long>(size),
-                       static_cast<long long>(Image::kMaxFileBytes));
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::optional<std::string> read =
+        RegularFile::contents(path, static_cast<uint64_t>(Image::kMaxFileBytes));
+    if (!read) return false;
+    bytes = std::move(*read);
+    return true;
 }
 
 bool IsPng(const std::string& bytes)
@@ -547,12 +540,12 @@ namespace {
 EdgeInsets SlicingOf(const std::string& path, Size size)
 {
     EdgeInsets none;
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return none;
+    // Four numbers; anything longer is no slicing file.
+    constexpr uint64_t kMaxSlicingBytes = 4096;
+    const std::optional<std::string> text = RegularFile::contents(path, kMaxSlicingBytes);
+    if (!text) return none;
     EdgeInsets e;
-    const int read = std::fscanf(file, "%lf %lf %lf %lf", &e.top, &e.left, &e.bottom, &e.right);
-    std::fclose(file);
-    if (read != 4) return none;
+    if (std::sscanf(text->c_str(), "%lf %lf %lf %lf", &e.top, &e.left, &e.bottom, &e.right) != 4) return none;
     for (double v : {e.top, e.left, e.bottom, e.right}) {
         if (!std::isfinite(v) || v < 0) return none;
     }

@@ -3,11 +3,11 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/RegularFile.h"
 #include "macos/platform/Value.h"
 
 namespace mk {
@@ -19,19 +19,20 @@ namespace fs = std::filesystem;
 const char kSealFolder[] = "Contents/_CodeSignature";
 const char kSeal[] = "Contents/_CodeSignature/CodeResources";
 
+// Far above any file an application bundle carries.
+constexpr uint64_t kMaxSealedFileBytes = 1ULL << 30;
+
 std::optional<std::string> Sha256OfFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        if (in.gcount() > 0 && EVP_DigestUpdate(md.get(), buffer, static_cast<size_t>(in.gcount())) != 1)
-            return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
+    bool hashed = true;
+    const bool read =
+        RegularFile::read(path.string(), kMaxSealedFileBytes, [&](const char* bytes, size_t size) {
+            hashed = EVP_DigestUpdate(md.get(), bytes, size) == 1;
+            return hashed;
+        });
+    if (!read || !hashed) return std::nullopt;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(md.get(), digest, &length) != 1) return std::nullopt;

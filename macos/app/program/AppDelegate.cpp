@@ -17,6 +17,7 @@
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/ProcessTable.h"
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/RegularFile.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/Workspace.h"
 
@@ -46,11 +47,11 @@ bool SameBytes(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
     if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    if (!first || !second) return false;
-    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+    // Far above the log-in item's size.
+    constexpr uint64_t kMaxBytes = 256ULL << 20;
+    const std::optional<std::string> first = mk::RegularFile::contents(a.string(), kMaxBytes);
+    const std::optional<std::string> second = mk::RegularFile::contents(b.string(), kMaxBytes);
+    return first && second && *first == *second;
 }
 
 // Whether two items (files, or folders with everything in them) hold the same.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "macos/app/services/LanguageManager.h"
@@ -13,6 +14,7 @@
 #include "macos/platform/DateFormatter.h"
 #include "macos/platform/Image.h"
 #include "macos/platform/LibraryFolder.h"
+#include "macos/platform/RegularFile.h"
 #include "macos/platform/SystemLog.h"
 
 namespace fs = std::filesystem;
@@ -27,21 +29,14 @@ const char* Suffix(uint64_t deviceType) { return deviceType == kPresenter ? "pre
 // A copy still being written, or left by one that failed, is no picture.
 constexpr char kTemporarySuffix[] = ".tmp";
 
-bool ReadFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// A chosen file of a picture's size at most, read whole.
+// A chosen file of a picture's size at most, read whole; only a regular file.
 bool ReadPicture(const std::string& path, std::string& bytes)
 {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size > static_cast<uintmax_t>(EmptyWindowSettingServer::kMaxPictureBytes)) return false;
-    return ReadFile(path, bytes);
+    std::optional<std::string> read =
+        mk::RegularFile::contents(path, static_cast<uint64_t>(EmptyWindowSettingServer::kMaxPictureBytes));
+    if (!read) return false;
+    bytes = std::move(*read);
+    return true;
 }
 
 // Written beside the target and renamed over it, so a reader never sees half a picture.
