@@ -28,6 +28,7 @@
 #include "macos/app/settings/BaseViewController.h"
 #include "macos/device/IMainViewController.h"
 #include "macos/platform/DispatchGroup.h"
+#include "macos/platform/DispatchQueue.h"
 #include "macos/platform/DispatchSemaphore.h"
 #include "macos/platform/DispatchTimer.h"
 #include "macos/platform/EventTap.h"
@@ -348,8 +349,11 @@ public:
     void actionWithAdvancedType(uint64_t advancedType, bool increase);
     // Any thread: the flag at once, the blank-screen windows of every screen on the main queue.
     void emptyWindowHiden(bool hidden);
-    // Asks a running mirroring program to mirror the screen, else launches it, else tells the user.
+    // Any thread: asks a running mirroring program to mirror the screen, else launches it, else tells
+    // the user. The search and the bundles' checks run on mirroringQueue, the launch or the alert on the
+    // main queue.
     void mvekmiraScreen();
+    const mk::DispatchQueue& mirroringQueue() const { return mirroringQueue_; }
     // MainServiceDelegate: the volume HUD.
     void systemVolumeChangedWithCurrentVolume(int32_t volume) override;
 
@@ -432,6 +436,8 @@ private:
     std::atomic<uint64_t> helpAnimationType_{0};
     // Keeps completions handed to other threads from reaching a controller that is gone.
     std::shared_ptr<MainViewController*> self_;
+    // One search for the mirroring program at a time, in the order of the presses.
+    mk::DispatchQueue mirroringQueue_ = mk::DispatchQueue::serial("mirroring");
 
     std::atomic<int> eventType_{0};
     std::atomic<int> otherKeyEventType_{0};

@@ -1,6 +1,7 @@
 // The advanced actions that need the controller's windows, the blank screen on every screen, the
 // request to the mirroring program and the volume HUD.
 #include <string>
+#include <vector>
 
 #include "macos/app/controller/MainViewController.h"
 #include "macos/app/services/LanguageManager.h"
@@ -21,6 +22,48 @@ namespace {
 
 // The non-coalesced flag alone: the modifiers of a combination are held for its key-down only.
 constexpr uint64_t kKeyUpFlags = 0x100;
+
+// The candidates that may be launched, in order. Some candidate folders (Desktop, Downloads) take
+// anything a download drops there, and whoever made a bundle chose its identifier: only a bundle whose
+// intact signature is the maker's team's passes.
+std::vector<std::string> SignedMirroringPrograms(const std::vector<std::string>& candidates)
+{
+    const std::string team =
+        UserDefaultsManager::objectForKey(kLumavexionTeamIdentifier,
+                                          UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier))
+            .stringValue();
+    std::vector<std::string> found;
+    for (const std::string& path : candidates) {
+        int32_t status = mk::StaticCode::kSuccess;
+        const std::shared_ptr<mk::StaticCode> code = mk::StaticCode::createWithPath(path, &status);
+        if (!code) continue;
+        const std::string identifier = mk::Workspace::bundleIdentifierOfBundle(path);
+        status = code->checkValidity();
+        const std::string signer = status == mk::StaticCode::kSuccess ? code->teamIdentifier() : "";
+        if (identifier != MainViewController::kLumavexionBundleIdentifier || team.empty() || signer != team) {
+            mk::SystemLog::log(
+                "mirroring program skipped, bundle identifier \"%s\", signature %d, team \"%s\": %s",
+                identifier.c_str(), static_cast<int>(status), signer.c_str(), path.c_str());
+            continue;
+        }
+        found.push_back(path);
+    }
+    return found;
+}
+
+// Main queue. A launched program is only started: the next press mirrors.
+void LaunchOrTell(const std::vector<std::string>& programs)
+{
+    for (const std::string& path : programs) {
+        if (mk::Workspace::shared().launchApplication(path)) return;
+    }
+    mk::Alert alert;
+    alert.alertStyle = mk::Alert::Style::Informational;
+    alert.messageText = LanguageManager::localizedStringWithKey("lumavexion_not_found");
+    alert.addButtonWithTitle(LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure"));
+    alert.informativeText = "";
+    alert.runModal();
+}
 
 }  // namespace
 
@@ -128,45 +171,18 @@ void MainViewController::emptyWindowsShow(bool show)
 
 void MainViewController::mvekmiraScreen()
 {
-    mk::Workspace& workspace = mk::Workspace::shared();
-    if (workspace.countOfApplicationsWithBundleIdentifier(kLumavexionBundleIdentifier) > 0) {
-        mainService_->mvekmiraScreen();
-        return;
-    }
-    // A launched program is only started: the next press mirrors. Some candidate folders (Desktop,
-    // Downloads) take anything a download drops there, and whoever made a bundle chose its
-    // identifier: only a bundle whose intact signature is the maker's team's is launched.
-    const std::string team =
-        UserDefaultsManager::objectForKey(kLumavexionTeamIdentifier,
-                                          UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier))
-            .stringValue();
-    for (const std::string& path : mainService_->lumavexionAppPath()) {
-        int32_t status = mk::StaticCode::kSuccess;
-        const std::shared_ptr<mk::StaticCode> code = mk::StaticCode::createWithPath(path, &status);
-        if (!code) continue;
-        const std::string identifier = mk::Workspace::bundleIdentifierOfBundle(path);
-        status = code->checkValidity();
-        const std::string signer = status == mk::StaticCode::kSuccess ? code->teamIdentifier() : "";
-        if (identifier != kLumavexionBundleIdentifier || team.empty() || signer != team) {
-            mk::SystemLog::log("mirroring program skipped, bundle identifier \"%s\", signature %d, team \"%s\": %s",
-                               identifier.c_str(), static_cast<int>(status), signer.c_str(), path.c_str());
-            continue;
+    // Anyone can drop a bundle into some candidate folders, and reading one may take long: none of it
+    // on the thread that carries the remote's reports.
+    std::shared_ptr<MainService> state = mainService_;
+    mirroringQueue_.async([state] {
+        mk::Workspace& workspace = mk::Workspace::shared();
+        if (workspace.countOfApplicationsWithBundleIdentifier(kLumavexionBundleIdentifier) > 0) {
+            state->mvekmiraScreen();
+            return;
         }
-        if (workspace.launchApplication(path)) return;
-    }
-    auto tell = [] {
-        mk::Alert alert;
-        alert.alertStyle = mk::Alert::Style::Informational;
-        alert.messageText = LanguageManager::localizedStringWithKey("lumavexion_not_found");
-        alert.addButtonWithTitle(LanguageManager::localizedStringWithKey("fun_set_reset_alert_sure"));
-        alert.informativeText = "";
-        alert.runModal();
-    };
-    if (mk::DispatchQueue::isMainThread()) {
-        tell();
-    } else {
-        mk::DispatchQueue::main().async(tell);
-    }
+        mk::DispatchQueue::main().async(
+            [found = SignedMirroringPrograms(state->lumavexionAppPath())] { LaunchOrTell(found); });
+    });
 }
 
 void MainViewController::systemVolumeChangedWithCurrentVolume(int32_t volume)

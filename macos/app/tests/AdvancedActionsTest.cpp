@@ -2,6 +2,7 @@
 // the mirroring request and the volume HUD, driven through the controller's own entries and, where the
 // device kind and configuration level decide, through input reports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/Workspace.h"
 #include "testing/TempFolder.h"
+#include "testing/TestGate.h"
 #include "testing/TestWait.h"
 
 namespace {
@@ -457,4 +459,72 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     EXPECT_TRUE(mk::Alert::shown().empty());
     // The key takes a blank screen away as well.
     EXPECT_TRUE(State().isEmptyWindowHiden());
+}
+
+TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlantedFiles)
+{
+    mk::Workspace& workspace = mk::Workspace::shared();
+    workspace.setFindsOtherInstances(false);
+    Make(4);
+    const std::string savedBundle = mk::Bundle::main().bundlePath();
+    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const char* const id = MainViewController::kLumavexionBundleIdentifier;
+    const std::string team = UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
+
+    // Bundles planted where downloads land: a description that is a FIFO (no writer ever comes), one
+    // that is a link to an endless device, and a seal that is such a link.
+    const std::string fifo = folder_.string("Downloads/Lumavexion.app");
+    std::filesystem::create_directories(fifo + "/Contents");
+    ASSERT_EQ(mkfifo((fifo + "/Contents/Info.plist").c_str(), 0600), 0);
+    const std::string endless = folder_.string("Desktop/lumaVexion.app");
+    std::filesystem::create_directories(endless + "/Contents");
+    std::filesystem::create_symlink("/dev/zero", endless + "/Contents/Info.plist");
+    const std::string sealed = MakeBundle(folder_.string("Desktop/Lumavexion.app"), id);
+    std::filesystem::create_directories(sealed + "/Contents/_CodeSignature");
+    std::filesystem::create_symlink("/dev/zero", sealed + "/Contents/_CodeSignature/CodeResources");
+
+    // While the search waits its turn, the reports go on being handled on their own thread: the key
+    // itself, and the next report.
+    const size_t skippedBefore = mk::SystemLog::count("mirroring program skipped");
+    TestGate busy;
+    c().mirroringQueue().async([&busy] { busy.Enter(); });
+    ASSERT_TRUE(busy.WaitEntered());
+    State().setIsEmptyWindowHiden(false);
+    Report(0, 32, kMouseLink);
+    Report(0, 0, kMouseLink);
+    EXPECT_TRUE(State().isEmptyWindowHiden());
+    Report(0, 32, kMouseLink);
+    Report(0, 0, kMouseLink);
+    EXPECT_EQ(mk::SystemLog::count("mirroring program skipped"), skippedBefore);
+    busy.Release();
+    Settle();
+
+    // Each planted bundle refused for each press, none launched, and the user told on the main thread.
+    const std::string skipped = "mirroring program skipped, bundle identifier \"";
+    EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature -67062, team \"\": " + fifo), 2u);
+    EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature -67062, team \"\": " + endless), 2u);
+    EXPECT_EQ(mk::SystemLog::count(skipped + id + "\", signature -67061, team \"\": " + sealed), 2u);
+    EXPECT_GE(mk::SystemLog::count("File " + fifo + "/Contents/Info.plist: not a regular file, not read"),
+              2u);
+    EXPECT_TRUE(workspace.launchAttempts().empty());
+    EXPECT_EQ(mk::Alert::shown().size(), 2u);
+
+    // The maker's program beside them is launched, on the main thread.
+    std::filesystem::remove_all(sealed);
+    const std::string real = MakeBundle(sealed, id);
+    ASSERT_TRUE(mk::StaticCode::sign(real, team));
+    std::vector<bool> onMain;
+    workspace.setLaunchHandler([&onMain](const std::string&) {
+        onMain.push_back(mk::MainLoop::isMainThread());
+        return true;
+    });
+    mk::Alert::reset();
+    Report(0, 32, kMouseLink);
+    Report(0, 0, kMouseLink);
+    Settle();
+    mk::Bundle::main().setBundlePath(savedBundle);
+    ASSERT_EQ(workspace.launchAttempts().size(), 1u);
+    EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
+    EXPECT_EQ(onMain, std::vector<bool>{true});
+    EXPECT_TRUE(mk::Alert::shown().empty());
 }
