@@ -24,9 +24,8 @@ const char* LogLevelTag(int level, int debugLevel)
     return kTags[level - debugLevel];
 }
 
-int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list args)
+int FormatLogLine(char* line, const char* tag, const char* format, va_list args)
 {
-    *node = nullptr;
     KMBLocalTime now = KMBLocalNow();
     char head[64];
     int headLen = std::snprintf(head, sizeof(head), "%s%04d-%02d-%02d %02d:%02d:%02d.%03d: ", tag, now.year,
@@ -44,19 +43,31 @@ int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list a
     // CR LF and the zero must fit even behind an overlong time prefix.
     int textLen = std::min({formatted, kLogTextMax, static_cast<int>(kLogNodeSize) - 3 - headLen});
 
+    std::memcpy(line, head, static_cast<size_t>(headLen));
+    std::memcpy(line + headLen, text, static_cast<size_t>(textLen));
+    int len = headLen + textLen;
+    line[len] = '\r';
+    line[len + 1] = '\n';
+    line[len + 2] = '\0';
+    return len + 2;
+}
+
+int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list args)
+{
+    *node = nullptr;
+    char line[kLogNodeSize];
+    int len = FormatLogLine(line, tag, format, args);
+    if (len < 1) {
+        return len;
+    }
+
     MemNode* out = nullptr;
     int rc = KMB_MEM_ALLOC(&out, kLogNodeSize);
     if (rc != 0) {
         return rc;
     }
-    char* bytes = reinterpret_cast<char*>(out->data);
-    std::memcpy(bytes, head, static_cast<size_t>(headLen));
-    std::memcpy(bytes + headLen, text, static_cast<size_t>(textLen));
-    int len = headLen + textLen;
-    bytes[len] = '\r';
-    bytes[len + 1] = '\n';
-    bytes[len + 2] = '\0';
-    out->data_len = len + 2;
+    std::memcpy(out->data, line, static_cast<size_t>(len) + 1);
+    out->data_len = len;
     *node = out;
     return 0;
 }

@@ -32,6 +32,9 @@ const char* LogLevelTag(int level, int debugLevel);
 // fresh kLogNodeSize node; data_len counts all but the terminating zero. 0 with *node set; otherwise
 // *node stays null and the result is the formatting result (below 1) or the Mem_Alloc code (above 0).
 int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list args);
+// The same line into line (kLogNodeSize bytes) with its zero: its length without the zero, or the
+// formatting result (below 1).
+int FormatLogLine(char* line, const char* tag, const char* format, va_list args);
 
 // The queue WriteLog puts on, and the callers currently inside WriteLog: closing waits for them so
 // that no line is put on a queue that is about to go away.

@@ -54,6 +54,21 @@ int WriteLog(int level, const char* format, ...)
     return 0;
 }
 
+int WriteLogNow(int level, const char* format, ...)
+{
+    char line[kLogNodeSize];
+    va_list args;
+    va_start(args, format);
+    int length = FormatLogLine(line, LogLevelTag(level, KMB_LOG_DEBUG), format, args);
+    va_end(args);
+    if (length < 1) {
+        return length;
+    }
+    KMBDebugOutput(line);
+    CLog::GetInstance()->Write(line, static_cast<size_t>(length));
+    return 0;
+}
+
 void ThreadWriteLogFunc(KMBLogContext* context)
 {
     if (context == nullptr) {

@@ -31,6 +31,11 @@ struct KMBLogContext : KMBLogContextBase {
 // after FreeLogContext.
 int WriteLog(int level, const char* format, ...) KMB_PRINTF_FORMAT(2, 3);
 
+// For a line that must reach the file while no log thread runs (a start that cannot go on): formatted
+// as WriteLog formats it and written straight through CLog, which must be open, whatever the level.
+// 0, or the formatting result when it produced no text.
+int WriteLogNow(int level, const char* format, ...) KMB_PRINTF_FORMAT(2, 3);
+
 void ThreadWriteLogFunc(KMBLogContext* context);
 
 // Context over data queue 17 with the log-running flag set.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "testing/TestWait.h"
+#include "windows/ui/tests/ScreenCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,22 @@ std::string LogText(const fs::path& folder)
     return text;
 }
 
+void Click(HWND window, int x, int y)
+{
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+DWORD ScreenPixel(HWND window, int x, int y)
+{
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    ScreenCapture capture;
+    RECT point{rc.left + x, rc.top + y, rc.left + x + 1, rc.top + y + 1};
+    return capture.FromRect(point) ? capture.At(0, 0) : 0xFFFFFFFF;
+}
+
 ScriptEvent::ScriptEvent(const wchar_t* name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name)) {}
 
 ScriptEvent::~ScriptEvent()
@@ -120,9 +137,12 @@ void WhiteBackdrop::Pump()
 
 void ProgramTest::SetUp()
 {
+    std::error_code made;
+    fs::create_directories(program_, made);
+    ASSERT_FALSE(made) << made.message();
     for (const char* name : files_) {
         std::error_code error;
-        fs::copy_file(kBinaryDir / name, folder_.child(name), error);
+        fs::copy_file(kBinaryDir / name, program_ / name, error);
         ASSERT_FALSE(error) << name << ": " << error.message();
     }
 }
@@ -142,7 +162,7 @@ void ProgramTest::TearDown()
 Program ProgramTest::Start(const wchar_t* exe, const std::wstring& arguments)
 {
     Program program;
-    const std::wstring path = folder_.wstring(exe);
+    const std::wstring path = (program_ / exe).wstring();
     std::wstring command = L"\"" + path + L"\"";
     if (!arguments.empty()) command += L" " + arguments;
     STARTUPINFOW startup{};
@@ -152,7 +172,7 @@ Program ProgramTest::Start(const wchar_t* exe, const std::wstring& arguments)
     // three test runs beside each other); a few more tries tell that from a program that cannot start.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           folder_.wstring().c_str(), &startup, &info)) {
+                           program_.wstring().c_str(), &startup, &info)) {
             CloseHandle(info.hThread);
             program.process = info.hProcess;
             program.id = info.dwProcessId;
@@ -174,14 +194,14 @@ Program ProgramTest::StartSim(const fs::path& script)
 
 Program ProgramTest::StartSim(const char* scriptName, const std::string& steps)
 {
-    const fs::path script = folder_.child(scriptName);
+    const fs::path script = program_ / scriptName;
     std::ofstream(script) << steps;
     return StartSim(script);
 }
 
 void ProgramTest::WriteConfigPastFirstRun(const std::string& sections)
 {
-    std::ofstream(folder_.child("config.ini")) << "[UpdateVersion]\r\nIsFirstRun=0\r\n" << sections;
+    std::ofstream(program_ / "config.ini") << "[UpdateVersion]\r\nIsFirstRun=0\r\n" << sections;
 }
 
 HWND ProgramTest::WaitForWindow(const Program& program, const wchar_t* className, bool visible)
@@ -233,7 +253,7 @@ bool ProgramTest::WaitForExit(const Program& program)
 ::testing::AssertionResult ProgramTest::ShutdownLogged()
 {
     // The last shutdown in the folder's log: the link first, then the windows' threads, each line kept.
-    const std::string log = LogText(folder_.path());
+    const std::string log = LogText(program_);
     size_t at = log.rfind("ExitKMBControler() Statr");
     if (at == std::string::npos) return ::testing::AssertionFailure() << "no shutdown logged:\n" << log;
     for (const char* line : {"DeleteBlankScreen", "CreateBlankScreenThread() End"}) {

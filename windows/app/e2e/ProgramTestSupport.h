@@ -38,6 +38,10 @@ bool Exited(HANDLE process);
 DWORD ExitCode(HANDLE process);
 // Everything the program folder's "log" holds.
 std::string LogText(const std::filesystem::path& folder);
+// A left click at a client point, as the mouse would bring it.
+void Click(HWND window, int x, int y);
+// The screen's pixel at a point of the window (0xFFFFFFFF when it cannot be read).
+DWORD ScreenPixel(HWND window, int x, int y);
 
 // A named event a sim script awaits; held open here, as it would be gone with its last handle.
 class ScriptEvent {
@@ -82,8 +86,13 @@ public:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    // The files copied from the build into the program folder.
-    explicit ProgramTest(std::initializer_list<const char*> files) : files_(files) {}
+    // The files copied from the build into the program folder: the test's folder, or the folder of that
+    // name inside it.
+    explicit ProgramTest(std::initializer_list<const char*> files,
+                         const std::filesystem::path& subfolder = {})
+        : program_(subfolder.empty() ? folder_.path() : folder_.child(subfolder)), files_(files)
+    {
+    }
 
     void SetUp() override;
     void TearDown() override;
@@ -114,6 +123,8 @@ protected:
     ::testing::AssertionResult ShutdownLogged();
 
     TempFolder folder_;
+    // Where the program runs and keeps its files.
+    const std::filesystem::path program_;
 
 private:
     std::vector<const char*> files_;

@@ -35,23 +35,6 @@ protected:
     {
     }
 
-    // A left click at a client point, as the mouse would bring it.
-    static void Click(HWND window, int x, int y)
-    {
-        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-
-    static DWORD ScreenPixel(HWND window, int x, int y)
-    {
-        RECT rc{};
-        GetWindowRect(window, &rc);
-        ScreenCapture capture;
-        RECT point{rc.left + x, rc.top + y, rc.left + x + 1, rc.top + y + 1};
-        return capture.FromRect(point) ? capture.At(0, 0) : 0xFFFFFFFF;
-    }
-
     // Presses at a client point, moves the cursor by (dx, dy) and lets go; each step handled before the
     // next, as the window reads the cursor itself.
     static void Drag(HWND window, int x, int y, int dx, int dy)

@@ -9,6 +9,7 @@
 #include "windows/app/util/DesktopSeams.h"
 #include "windows/app/util/ImageUtils.h"
 #include "windows/app/util/MainWindow.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBLog.h"
 
 namespace {
@@ -68,7 +69,12 @@ CBlankScreenSetting::CBlankScreenSetting(LPCWSTR skinFile, int variant)
     }
 }
 
-std::wstring CBlankScreenSetting::PictureEntry(const std::wstring& path) { return ImageFileAttribute(path); }
+std::wstring CBlankScreenSetting::PictureEntry(const std::wstring& path)
+{
+    // A picture whose path the code page cannot hold is kept by its short form, which config.ini can.
+    std::string ansi;
+    return ImageFileAttribute(PathToAnsi(path, &ansi) ? AnsiToWide(ansi) : path);
+}
 
 bool CBlankScreenSetting::IsAcceptedPicture(const std::wstring& path)
 {

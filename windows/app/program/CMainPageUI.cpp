@@ -49,8 +49,6 @@ constexpr const wchar_t* kTabNames[CMainPageUI::kPageCount] = {L"Bnt_SelectFunct
 constexpr const wchar_t* kPageNames[CMainPageUI::kPageCount] = {L"FunctionSelectPage", L"FunctionSetPage",
                                                                 L"TimerPage", L"AboutPage", L"HelpPage"};
 
-std::string ProgramFolderAnsi() { return WideToAnsi(GetModuleDir()); }
-
 }  // namespace
 
 TabUnderline UnderlineForPage(int page)
@@ -156,7 +154,7 @@ void CMainPageUI::StartAutoUpdateCheck()
 void CMainPageUI::InitLog()
 {
     CPresenterConfig* config = CPresenterConfig::GetInstance();
-    InitLogFile(ProgramFolderAnsi().c_str(), config->GetLogDeleteDay(), config->GetLogLevel(),
+    InitLogFile(GetModuleDirAnsi().c_str(), config->GetLogDeleteDay(), config->GetLogLevel(),
                 static_cast<int>(GetUserDefaultLCID()));
     LogDamagedFunctionTexts();
 }

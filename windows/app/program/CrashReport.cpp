@@ -55,7 +55,7 @@ int InstallCrashReport(CR_INSTALL_INFOW* info)
         return 1;
     }
     // The day's log by its full path: the current folder at a crash is anybody's guess.
-    const std::wstring log = AnsiToWide(DayLogFilePath(WideToAnsi(GetModuleDir()).c_str()));
+    const std::wstring log = AnsiToWide(DayLogFilePath(GetModuleDirAnsi().c_str()));
     crAddFile2W(log.c_str(), nullptr, L"Log File", kAttachFlags);
     crAddScreenshot(CR_AS_VIRTUAL_SCREEN);
     return 0;

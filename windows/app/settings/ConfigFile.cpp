@@ -115,9 +115,27 @@ int FormatPath(char* buffer, const char* format, ...)
 
 int GetStartMouseDPI() { return g_startMouseDPI.load(); }
 
+namespace {
+
+// The program folder in the form the narrow file calls take; false (and no path) when it has none.
+bool FormatConfigPath()
+{
+    const std::string folder = GetModuleDirAnsi();
+    if (folder.empty()) {
+        g_configPath[0] = '\0';
+        return false;
+    }
+    FormatPath(g_configPath, "%s\\config.ini", folder.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool IsConfigWritable() { return FormatConfigPath() && IniCanWrite(g_configPath); }
+
 int InitConfigDefaults()
 {
-    FormatPath(g_configPath, "%s\\config.ini", WideToAnsi(GetModuleDir()).c_str());
+    FormatConfigPath();
 
     if (ReadNewVersion() != 1) {
         WriteIsUsed("111110");

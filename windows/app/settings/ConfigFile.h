@@ -74,6 +74,9 @@ const ConfigKeyInfo& ConfigKeyOf(ConfigKey key);
 // Formats the path (program folder + "\config.ini") and writes the first-run and layout
 // defaults; returns the pointer speed read at start.
 int InitConfigDefaults();
+// Formats the path as InitConfigDefaults does and tells whether a setting written there would stay:
+// false also when the program folder has no path the file calls take.
+bool IsConfigWritable();
 // The path formatted by InitConfigDefaults (empty before).
 const char* GetConfigPath();
 // Formats into a buffer of MAX_PATH bytes; returns the formatted length.

@@ -122,6 +122,21 @@ int ReplaceFile(const char* path, const std::string& content)
 
 }  // namespace
 
+bool IniCanWrite(const char* path)
+{
+    std::lock_guard<std::mutex> guard(IniLock());
+    const std::string tempPath = std::string(path) + ".tmp";
+    FILE* temp = fopen(tempPath.c_str(), "wb");
+    if (!temp) return false;
+    fclose(temp);
+    remove(tempPath.c_str());
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    CloseHandle(file);
+    return true;
+}
+
 int IniGetString(const char* section, const char* key, const char* path, char* out, size_t outSize,
                  const char* def)
 {

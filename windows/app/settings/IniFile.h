@@ -17,3 +17,7 @@ float IniGetFloat(const char* section, const char* key, const char* path, float 
 int IniSetString(const char* section, const char* key, const char* value, const char* path);
 int IniSetInt(const char* section, const char* key, int value, const char* path);
 int IniSetFloat(const char* section, const char* key, float value, const char* path);
+
+// True when a write could replace the file as IniSetString does: its temporary copy can be made beside
+// it, and the file is missing or open to writing (neither read-only nor held by another program).
+bool IniCanWrite(const char* path);

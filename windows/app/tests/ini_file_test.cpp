@@ -165,6 +165,42 @@ TEST(IniFile, FailedReplaceKeepsTheOldFileAndNoTemporary)
     EXPECT_FALSE(FileExists(path + ".tmp"));
 }
 
+// What a start asks before it goes on: a file the writer could not replace is told apart from one it can.
+TEST(IniFile, CanWriteTellsWhetherAWriteWouldStay)
+{
+    TempFolder folder;
+    const std::string path = folder.string("config.ini");
+    EXPECT_TRUE(IniCanWrite(path.c_str())) << "a missing file is made by the first write";
+    ASSERT_TRUE(WriteBytes(path, "[S]\nk=1\n"));
+    EXPECT_TRUE(IniCanWrite(path.c_str()));
+    EXPECT_FALSE(FileExists(path + ".tmp")) << "the probe leaves nothing behind";
+    EXPECT_EQ("[S]\nk=1\n", ReadBytes(path));
+
+    {
+        // Held by another program that shares nothing: every write would fail.
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        EXPECT_FALSE(IniCanWrite(path.c_str()));
+        EXPECT_EQ(-1, IniSetString("S", "k", "2", path.c_str()));
+        CloseHandle(held);
+    }
+    {
+        // No temporary copy can be made beside it.
+        ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+        EXPECT_FALSE(IniCanWrite(path.c_str()));
+        EXPECT_EQ(-1, IniSetString("S", "k", "2", path.c_str()));
+        ASSERT_TRUE(RemoveDirectoryA((path + ".tmp").c_str()));
+    }
+    // A folder in the file's place.
+    const std::string folderPath = folder.string("folder.ini");
+    ASSERT_TRUE(CreateDirectoryA(folderPath.c_str(), nullptr));
+    EXPECT_FALSE(IniCanWrite(folderPath.c_str()));
+    EXPECT_EQ(-1, IniSetString("S", "k", "2", folderPath.c_str()));
+
+    EXPECT_TRUE(IniCanWrite(path.c_str()));
+    EXPECT_EQ(0, IniSetString("S", "k", "2", path.c_str()));
+}
+
 TEST(IniFile, ConcurrentWritersLoseNoKey)
 {
     TempFolder folder;

@@ -157,7 +157,8 @@ std::set<Pair> NamedKeys()
 {
     std::set<Pair> keys;
     Add(keys, "other",
-        {"tray_setting", "tray_close", "app_status_charging", "app_status_online", "app_status_offline"});
+        {"tray_setting", "tray_close", "app_status_charging", "app_status_online", "app_status_offline",
+         "app_start_failed_folder", "app_start_failed_resources", "app_start_failed_settings"});
     Add(keys, "funsel",
         {"app_min_button", "app_close_button", "function_choose_menu", "app_name", "app_name_mouse",
          "function_choose_title", "function_hot_key_setting", "function_mouse", "function_style_Reset",

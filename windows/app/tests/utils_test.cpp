@@ -77,6 +77,40 @@ TEST(Text, Conversions)
     EXPECT_FALSE(GetModuleDir(small, 4));
 }
 
+// The narrow file calls reach a folder whatever its name: by the name itself where the code page holds
+// it, else by its short form.
+TEST(Text, PathToAnsiReachesFoldersTheCodePageCannotName)
+{
+    TempFolder temp;
+    std::string ansi;
+    ASSERT_TRUE(PathToAnsi(temp.wstring(), &ansi));
+    EXPECT_EQ(temp.wstring(), AnsiToWide(ansi)) << "a name the code page holds stays as it is";
+
+    // Russian, Greek and Thai: no single code page holds all three.
+    for (const wchar_t* name : {L"\x0420\x0443\x0441\x0441\x043A\x0438\x0439",
+                                L"\x0420\x0443\x0441 \x03A3\x03B5 \x0E01\x0E02 long name.folder"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        const std::wstring folder = temp.wstring(name);
+        std::string ansiName;
+        const bool fits = WideToAnsiExact(folder.c_str(), &ansiName);
+        std::string reached = "untouched";
+        if (!fits) {
+            EXPECT_FALSE(PathToAnsi(folder, &reached)) << "a missing folder has no short form";
+            EXPECT_EQ("untouched", reached);
+        }
+
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(PathToAnsi(folder, &reached));
+        if (fits) {
+            EXPECT_EQ(ansiName, reached);
+        }
+        // The narrow path names that very folder: a file made through it is there by the wide name.
+        ASSERT_TRUE(WriteBytes(reached + "\\config.ini", "[S]\nk=1\n"));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\config.ini").c_str()));
+    }
+    EXPECT_FALSE(PathToAnsi(L"", &ansi));
+}
+
 TEST(Text, DecimalParsing)
 {
     struct Case {

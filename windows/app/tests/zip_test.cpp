@@ -123,4 +123,27 @@ TEST(UnzipToFolder, MissingArchiveFails)
     EXPECT_EQ(-1, UnzipToFolder(temp.string("bad.zip").c_str(), temp.string("out").c_str()));
 }
 
+// A damaged archive is never reported as unpacked: one cut short (its directory gone) and one whose data
+// was changed in the middle (bad data or a checksum that does not match).
+TEST(UnzipToFolder, DamagedArchiveFails)
+{
+    TempFolder temp;
+    const std::string whole = temp.string("whole.zip");
+    ASSERT_TRUE(MakeArchive(whole, {{"skin/", ""}, {"skin/big.bin", Pattern(200000)}}));
+    const std::string bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(0, UnzipToFolder(whole.c_str(), temp.string("whole").c_str()));
+
+    std::string changed = bytes;
+    changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x55);
+    const std::pair<const char*, std::string> damaged[] = {{"cut", bytes.substr(0, bytes.size() / 2)},
+                                                           {"changed", changed}};
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        const std::string archive = temp.string(std::string(name) + ".zip");
+        ASSERT_TRUE(WriteBytes(archive, content));
+        EXPECT_EQ(-1, UnzipToFolder(archive.c_str(), temp.string(name).c_str()));
+    }
+}
+
 }  // namespace

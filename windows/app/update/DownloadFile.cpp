@@ -419,7 +419,11 @@ DownloadFile::Outcome DownloadFile::Setup()
         return Outcome::UnpackFailed;
     }
     m_unpackFolder = folder;
-    const int unzipped = UnzipToFolder(WideToAnsi(m_packagePath).c_str(), WideToAnsi(folder).c_str());
+    std::string packageAnsi;
+    std::string folderAnsi;
+    const int unzipped = PathToAnsi(m_packagePath, &packageAnsi) && PathToAnsi(folder, &folderAnsi)
+                             ? UnzipToFolder(packageAnsi.c_str(), folderAnsi.c_str())
+                             : -1;
     DeleteFileW(m_packagePath.c_str());
     if (unzipped != 0) {
         WriteLog(KMB_LOG_ERROR, "DownloadFile::Setup() unpacking failed:%d", unzipped);

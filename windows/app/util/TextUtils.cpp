@@ -102,6 +102,26 @@ std::wstring GetModuleDir()
     return GetModuleDir(dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
 }
 
+bool PathToAnsi(const std::wstring& path, std::string* out)
+{
+    if (path.empty()) return false;
+    if (WideToAnsiExact(path.c_str(), out)) return true;
+    // A name the code page cannot hold ("?" in its place) names no file at all.
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return false;
+    std::wstring shortPath(size, L'\0');
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+    if (length == 0 || length >= size) return false;
+    shortPath.resize(length);
+    return WideToAnsiExact(shortPath.c_str(), out);
+}
+
+std::string GetModuleDirAnsi()
+{
+    std::string folder;
+    return PathToAnsi(GetModuleDir(), &folder) ? folder : std::string();
+}
+
 std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value)
 {
     std::wstring filled = text;

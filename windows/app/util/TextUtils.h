@@ -22,6 +22,13 @@ std::wstring AnsiToWide(const std::string& text);
 bool GetModuleDir(wchar_t* buffer, size_t size = MAX_PATH);
 std::wstring GetModuleDir();
 
+// An existing path in the form the narrow (ANSI) file calls take: as it stands when the code page
+// holds each of its characters, else its short 8.3 form when that exists and the code page holds it.
+// False (and out untouched) when it has neither.
+bool PathToAnsi(const std::wstring& path, std::string* out);
+// The program folder in that form; empty when it has none.
+std::string GetModuleDirAnsi();
+
 // text with its first "%s" replaced by value: a language text is never used as a printf format.
 std::wstring FillPlaceholder(const std::wstring& text, const std::wstring& value);
 

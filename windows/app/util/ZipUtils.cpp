@@ -33,23 +33,31 @@ bool PathExists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void ExtractCurrentFile(unzFile zip, const std::string& target)
+// False when a file was made but the entry did not reach it whole: damaged data, a checksum that does
+// not match, a failed write. A file that cannot be made (its folder is not in the archive) is passed over.
+bool ExtractCurrentFile(unzFile zip, const std::string& target)
 {
     HANDLE file =
         CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) return true;
+    bool whole = false;
     if (unzOpenCurrentFile(zip) == UNZ_OK) {
         std::vector<char> buffer(kChunk);
         int read;
+        whole = true;
         while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
             DWORD written = 0;
             if (!WriteFile(file, buffer.data(), static_cast<DWORD>(read), &written, nullptr) ||
-                written != static_cast<DWORD>(read))
+                written != static_cast<DWORD>(read)) {
+                whole = false;
                 break;
+            }
         }
-        unzCloseCurrentFile(zip);
+        if (read < 0) whole = false;
+        // Reports a checksum that does not match once the whole entry was read.
+        if (unzCloseCurrentFile(zip) != UNZ_OK) whole = false;
     }
-    CloseHandle(file);
+    return CloseHandle(file) && whole;
 }
 
 }  // namespace
@@ -82,13 +90,17 @@ int UnzipToFolder(const char* archivePath, const char* folder)
         return -1;
     }
 
+    bool whole = true;
     int status = unzGoToFirstFile(zip);
-    for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(zip)) {
+    ZPOS64_T i = 0;
+    for (; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
         char name[MAX_PATH * 2];
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof(name)) {
+            whole = false;
             continue;
-        if (info.size_filename >= sizeof(name)) continue;
+        }
         name[info.size_filename] = '\0';
 
         std::string target = std::string(folder) + "\\" + name;
@@ -100,7 +112,10 @@ int UnzipToFolder(const char* archivePath, const char* folder)
             if (!PathExists(target)) CreateDirectoryA(target.c_str(), nullptr);
             continue;
         }
-        ExtractCurrentFile(zip, target);
+        if (!ExtractCurrentFile(zip, target)) whole = false;
     }
-    return unzClose(zip);
+    // An entry the directory lists but the archive no longer reaches.
+    if (i < global.number_entry) whole = false;
+    const int closed = unzClose(zip);
+    return whole ? closed : -1;
 }
