@@ -92,8 +92,11 @@ int ClikoraWinMain(HINSTANCE instance, const wchar_t* commandLine, const HiddenW
     // An archive that is not there leaves the unpacked folder as it is: without that folder the main
     // window cannot be made, which is told below.
     const std::string archive = folder + "\\ImgRes.zip";
-    const bool archiveThere = !folder.empty() && GetFileAttributesA(archive.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const int unpacked = folder.empty() ? -1 : archiveThere ? UnzipToFolder(archive.c_str(), folder.c_str()) : 0;
+    const bool archiveThere =
+        !folder.empty() && GetFileAttributesA(archive.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const int unpacked = folder.empty() ? -1
+                         : archiveThere ? UnzipToFolder(archive.c_str(), folder.c_str())
+                                        : 0;
 
     DuiLib::CPaintManagerUI::SetInstance(instance);
     DuiLib::CPaintManagerUI::SetCurrentPath(DuiLib::CPaintManagerUI::GetInstancePath().c_str());
