@@ -1,16 +1,16 @@
-# Libraries of the Windows tree. Nothing is vendored: minizip and libyuv are built from
-# Debian's source packages into a cached prefix, zlib comes from libz-mingw-w64-dev,
+# Libraries of the Windows tree. Nothing is vendored: minizip, libyuv and Google Benchmark are
+# built from Debian's source packages into a cached prefix, zlib comes from libz-mingw-w64-dev,
 # header-only libraries from their -dev packages through folders that hold only them,
 # GoogleTest from /usr/src/googletest.
 set(NELVA_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix" CACHE PATH "Cached prefix of minizip and libyuv")
 
-if(NOT EXISTS "${NELVA_DEPS_PREFIX}/.nelva-deps-1")
-  message(STATUS "Building minizip and libyuv into ${NELVA_DEPS_PREFIX}")
+if(NOT EXISTS "${NELVA_DEPS_PREFIX}/.nelva-deps-1" OR NOT EXISTS "${NELVA_DEPS_PREFIX}/.nelva-bench-1")
+  message(STATUS "Building minizip, libyuv and Google Benchmark into ${NELVA_DEPS_PREFIX}")
   execute_process(
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/build-windows-deps.sh ${NELVA_DEPS_PREFIX}
     RESULT_VARIABLE deps_result)
   if(NOT deps_result EQUAL 0)
-    message(FATAL_ERROR "building minizip and libyuv failed")
+    message(FATAL_ERROR "building minizip, libyuv and Google Benchmark failed")
   endif()
 endif()
 
@@ -30,6 +30,14 @@ set_target_properties(nelva_yuv PROPERTIES
   IMPORTED_LOCATION ${NELVA_DEPS_PREFIX}/lib/libyuv.a
   INTERFACE_INCLUDE_DIRECTORIES ${NELVA_DEPS_PREFIX}/include)
 add_library(nelva::yuv ALIAS nelva_yuv)
+
+add_library(nelva_benchmark STATIC IMPORTED GLOBAL)
+set_target_properties(nelva_benchmark PROPERTIES
+  IMPORTED_LOCATION ${NELVA_DEPS_PREFIX}/lib/libbenchmark.a
+  INTERFACE_INCLUDE_DIRECTORIES ${NELVA_DEPS_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS BENCHMARK_STATIC_DEFINE
+  INTERFACE_LINK_LIBRARIES shlwapi)
+add_library(benchmark::benchmark ALIAS nelva_benchmark)
 
 # A header-only library from the host's /usr/include, seen through a folder that holds
 # nothing else, so no other host header leaks into the cross build.

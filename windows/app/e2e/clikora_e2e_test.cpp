@@ -246,6 +246,34 @@ TEST_F(ClikoraProgram, EndsInOrderWhenToldToFromOutside)
     ASSERT_TRUE(EndsFromTheTray(mainWindow, program));
 }
 
+// The tray's close entry, and a start as soon as the old instance has let go of its single-instance
+// mutex (the first step of its shutdown): the new one runs alone, never beside the old one that still
+// holds the receiver and the keyboard hook; the old one's shutdown is logged in order.
+TEST_F(ClikoraProgram, AStartRightAfterTheTraysCloseRunsAlone)
+{
+    Program first = Start(L"Clikora.exe");
+    HWND mainWindow = WaitForMainWindow(first);
+    ASSERT_NE(mainWindow, nullptr) << "no main window";
+    ChooseTrayClose(mainWindow);
+    // The mutex's name lives as long as a handle to it does.
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\Rack47_ProcessCtrlMutex_QuendrixExe");
+            if (mutex != nullptr) CloseHandle(mutex);
+            return mutex == nullptr;
+        },
+        kExitBound, std::chrono::milliseconds(1)));
+    Program again = Start(L"Clikora.exe");
+    ASSERT_NE(again.process, nullptr);
+    HWND againWindow = WaitForMainWindow(again);
+    ASSERT_NE(againWindow, nullptr) << "the start right after did not run";
+    EXPECT_TRUE(Exited(first.process)) << "two instances run beside each other";
+    ASSERT_TRUE(WaitForExit(first));
+    EXPECT_EQ(ExitCode(first.process), 0u);
+    EXPECT_TRUE(ShutdownLogged());
+    ASSERT_TRUE(EndsFromTheTray(againWindow, again));
+}
+
 TEST_F(ClikoraProgram, ScriptedDoPressReachesTheFunctionManager)
 {
     Program sim = StartSim("press.txt", std::string("# link, one Do press with motion, release\n") +

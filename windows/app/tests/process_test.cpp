@@ -10,13 +10,56 @@
 namespace {
 
 constexpr wchar_t kChildArgument[] = L"--single-instance-child";
+// An instance that runs, then shuts down as the program does, each step when the parent's event says so.
+constexpr wchar_t kHolderArgument[] = L"--single-instance-holder";
+constexpr DWORD kStepBoundMs = 60000;
 
-// Started again with the argument, this program only asks for the single-instance
-// mutex and reports the answer as its exit code.
+std::wstring EventName(DWORD parentId, const wchar_t* step)
+{
+    return L"ClikoraProcessTest_" + std::to_wstring(parentId) + L"_" + step;
+}
+
+// The holder's steps: Ready once it holds the mutex; on Close it closes it (the start of its shutdown)
+// and says Closed; on End it ends.
+struct HolderSteps {
+    explicit HolderSteps(DWORD parentId)
+        : ready(CreateEventW(nullptr, TRUE, FALSE, EventName(parentId, L"Ready").c_str())),
+          close(CreateEventW(nullptr, TRUE, FALSE, EventName(parentId, L"Close").c_str())),
+          closed(CreateEventW(nullptr, TRUE, FALSE, EventName(parentId, L"Closed").c_str())),
+          end(CreateEventW(nullptr, TRUE, FALSE, EventName(parentId, L"End").c_str()))
+    {
+    }
+    ~HolderSteps()
+    {
+        for (HANDLE event : {ready, close, closed, end}) {
+            if (event) CloseHandle(event);
+        }
+    }
+    HolderSteps(const HolderSteps&) = delete;
+    HolderSteps& operator=(const HolderSteps&) = delete;
+    HANDLE ready, close, closed, end;
+};
+
+DWORD ParentId()
+{
+    const wchar_t* at = wcsstr(GetCommandLineW(), L"--parent=");
+    return at ? static_cast<DWORD>(wcstoul(at + 9, nullptr, 10)) : 0;
+}
+
+// Started again with an argument, this program only plays that part and reports through its exit code.
 struct SingleInstanceChild {
     SingleInstanceChild()
     {
         if (wcsstr(GetCommandLineW(), kChildArgument)) ExitProcess(CreateSingleInstanceMutex() ? 1 : 0);
+        if (!wcsstr(GetCommandLineW(), kHolderArgument)) return;
+        HolderSteps steps(ParentId());
+        if (CreateSingleInstanceMutex()) ExitProcess(2);
+        SetEvent(steps.ready);
+        if (WaitForSingleObject(steps.close, kStepBoundMs) != WAIT_OBJECT_0) ExitProcess(3);
+        CloseSingleInstanceMutex();
+        SetEvent(steps.closed);
+        if (WaitForSingleObject(steps.end, kStepBoundMs) != WAIT_OBJECT_0) ExitProcess(4);
+        ExitProcess(0);
     }
 } g_singleInstanceChild;
 
@@ -27,29 +70,54 @@ std::wstring OwnPath()
     return path;
 }
 
-DWORD RunChild()
+HANDLE StartChild(const std::wstring& arguments)
 {
-    std::wstring command = L"\"" + OwnPath() + L"\" " + kChildArgument;
+    std::wstring command = L"\"" + OwnPath() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(process.hProcess, 30000);
-    DWORD code = 0xFFFFFFFE;
-    GetExitCodeProcess(process.hProcess, &code);
+        return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return process.hProcess;
+}
+
+DWORD EndOf(HANDLE process)
+{
+    if (process == nullptr) return 0xFFFFFFFF;
+    WaitForSingleObject(process, kStepBoundMs);
+    DWORD code = 0xFFFFFFFE;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     return code;
 }
 
-TEST(SingleInstance, SecondProcessSeesTheFirst)
+DWORD RunChild() { return EndOf(StartChild(kChildArgument)); }
+
+// A start while an instance runs is refused; a start while it shuts down (its mutex already closed, as
+// the first step of its shutdown) goes on only once that process has ended.
+TEST(SingleInstance, ASecondStartWaitsForTheEndOfAnInstanceThatIsEnding)
 {
-    ASSERT_FALSE(CreateSingleInstanceMutex()) << "no other instance runs";
+    HolderSteps steps(GetCurrentProcessId());
+    HANDLE holder =
+        StartChild(std::wstring(kHolderArgument) + L" --parent=" + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_NE(nullptr, holder);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(steps.ready, kStepBoundMs));
     EXPECT_EQ(1u, RunChild());
-    CloseSingleInstanceMutex();
-    EXPECT_EQ(0u, RunChild());
+
+    SetEvent(steps.close);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(steps.closed, kStepBoundMs));
+    HANDLE second = StartChild(kChildArgument);
+    ASSERT_NE(nullptr, second);
+    // The holder ends on our word: a start that went on before it must be caught in the act, so the word
+    // comes once the start has ended or has had ample time to.
+    WaitForSingleObject(second, 5000);
+    const bool endedFirst = WaitForSingleObject(second, 0) == WAIT_OBJECT_0;
+    SetEvent(steps.end);
+    EXPECT_EQ(0u, EndOf(second));
+    EXPECT_FALSE(endedFirst) << "the second start went on beside the ending instance";
+    EXPECT_EQ(0u, EndOf(holder));
 }
 
 TEST(FindProcessByModule, MatchesTheWholeExecutableName)

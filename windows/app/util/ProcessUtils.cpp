@@ -14,15 +14,41 @@
 namespace {
 
 constexpr wchar_t kInstanceMutexName[] = L"Global\\Rack47_ProcessCtrlMutex_QuendrixExe";
+// Owned by an instance from the start of its shutdown until its process ends (the system lets it go then).
+constexpr wchar_t kEndingMutexName[] = L"Global\\Rack47_ProcessCtrlMutex_QuendrixExe_Ending";
+// How long a start waits for an ending instance: far above a whole shutdown, even one whose window
+// teardown is slow.
+constexpr DWORD kEndingWaitMs = 30000;
 
 std::mutex g_mutexLock;
 HANDLE g_instanceMutex = nullptr;
+HANDLE g_endingMutex = nullptr;
+
+// The instance mutex goes first at shutdown, while the receiver and the keyboard hook are still held:
+// a start in those moments waits for the end. False when the ending instance is still there after the
+// bound.
+bool WaitForEndingInstance()
+{
+    HANDLE ending = OpenMutexW(SYNCHRONIZE, FALSE, kEndingMutexName);
+    if (ending == nullptr) return true;
+    const DWORD result = WaitForSingleObject(ending, kEndingWaitMs);
+    const bool ended = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    if (ended) ReleaseMutex(ending);
+    CloseHandle(ending);
+    return ended;
+}
 
 }  // namespace
 
 bool CreateSingleInstanceMutex()
 {
     std::lock_guard<std::mutex> guard(g_mutexLock);
+    // Started again in the same process: its own shutdown is no other instance.
+    if (g_endingMutex) {
+        ReleaseMutex(g_endingMutex);
+        CloseHandle(g_endingMutex);
+        g_endingMutex = nullptr;
+    }
     SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
     DWORD error = GetLastError();
@@ -30,13 +56,19 @@ bool CreateSingleInstanceMutex()
         if (g_instanceMutex) CloseHandle(g_instanceMutex);
         g_instanceMutex = mutex;
     }
-    return error != ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS) return true;
+    if (WaitForEndingInstance()) return false;
+    // Still ending after the bound: this start gives way as to a running instance.
+    CloseHandle(g_instanceMutex);
+    g_instanceMutex = nullptr;
+    return true;
 }
 
 void CloseSingleInstanceMutex()
 {
     std::lock_guard<std::mutex> guard(g_mutexLock);
     if (g_instanceMutex) {
+        if (g_endingMutex == nullptr) g_endingMutex = CreateMutexW(nullptr, TRUE, kEndingMutexName);
         CloseHandle(g_instanceMutex);
         g_instanceMutex = nullptr;
     }

@@ -5,8 +5,11 @@
 
 #include <string>
 
-// True when another instance exists (the named mutex reported an error on creation).
+// True when another instance exists (the named mutex reported an error on creation). A start made while
+// an instance is ending (its mutex closed, its process not ended yet) waits for that end, boundedly, and
+// is refused as a second instance when it does not come.
 bool CreateSingleInstanceMutex();
+// The first step of shutdown: from here until the process ends a new start waits for that end.
 void CloseSingleInstanceMutex();
 
 // An open handle to the first process whose executable file name equals name (case
