@@ -182,6 +182,35 @@ TEST_F(ConfigTest, DamagedDarknessReadsWithinWhatThePageCanStore)
     }
 }
 
+// The first row (the mouse) has no switch, so the page never stores it off: such a list reads with that
+// row on and the others as stored, and is not written back.
+TEST_F(ConfigTest, AnEnableListWithTheFirstRowOffReadsWithItOn)
+{
+    struct Case {
+        const char* stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"000000", "100000"}, {"011110", "111110"}, {"010101", "110101"}, {"101110", "101110"}};
+    CPresenterConfig* config = Config();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string file = std::string("[FunSelect]\nNewVersion=1\nSelValue=123456\nIsUsed=") +
+                                 c.stored + "\nMouse_SelValue=123456\n";
+        ASSERT_TRUE(WriteBytes(ConfigPath(), file));
+        InitConfigDefaults();
+        config->Load();
+        char text[7] = {};
+        config->GetIsUsed(text);
+        EXPECT_STREQ(c.read, text);
+        EXPECT_EQ(1, config->GetIsUsedAt(0));
+        config->LoadIsUsed();
+        config->GetIsUsed(text);
+        EXPECT_STREQ(c.read, text);
+        EXPECT_EQ(file, ReadBytes(ConfigPath()));
+    }
+}
+
 struct WriteThrough {
     const char* name;
     std::function<void(CPresenterConfig*, bool)> set;
