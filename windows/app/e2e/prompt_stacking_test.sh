@@ -66,7 +66,8 @@ service=$!
 for _ in $(seq 1 200); do [ -s "$work/port.txt" ] && break; sleep 0.05; done
 [ -s "$work/port.txt" ] || fail "the update service did not start"
 
-http_proxy="http://127.0.0.1:$(cat "$work/port.txt")" wine "$work/Clikora.exe" >"$work/out.txt" 2>&1 &
+# A proxy setting of the machine must not send the program elsewhere.
+env -u no_proxy -u NO_PROXY http_proxy="http://127.0.0.1:$(cat "$work/port.txt")" wine "$work/Clikora.exe" >"$work/out.txt" 2>&1 &
 pid=$!
 
 # The program's windows by size: the main window 850 x 640, the prompt 522 x 300, the preview 595 x 220.
