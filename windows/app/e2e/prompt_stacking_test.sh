@@ -8,14 +8,9 @@
 set -u
 bin=$1
 shots=${2:-$bin}
+. "$(dirname "$0")/display-test-common.sh"
+display_test_setup prompt_stacking_test "$bin" "$@" -- wine wineserver winepath xdotool xwininfo import python3
 mkdir -p "$shots"
-for tool in wine wineserver winepath xdotool xwininfo import python3; do
-  command -v "$tool" >/dev/null || { echo "prompt_stacking_test: no $tool"; exit 1; }
-done
-if [ -z "${DISPLAY:-}" ]; then
-  here=$(cd "$(dirname "$0")" && pwd)
-  cd "$(dirname "$bin")/../.." && exec bash "$here/../../../cmake/wine-session.sh" bash "$here/$(basename "$0")" "$@"
-fi
 
 work=$(mktemp -d)
 pid= service=
