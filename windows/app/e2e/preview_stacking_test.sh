@@ -6,14 +6,8 @@
 # under cmake/wine-session.sh.
 set -u
 bin=$1
-for tool in wine wineserver xdotool xwininfo import; do
-  command -v "$tool" >/dev/null || { echo "preview_stacking_test: no $tool"; exit 1; }
-done
-if [ -z "${DISPLAY:-}" ]; then
-  # Alone: a display and a prefix of its own, in the build folder as the other Windows tests have.
-  here=$(cd "$(dirname "$0")" && pwd)
-  cd "$(dirname "$bin")/../.." && exec bash "$here/../../../cmake/wine-session.sh" bash "$here/$(basename "$0")" "$bin"
-fi
+. "$(dirname "$0")/display-test-common.sh"
+display_test_setup preview_stacking_test "$bin" "$@" -- wine wineserver xdotool xwininfo import
 
 work=$(mktemp -d)
 pid=

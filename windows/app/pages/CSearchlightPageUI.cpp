@@ -1,6 +1,7 @@
 #include "windows/app/pages/CSearchlightPageUI.h"
 
 #include "windows/app/settings/CPresenterConfig.h"
+#include "windows/app/settings/SettingRanges.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const FunctionShapeSettings kSpotlight = {
     "funset_searchlight_style",
     // Darkness from 20 % of 255 (51, read as 1 %) up.
     20,
-    51,
+    kMinSearchlightAlpha,
     {"searchlight_border_round_tooltip", "searchlight_aspect_ratio_tooltip", "searchlight_alpha_tooltip"},
     &CPresenterConfig::GetSearchlightBorderRound,
     &CPresenterConfig::SetSearchlightBorderRound,

@@ -327,8 +327,11 @@ void CMainPageUI::UpdateFloatingLayer()
 {
     if (!HasFloatingLayer()) return;
     const int subPage = m_pages->GetFunctionSetSubPage();
-    if (CPresenterConfig::GetInstance()->GetCurrentPage() != 1 || (subPage != 0 && subPage != 2) ||
-        !IsWindowVisible(m_hMain)) {
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    // A modal window of the program (the update prompt, a question, a message box) disables the main
+    // window: the preview, re-stacked above every window that is not topmost, would cover it.
+    if (config->GetCurrentPage() != 1 || (subPage != 0 && subPage != 2) || !IsWindowVisible(m_hMain) ||
+        !IsWindowEnabled(m_hMain) || config->IsDialogOpen()) {
         CollapseFloatingLayer(m_hMain);
         return;
     }
@@ -435,6 +438,16 @@ LRESULT CMainPageUI::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         case WM_ACTIVATE:
             // The activation raises this window; the layer follows once that is done.
             if (LOWORD(wParam) != WA_INACTIVE) {
+                PostMessageW(m_hMain, WM_ON_UPDATE_FLOATING_LAYER, kRestackFloatingLayer, 0);
+            }
+            bHandled = FALSE;
+            return 0;
+        case WM_ENABLE:
+            // A modal window opens over the main window or has closed: the preview goes, or comes back
+            // above the main window.
+            if (wParam == FALSE) {
+                CollapseFloatingLayer(m_hMain);
+            } else {
                 PostMessageW(m_hMain, WM_ON_UPDATE_FLOATING_LAYER, kRestackFloatingLayer, 0);
             }
             bHandled = FALSE;

@@ -4,6 +4,7 @@
 
 #include "core/KMBSingleton.h"
 #include "windows/app/settings/ConfigFile.h"
+#include "windows/app/settings/SettingRanges.h"
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/device/KMBLog.h"
@@ -201,6 +202,8 @@ void CPresenterConfig::SetSearchlightAspectRatio(float value, bool save)
 
 void CPresenterConfig::SetSearchlightAlpha(int value, bool save)
 {
+    // A hand-edited or damaged AlphaVal takes the page's nearest bound.
+    value = ClampAlpha(value, kMinSearchlightAlpha);
     m_searchlightAlpha = value;
     if (save) WriteSearchlightAlphaVal(value);
 }
@@ -231,6 +234,7 @@ void CPresenterConfig::SetZoomAspectRatio(float value, bool save)
 
 void CPresenterConfig::SetZoomAlpha(int value, bool save)
 {
+    value = ClampAlpha(value, kMinZoomAlpha);
     m_zoomAlpha = value;
     if (save) WriteZoomAlphaVal(value);
 }

@@ -244,6 +244,12 @@ int WriteSelValue(const char* value, int /*devType*/) { return WriteConfigText(C
 void ReadIsUsed(char* buffer, size_t size, int /*devType*/)
 {
     ReadDigitText(ConfigKey::IsUsed, IsEnableText, buffer, size);
+    // The first row (the mouse) has no switch on the page, which never stores it off: read as the page
+    // would have stored it. Nothing is written back.
+    if (size > 0 && buffer[0] == '0') {
+        WriteLog(KMB_LOG_WARN, "config.ini IsUsed=%s has the first row off, read with it on", buffer);
+        buffer[0] = '1';
+    }
 }
 
 int WriteIsUsed(const char* value, int /*devType*/) { return WriteConfigText(ConfigKey::IsUsed, value); }

@@ -36,3 +36,5 @@ int ClampLineSize(int width)
 {
     return width < kMinLineSize ? kMinLineSize : width > kMaxLineSize ? kMaxLineSize : width;
 }
+
+int ClampAlpha(int alpha, int floor) { return alpha < floor ? floor : alpha > kMaxAlpha ? kMaxAlpha : alpha; }

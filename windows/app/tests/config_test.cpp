@@ -152,6 +152,65 @@ TEST_F(ConfigTest, LoadTakesStoredValues)
     EXPECT_FALSE(config->GetIsFirstRun());
 }
 
+// A hand-edited or damaged darkness reads as the nearest value its slider can store (spotlight 51 to
+// 255, magnifier 0 to 255): a window's alpha is a byte, and 256 would wrap to a clear spotlight. Nothing
+// is written back.
+TEST_F(ConfigTest, DamagedDarknessReadsWithinWhatThePageCanStore)
+{
+    struct Case {
+        const char* stored;
+        int spotlight;
+        int magnifier;
+    };
+    const Case cases[] = {
+        {"256", 255, 255},      {"-1", 51, 0},     {"300", 255, 255},        {"2147483647", 255, 255},
+        {"-2147483648", 51, 0}, {"0", 51, 0},      {"50", 51, 50},           {"51", 51, 51},
+        {"255", 255, 255},      {"100", 100, 100}, {"9999999999", 255, 255},
+    };
+    CPresenterConfig* config = Config();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string file = std::string("[FunSelect]\nNewVersion=1\nMouse_SelValue=123456\n") +
+                                 "[FunSet_Searchlight]\nAlphaVal=" + c.stored +
+                                 "\n[FunSet_Zoom]\nAlphaVal=" + c.stored + "\n";
+        ASSERT_TRUE(WriteBytes(ConfigPath(), file));
+        InitConfigDefaults();
+        config->Load();
+        EXPECT_EQ(c.spotlight, config->GetSearchlightAlpha());
+        EXPECT_EQ(c.magnifier, config->GetZoomAlpha());
+        EXPECT_EQ(file, ReadBytes(ConfigPath()));
+    }
+}
+
+// The first row (the mouse) has no switch, so the page never stores it off: such a list reads with that
+// row on and the others as stored, and is not written back.
+TEST_F(ConfigTest, AnEnableListWithTheFirstRowOffReadsWithItOn)
+{
+    struct Case {
+        const char* stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"000000", "100000"}, {"011110", "111110"}, {"010101", "110101"}, {"101110", "101110"}};
+    CPresenterConfig* config = Config();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string file = std::string("[FunSelect]\nNewVersion=1\nSelValue=123456\nIsUsed=") +
+                                 c.stored + "\nMouse_SelValue=123456\n";
+        ASSERT_TRUE(WriteBytes(ConfigPath(), file));
+        InitConfigDefaults();
+        config->Load();
+        char text[7] = {};
+        config->GetIsUsed(text);
+        EXPECT_STREQ(c.read, text);
+        EXPECT_EQ(1, config->GetIsUsedAt(0));
+        config->LoadIsUsed();
+        config->GetIsUsed(text);
+        EXPECT_STREQ(c.read, text);
+        EXPECT_EQ(file, ReadBytes(ConfigPath()));
+    }
+}
+
 struct WriteThrough {
     const char* name;
     std::function<void(CPresenterConfig*, bool)> set;

@@ -141,4 +141,33 @@ TEST_F(PageScreenshots, DeviceSettingAndAdvancedPages)
     EXPECT_TRUE(Is(kRowOn, bar.right - 10, bar.bottom - 4)) << "the title bar";
 }
 
+// A stored list with the first row off, which the page could not have written (that row has no switch):
+// the row shows on, as the page would have stored it, and nothing is written back; the next switch stores
+// the list as the page keeps it.
+class FirstRowStoredOff : public PageScreenshots {
+protected:
+    std::string ConfigSections() const override
+    {
+        return "[FunSelect]\nNewVersion=1\nSelValue=123456\nIsUsed=000000\nMouse_SelValue=123456\n";
+    }
+};
+
+TEST_F(FirstRowStoredOff, TheMouseRowShowsOnAndNothingIsWrittenBack)
+{
+    const std::string stored = ReadBytes(ConfigPath());
+    ASSERT_EQ("000000", FileValue("FunSelect", "IsUsed"));
+    Click(L"Bnt_SelectFunction");
+    Shoot(L"english_functions_first_row_stored_off");
+    const RECT first = PosOf(L"SelFun_bk1");
+    const RECT second = PosOf(L"SelFun_bk2");
+    EXPECT_TRUE(Is(kRowOn, first.left + 400, first.top + 4));
+    EXPECT_TRUE(Is(kRowOff, second.left + 400, second.top + 4));
+    EXPECT_EQ(L"", std::wstring(Control(L"SelFun_ToolTip1")->GetText().c_str()));
+    EXPECT_NE(L"", std::wstring(Control(L"SelFun_ToolTip2")->GetText().c_str()));
+    EXPECT_EQ(stored, ReadBytes(ConfigPath()));
+
+    Click(L"SelFun_Select2");
+    EXPECT_EQ("110000", FileValue("FunSelect", "IsUsed"));
+}
+
 }  // namespace

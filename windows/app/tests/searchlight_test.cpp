@@ -475,4 +475,46 @@ TEST_F(SearchlightTest, ScreenIsDarkExceptTheRoundedHole)
     spot.Hide(true);
 }
 
+// A damaged darkness shows as the page's bound: 256 (a byte's wrap would leave the spotlight clear) and
+// 300 as the darkest, -1 as the lightest. The virtual display composes no alpha, so the picture shows
+// the panel dark for any alpha above 0; the alpha in force is read from the window.
+TEST_F(SearchlightTest, DamagedDarknessShowsAsThePagesBound)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    SetDisplayMonitors({{0, 0, screenWidth, screenHeight}});
+    WhiteBackdrop backdrop;
+    ASSERT_NE(nullptr, backdrop.Get());
+    CPresenterSearchLight& spot = MakeSpot();
+    const HWND hWnd = Hwnd();
+    const POINT centre = {screenWidth / 2, screenHeight / 2};
+    const RECT screen = {0, 0, screenWidth, screenHeight};
+    struct Case {
+        const char* stored;
+        BYTE alpha;
+    };
+    for (const Case c : {Case{"256", 255}, Case{"-1", 51}, Case{"300", 255}}) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(
+            WriteBytes(ConfigPath(), std::string("[FunSet_Searchlight]\nAlphaVal=") + c.stored + "\n"));
+        InitConfigDefaults();
+        Config()->Load();
+        ASSERT_TRUE(spot.Show(centre));
+        ScreenCapture shot;
+        const bool shown = PumpUntil(
+            [&] {
+                return LayeredOf(hWnd).alpha == c.alpha && shot.FromRect(screen) &&
+                       shot.At(centre.x, centre.y) == 0xFFFFFF && IsDark(shot.At(100, 100));
+            },
+            5000);
+        EXPECT_TRUE(
+            shot.SavePng(GetModuleDir() + L"\\searchlight_darkness_" + AnsiToWide(c.stored) + L".png"));
+        EXPECT_TRUE(shown) << LayeredOf(hWnd) << " " << std::hex << shot.At(100, 100);
+        EXPECT_EQ((LayeredAttributes{0x0000FF, c.alpha, LWA_COLORKEY | LWA_ALPHA}), LayeredOf(hWnd));
+        spot.Hide(true);
+    }
+    DeleteFileA(ConfigPath().c_str());
+    Config()->Load();
+}
+
 }  // namespace
