@@ -305,6 +305,33 @@ TEST_F(ControllerKeysTest, FunStepsThroughTheSwitchedOnFunctions)
     EXPECT_FALSE(service().isActionWindowShow()) << "stepping shows only the name";
 }
 
+// A stored order that repeats a function steps as the built-in order does.
+TEST_F(ControllerKeysTest, FunStepsThroughEveryFunctionWhenTheStoredOrderRepeatsOne)
+{
+    for (const std::vector<int>& order : {std::vector<int>{2, 2, 2, 2, 2}, std::vector<int>{4, 3, 2, 1, 1}}) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        mk::Value::Array rows;
+        for (int type : order) {
+            rows.emplace_back(mk::Value::Dictionary{{"actionType", mk::Value(type)},
+                                                    {"status", mk::Value(true)},
+                                                    {"isActionEnable", mk::Value(true)},
+                                                    {"actionName", mk::Value("x")}});
+        }
+        UserDefaultsUtils::setObject(mk::Value(std::move(rows)), kActionDefaultPresenterKey);
+        UserDefaultsUtils::setObject(mk::Value(0), kShouldFunctionsInitNew);
+        Make();
+        Report(0);
+        ASSERT_EQ(service().currentActionType(), 0u);
+        std::vector<uint64_t> seen;
+        for (int i = 0; i < 6; ++i) {
+            Report(0x08);
+            Report(0x00);
+            seen.push_back(service().currentActionType());
+        }
+        EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2, 3, 4, 0, 1}));
+    }
+}
+
 TEST_F(ControllerKeysTest, FunClosesAHeldFunctionInsteadOfSteppingOn)
 {
     ASSERT_NO_FATAL_FAILURE(ShowHeldSpotlight());
