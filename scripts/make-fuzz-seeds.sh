@@ -49,6 +49,69 @@ cat >"$interfaces/item.json" <<'JSON'
 {"item": "CollectionViewItem", "objects": [{"class": "View", "frame": [0, 0, 90, 60]}]}
 JSON
 
+# The same panel with one value of the wrong kind in one place: every other kind where a text, flag,
+# number, list or object belongs, numbers their field cannot hold, lists of the wrong length.
+python3 - "$interfaces" <<'PY'
+import json, sys
+
+folder = sys.argv[1]
+def panel():
+    constraint = {"attribute": "width", "constant": 120, "outlet": "width"}
+    slider = {"class": "Slider", "min": 0, "max": 10, "value": 5, "outlet": "slider", "action": "slid"}
+    field = {"class": "TextField", "outlet": "field"}
+    button = {"class": "Button", "frame": [20, 70, 80, 24], "tag": 7, "outlet": "button", "action": "pressed",
+              "constraints": [constraint]}
+    root = {"class": "FuzzPanel", "frame": [0, 0, 300, 200], "subviews": [slider, field, button]}
+    doc = {"connections": "root", "objects": [root]}
+    return doc, {"file": doc, "slider": slider, "field": field, "button": button, "constraint": constraint}
+
+fields = {
+    "file": {"objects": "list", "connections": "text", "item": "text"},
+    "slider": {"cell": "text", "min": "number", "max": "number", "value": "number"},
+    "field": {"string": "text", "placeholder": "text", "editable": "flag", "textColor": "colour",
+              "fieldBackground": "colour"},
+    "button": {"class": "text", "frame": "rectangle", "subviews": "list", "constraints": "list", "outlet": "text",
+               "action": "text", "tag": "whole", "identifier": "text", "hidden": "flag", "pin": "text",
+               "clips": "flag", "background": "colour", "cornerRadius": "number", "font": "font",
+               "alignment": "text", "enabled": "flag", "title": "text", "image": "text",
+               "alternateImage": "text", "bordered": "flag", "type": "text", "imagePosition": "text",
+               "imageName": "text", "scaling": "text", "rowHeight": "number"},
+    "constraint": {"attribute": "text", "constant": "number", "outlet": "text"},
+}
+kinds = {"number": 5, "text": "x", "list": [1], "null": None, "object": {}, "flag": True}
+fitting = {"number": {"number", "whole"}, "text": {"text"}, "list": {"list"}, "flag": {"flag"}}
+beyond = {
+    "whole": {"huge": 1e300, "fraction": 7.5, "past-int64": 9223372036854775808, "below-int64": -1e19},
+    "colour": {"above-255": [300, 0, 0], "negative": [-1, 0, 0], "text-in": [0, "a", 0], "short": [0, 0],
+               "long": [0, 0, 0, 0, 0]},
+    "rectangle": {"short": [0, 0, 1], "null-in": [0, 0, 1, None]},
+    "font": {"short": ["System"], "swapped": [13, "System"]},
+}
+
+def write(name, text):
+    with open(f"{folder}/{name}.json", "w") as out:
+        out.write(text)
+
+for place, keys in fields.items():
+    for key, kind in keys.items():
+        values = {k: v for k, v in kinds.items() if kind not in fitting.get(k, set())}
+        values.update(beyond.get(kind, {}))
+        for label, value in values.items():
+            doc, nodes = panel()
+            nodes[place][key] = value
+            write(f"{place}-{key}-{label}", json.dumps(doc))
+# Where an object belongs: the file itself, a top object, a subview, a constraint.
+for label, value in kinds.items():
+    if label == "object":
+        continue
+    write(f"root-{label}", json.dumps(value))
+    for place, into in (("objects", lambda d, n: d["objects"]), ("subviews", lambda d, n: d["objects"][0]["subviews"]),
+                        ("constraints", lambda d, n: n["button"]["constraints"])):
+        doc, nodes = panel()
+        into(doc, nodes).append(value)
+        write(f"{place}-entry-{label}", json.dumps(doc))
+PY
+
 sets=$top/fuzz/corpus/h264_parameter_sets
 rm -rf "$sets"
 mkdir -p "$sets"

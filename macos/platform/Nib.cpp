@@ -3,10 +3,13 @@
 #include <cxxabi.h>
 #include <rapidjson/document.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -162,25 +165,144 @@ Color ColorOf(const Json& v)
                        a / 255.0);
 }
 
+// The readers answer the fallback for a missing value or one of another kind; the loader has refused
+// the file for the latter before it reads.
 std::string Str(const Json& node, const char* key)
 {
+    if (!node.IsObject()) return "";
     auto it = node.FindMember(key);
     return it != node.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
 }
 
 double Num(const Json& node, const char* key, double fallback)
 {
+    if (!node.IsObject()) return fallback;
     auto it = node.FindMember(key);
     return it != node.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : fallback;
 }
 
-bool Has(const Json& node, const char* key) { return node.HasMember(key); }
+bool Has(const Json& node, const char* key) { return node.IsObject() && node.HasMember(key); }
 
 bool Bool(const Json& node, const char* key, bool fallback)
 {
+    if (!node.IsObject()) return fallback;
     auto it = node.FindMember(key);
     return it != node.MemberEnd() && it->value.IsBool() ? it->value.GetBool() : fallback;
 }
+
+// A whole number that a 64-bit signed field holds; 7.0 and 1e2 are whole, 7.5 and 1e300 are not.
+std::optional<int64_t> WholeNumberOf(const Json& v)
+{
+    if (v.IsInt64()) return v.GetInt64();
+    if (!v.IsDouble()) return std::nullopt;
+    const double d = v.GetDouble();
+    // -2^63 is the least int64; 2^63 is one past the greatest.
+    if (d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<int64_t>(d);
+}
+
+int64_t Whole(const Json& node, const char* key, int64_t fallback)
+{
+    if (!node.IsObject()) return fallback;
+    auto it = node.FindMember(key);
+    if (it == node.MemberEnd()) return fallback;
+    return WholeNumberOf(it->value).value_or(fallback);
+}
+
+// What each value of a file must be. A value of another kind, or a number its field cannot hold,
+// refuses the file whole.
+enum class Kind { Text, Flag, Number, WholeNumber, Rectangle, Colour, FontSpec, List };
+
+struct Field {
+    const char* key;
+    Kind kind;
+};
+
+constexpr Field kFileFields[] = {{"objects", Kind::List}, {"connections", Kind::Text}, {"item", Kind::Text}};
+
+constexpr Field kViewFields[] = {{"class", Kind::Text},
+                                 {"frame", Kind::Rectangle},
+                                 {"subviews", Kind::List},
+                                 {"constraints", Kind::List},
+                                 {"outlet", Kind::Text},
+                                 {"action", Kind::Text},
+                                 {"tag", Kind::WholeNumber},
+                                 {"identifier", Kind::Text},
+                                 {"hidden", Kind::Flag},
+                                 {"pin", Kind::Text},
+                                 {"clips", Kind::Flag},
+                                 {"background", Kind::Colour},
+                                 {"cornerRadius", Kind::Number},
+                                 {"font", Kind::FontSpec},
+                                 {"alignment", Kind::Text},
+                                 {"enabled", Kind::Flag},
+                                 {"title", Kind::Text},
+                                 {"image", Kind::Text},
+                                 {"alternateImage", Kind::Text},
+                                 {"bordered", Kind::Flag},
+                                 {"type", Kind::Text},
+                                 {"imagePosition", Kind::Text},
+                                 {"string", Kind::Text},
+                                 {"placeholder", Kind::Text},
+                                 {"editable", Kind::Flag},
+                                 {"textColor", Kind::Colour},
+                                 {"fieldBackground", Kind::Colour},
+                                 {"cell", Kind::Text},
+                                 {"min", Kind::Number},
+                                 {"max", Kind::Number},
+                                 {"value", Kind::Number},
+                                 {"imageName", Kind::Text},
+                                 {"scaling", Kind::Text},
+                                 {"rowHeight", Kind::Number}};
+
+constexpr Field kConstraintFields[] = {
+    {"attribute", Kind::Text}, {"constant", Kind::Number}, {"outlet", Kind::Text}};
+
+// count to most numbers, each within [low, high].
+bool NumbersWithin(const Json& v, rapidjson::SizeType count, rapidjson::SizeType most, double low,
+                   double high)
+{
+    if (!v.IsArray() || v.Size() < count || v.Size() > most) return false;
+    for (const auto& n : v.GetArray()) {
+        if (!n.IsNumber() || n.GetDouble() < low || n.GetDouble() > high) return false;
+    }
+    return true;
+}
+
+bool Fits(const Json& v, Kind kind)
+{
+    constexpr double kAny = std::numeric_limits<double>::max();
+    switch (kind) {
+        case Kind::Text:
+            return v.IsString();
+        case Kind::Flag:
+            return v.IsBool();
+        case Kind::Number:
+            return v.IsNumber();
+        case Kind::WholeNumber:
+            return WholeNumberOf(v).has_value();
+        case Kind::Rectangle:
+            return NumbersWithin(v, 4, 4, -kAny, kAny);
+        // Components on the 0-255 scale.
+        case Kind::Colour:
+            return NumbersWithin(v, 3, 4, 0, 255);
+        case Kind::FontSpec:
+            return v.IsArray() && v.Size() == 2 && v[0].IsString() && v[1].IsNumber();
+        case Kind::List:
+            return v.IsArray();
+    }
+    return false;
+}
+
+// In the order of Kind.
+constexpr const char* kDescribed[] = {"a text",
+                                      "true or false",
+                                      "a number",
+                                      "a whole number of 64 bits",
+                                      "four numbers",
+                                      "three or four numbers from 0 to 255",
+                                      "a font name and size",
+                                      "a list"};
 
 TextAlignment AlignmentOf(const std::string& name)
 {
@@ -206,6 +328,7 @@ public:
 
     void run(const Json& doc)
     {
+        checkFields(doc, kFileFields, "the file");
         const auto objects = doc.FindMember("objects");
         if (objects == doc.MemberEnd() || !objects->value.IsArray()) {
             result_.errors.push_back("no \"objects\"");
@@ -298,6 +421,7 @@ private:
             return nullptr;
         }
         const std::string cls = Str(node, "class");
+        checkFields(node, kViewFields, cls.empty() ? "a view" : cls);
         Nib::Factory factory;
         {
             Registry& r = Reg();
@@ -334,7 +458,7 @@ private:
 
     void configure(View& view, const Json& node)
     {
-        view.setTag(static_cast<int64_t>(Num(node, "tag", 0)));
+        view.setTag(Whole(node, "tag", 0));
         view.setIdentifier(Str(node, "identifier"));
         if (node.HasMember("hidden")) view.setHidden(Bool(node, "hidden", false));
         if (node.HasMember("pin") && Str(node, "pin") == "edges") view.setPinnedToSuperviewEdges(true);
@@ -454,6 +578,11 @@ private:
         }
         if (auto cs = node.FindMember("constraints"); cs != node.MemberEnd() && cs->value.IsArray()) {
             for (const auto& c : cs->value.GetArray()) {
+                if (!c.IsObject()) {
+                    result_.errors.push_back("a constraint of " + cls + " that is not an object");
+                    continue;
+                }
+                checkFields(c, kConstraintFields, "a constraint of " + cls);
                 const std::string attribute = Str(c, "attribute");
                 auto kind = LayoutConstraint::Attribute::Height;
                 if (attribute == "width") kind = LayoutConstraint::Attribute::Width;
@@ -468,6 +597,18 @@ private:
                         result_.errors.push_back("outlet " + name + " is not one of the class's constraints");
                     }
                 });
+            }
+        }
+    }
+
+    template <size_t N>
+    void checkFields(const Json& node, const Field (&fields)[N], const std::string& whose)
+    {
+        for (const Field& f : fields) {
+            auto it = node.FindMember(f.key);
+            if (it != node.MemberEnd() && !Fits(it->value, f.kind)) {
+                result_.errors.push_back(std::string("\"") + f.key + "\" of " + whose + " is not " +
+                                         kDescribed[static_cast<int>(f.kind)]);
             }
         }
     }

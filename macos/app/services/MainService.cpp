@@ -75,6 +75,20 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 const char* ActionListKey(uint64_t deviceType) { return MainService::actionListKey(deviceType); }
 
+// Each action once: a list that repeats one would give the function order page a row twice and
+// keep the Fun key on that action.
+bool IsEachActionOnce(const std::vector<std::shared_ptr<ConfigurationModel>>& rows)
+{
+    constexpr uint64_t kActions = ConfigurationModel::kActionPostil + 1;
+    if (rows.size() != kActions) return false;
+    bool seen[kActions] = {};
+    for (const auto& row : rows) {
+        if (!row || row->actionType() >= kActions || seen[row->actionType()]) return false;
+        seen[row->actionType()] = true;
+    }
+    return true;
+}
+
 std::string PointText(mk::Point p)
 {
     char text[96];
@@ -249,11 +263,14 @@ void MainService::setDeviceType(uint64_t type)
         std::lock_guard<std::mutex> lock(mutex_);
         placeFunctionLocked(type == 1 && mk::Screen::count() >= 2);
         actionChooseSource_.clear();
-        if (rows.size() >= 5 && storedCount >= 5 && isSourceLegalWithDataSource(rows) && !initNew) {
+        const bool passes = rows.size() >= 5 && storedCount >= 5 && isSourceLegalWithDataSource(rows);
+        if (passes && !initNew && IsEachActionOnce(rows)) {
             actionChooseSource_ = std::move(rows);
         } else {
             actionChooseSource_ = sourceInit();
-            rebuilt = ConfigurationModel::dictionariesFromRows(actionChooseSource_);
+            // An order that repeats an action reads as the built-in one but stays stored until the
+            // user changes the order.
+            if (!passes || initNew) rebuilt = ConfigurationModel::dictionariesFromRows(actionChooseSource_);
         }
     }
     if (rebuilt) UserDefaultsUtils::setObject(mk::Value(std::move(*rebuilt)), key);
@@ -332,7 +349,12 @@ void MainService::updateActionChooseSource()
         UserDefaultsUtils::objectForKey(ActionListKey(DeviceManager::sharedInstance().deviceType()));
     Rows rows = ConfigurationModel::rowsFromDictionaries(stored);
     std::lock_guard<std::mutex> lock(mutex_);
-    actionChooseSource_ = std::move(rows);
+    if (IsEachActionOnce(rows)) {
+        actionChooseSource_ = std::move(rows);
+    } else {
+        actionChooseSource_ = sourceInit();
+        refreshDataSourceLocked();
+    }
 }
 
 void MainService::actionSourceReset()

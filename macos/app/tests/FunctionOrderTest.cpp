@@ -108,6 +108,36 @@ TEST_F(FunctionOrderTest, ArrowsMoveRowsWithinTheListAndStoreEachMove)
     EXPECT_EQ(completions_, 2);
 }
 
+// A stored order that repeats a function shows the built-in order, one row per function, and stays
+// stored until the user moves a row; then the whole order shown is stored.
+TEST_F(FunctionOrderTest, OrderThatRepeatsAFunctionShowsTheBuiltInOrderUntilChanged)
+{
+    mk::Value::Array rows;
+    for (uint64_t type : {4, 3, 2, 1, 1}) {
+        rows.emplace_back(mk::Value::Dictionary{{"actionType", mk::Value(type)},
+                                                {"status", mk::Value(true)},
+                                                {"isActionEnable", mk::Value(true)},
+                                                {"actionName", mk::Value("x")}});
+    }
+    UserDefaultsUtils::setObject(mk::Value(rows), kActionDefaultPresenterKey);
+    UserDefaultsUtils::setObject(mk::Value(0), kShouldFunctionsInitNew);
+    Open(1, true);
+    const std::vector<uint64_t> builtIn{0, 1, 2, 3, 4};
+    EXPECT_EQ(Types(page_->dataSource()), builtIn);
+    EXPECT_EQ(page_->infoTableView->numberOfRows(), 5);
+    const char* names[] = {"function_choose_mouse", "function_choose_searchlight", "function_choose_laser",
+                           "function_choose_magnify", "function_choose_postil"};
+    for (int64_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(Cell(row).myTitleLabel->stringValue(), LanguageManager::localizedStringWithKey(names[row]));
+    }
+    EXPECT_EQ(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey), mk::Value(rows));
+    Render("function_order_repeated_order");
+
+    Click(*Cell(2).directionUpButton);
+    EXPECT_EQ(StoredTypes(), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
+    EXPECT_EQ(Types(service_->actionChooseSource()), (std::vector<uint64_t>{0, 2, 1, 3, 4}));
+}
+
 TEST_F(FunctionOrderTest, SwitchStoresTheStatusAndShowsItOff)
 {
     Open(1, true);

@@ -226,6 +226,38 @@ TEST_F(MainServiceTest, StoredPresenterListIsKeptOnlyWhenItPasses)
     }
 }
 
+// An order that is not each function once reads as the built-in order, for the list and for the
+// Fun key; what is stored stays as it is until the user changes the order.
+TEST_F(MainServiceTest, StoredOrderThatIsNotEachFunctionOnceReadsAsTheBuiltInOne)
+{
+    const std::vector<std::vector<uint64_t>> orders = {
+        {2, 2, 2, 2, 2}, {4, 3, 2, 1, 1}, {0, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 4}, {0, 1, 2, 3, 4, 0, 1}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<Row> rows;
+        for (uint64_t type : order) rows.push_back({type, true});
+        UserDefaultsUtils::setObject(StoredList(rows), kActionDefaultPresenterKey);
+        UserDefaultsUtils::setObject(mk::Value(0), kShouldFunctionsInitNew);
+        const mk::Value stored = UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey);
+        MainService& s = Make();
+        EXPECT_EQ(Types(s.actionChooseSource()), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey), stored);
+        EXPECT_EQ(s.currentActionType(), 0u);
+        std::vector<uint64_t> seen;
+        for (int i = 0; i < 5; ++i) {
+            s.actionTypeNext();
+            seen.push_back(s.currentActionType());
+        }
+        EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2, 3, 4, 0}));
+        // Read again as the function order page has it read after it stored a list.
+        s.updateActionChooseSource();
+        EXPECT_EQ(Types(s.actionChooseSource()), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+        for (const auto& row : s.actionChooseSource()) EXPECT_TRUE(row->isActionEnable());
+        EXPECT_EQ(UserDefaultsUtils::objectForKey(kActionDefaultPresenterKey), stored);
+        service_.reset();
+    }
+}
+
 TEST_F(MainServiceTest, EachDeviceKindReadsItsOwnListAndDefaultAction)
 {
     // Presenter list: laser first switched on; mouse list: magnifier first.

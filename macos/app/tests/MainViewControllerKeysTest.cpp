@@ -95,6 +95,31 @@ protected:
         ASSERT_TRUE(WaitShown(true));
     }
 
+    // Stores the order (action type, switched on) as the user's, starts again from the mouse and
+    // presses Fun the times given: the action after each press.
+    std::vector<uint64_t> FunStepsOver(const std::vector<std::pair<int, bool>>& order, int presses)
+    {
+        mk::Value::Array rows;
+        for (auto [type, on] : order) {
+            rows.emplace_back(mk::Value::Dictionary{{"actionType", mk::Value(type)},
+                                                    {"status", mk::Value(on)},
+                                                    {"isActionEnable", mk::Value(true)},
+                                                    {"actionName", mk::Value("x")}});
+        }
+        UserDefaultsUtils::setObject(mk::Value(std::move(rows)), kActionDefaultPresenterKey);
+        UserDefaultsUtils::setObject(mk::Value(0), kShouldFunctionsInitNew);
+        Make();
+        Report(0);
+        EXPECT_EQ(service().currentActionType(), 0u);
+        std::vector<uint64_t> seen;
+        for (int i = 0; i < presses; ++i) {
+            Report(0x08);
+            Report(0x00);
+            seen.push_back(service().currentActionType());
+        }
+        return seen;
+    }
+
     TempFolder folder_;
     mk::ManualClock clock_;
     std::unique_ptr<MainViewController> controller_;
@@ -283,26 +308,19 @@ TEST_F(ControllerKeysTest, APressOfDoRestartsTheLongPressTimingOfPageUp)
 TEST_F(ControllerKeysTest, FunStepsThroughTheSwitchedOnFunctions)
 {
     // The laser switched off in the stored list.
-    mk::Value::Array rows;
-    for (auto [type, on] : std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}) {
-        rows.emplace_back(mk::Value::Dictionary{{"actionType", mk::Value(type)}, {"status", mk::Value(on)},
-                                                {"isActionEnable", mk::Value(true)}, {"actionName", mk::Value("x")}});
-    }
-    UserDefaultsUtils::setObject(mk::Value(std::move(rows)), kActionDefaultPresenterKey);
-    UserDefaultsUtils::setObject(mk::Value(0), kShouldFunctionsInitNew);
-    Make();
-    Report(0);
-    ASSERT_EQ(service().currentActionType(), 0u);
-
-    std::vector<uint64_t> seen;
-    for (int i = 0; i < 5; ++i) {
-        Report(0x08);
-        Report(0x00);
-        seen.push_back(service().currentActionType());
-    }
-    EXPECT_EQ(seen, (std::vector<uint64_t>{1, 3, 4, 0, 1}));
+    EXPECT_EQ(FunStepsOver({{0, true}, {1, true}, {2, false}, {3, true}, {4, true}}, 5),
+              (std::vector<uint64_t>{1, 3, 4, 0, 1}));
     Settle();
     EXPECT_FALSE(service().isActionWindowShow()) << "stepping shows only the name";
+}
+
+// A stored order that repeats a function steps as the built-in order does.
+TEST_F(ControllerKeysTest, FunStepsThroughEveryFunctionWhenTheStoredOrderRepeatsOne)
+{
+    EXPECT_EQ(FunStepsOver({{2, true}, {2, true}, {2, true}, {2, true}, {2, true}}, 6),
+              (std::vector<uint64_t>{1, 2, 3, 4, 0, 1}));
+    EXPECT_EQ(FunStepsOver({{4, true}, {3, true}, {2, true}, {1, true}, {1, true}}, 6),
+              (std::vector<uint64_t>{1, 2, 3, 4, 0, 1}));
 }
 
 TEST_F(ControllerKeysTest, FunClosesAHeldFunctionInsteadOfSteppingOn)

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "macos/platform/TextView.h"
 #include "macos/platform/ViewController.h"
 #include "macos/platform/Window.h"
+#include "testing/TempFolder.h"
 
 using namespace mk;
 
@@ -174,6 +178,214 @@ TEST_F(ControlsTest, InterfaceThatDoesNotFitItsClassIsRefusedWhole)
     EXPECT_EQ(owner.go, nullptr);
     EXPECT_EQ(owner.awakenings, 0);
     EXPECT_GT(SystemLog::count(logged), before);
+}
+
+// An interface file as a hostile hand leaves it: one value of the wrong kind, or a number its field
+// cannot hold, in one place of a file that otherwise fits KitPanel.
+struct HostileInterface {
+    enum Place { File, Slider, Field, Button, Constraint, ObjectEntry, SubviewEntry, ConstraintEntry, Root };
+    using Members = std::vector<std::pair<std::string, std::string>>;
+
+    static std::string Object(const Members& members)
+    {
+        std::string text = "{";
+        for (const auto& [key, value] : members)
+            text += (text.size() > 1 ? ", \"" : "\"") + key + "\": " + value;
+        return text + "}";
+    }
+    // Replaces the member, or adds it.
+    static Members With(Members members, Place at, Place place, const std::string& key,
+                        const std::string& value)
+    {
+        if (at != place) return members;
+        for (auto& m : members) {
+            if (m.first == key) {
+                m.second = value;
+                return members;
+            }
+        }
+        members.emplace_back(key, value);
+        return members;
+    }
+
+    // Without a value: the file that loads whole.
+    static std::string Text(Place place = File, const std::string& key = "", const std::string& value = "")
+    {
+        if (place == Root) return value;
+        const auto entry = [&](Place p) { return place == p ? ", " + value : std::string(); };
+        const std::string k = value.empty() ? std::string() : key;
+        const auto with = [&](Place p, Members m) {
+            return k.empty() ? m : With(std::move(m), p, place, k, value);
+        };
+        const std::string constraints =
+            "[" +
+            Object(with(Constraint,
+                        {{"attribute", "\"width\""}, {"constant", "120"}, {"outlet", "\"buttonWidth\""}})) +
+            entry(ConstraintEntry) + "]";
+        const std::string subviews =
+            "[" +
+            Object(with(Slider, {{"class", "\"Slider\""},
+                                 {"min", "0"},
+                                 {"max", "10"},
+                                 {"value", "5"},
+                                 {"outlet", "\"slider\""},
+                                 {"action", "\"slid\""}})) +
+            ", " + Object(with(Field, {{"class", "\"TextField\""}, {"outlet", "\"field\""}})) + ", " +
+            Object(with(Button, {{"class", "\"Button\""},
+                                 {"frame", "[20, 70, 80, 24]"},
+                                 {"tag", "7"},
+                                 {"outlet", "\"button\""},
+                                 {"action", "\"pressed\""},
+                                 {"constraints", constraints}})) +
+            entry(SubviewEntry) + "]";
+        const std::string objects =
+            "[" + Object({{"class", "\"KitPanel\""}, {"frame", "[0, 0, 300, 200]"}, {"subviews", subviews}}) +
+            entry(ObjectEntry) + "]";
+        return Object(with(File, {{"connections", "\"root\""}, {"objects", objects}}));
+    }
+};
+
+// Every value the loader reads is checked for its kind before it is read: a file with one of another
+// kind in any place is refused whole, with its log line, and never crashes the loader.
+TEST_F(ControlsTest, InterfaceWithAValueOfTheWrongKindIsRefusedWhole)
+{
+    using H = HostileInterface;
+    enum Kind { Text, Flag, Number, Whole, Rectangle, Colour, FontSpec, List };
+    const struct {
+        H::Place place;
+        const char* key;
+        Kind kind;
+    } fields[] = {
+        {H::File, "objects", List},
+        {H::File, "connections", Text},
+        {H::File, "item", Text},
+        {H::Button, "class", Text},
+        {H::Button, "frame", Rectangle},
+        {H::Button, "subviews", List},
+        {H::Button, "constraints", List},
+        {H::Button, "outlet", Text},
+        {H::Button, "action", Text},
+        {H::Button, "tag", Whole},
+        {H::Button, "identifier", Text},
+        {H::Button, "hidden", Flag},
+        {H::Button, "pin", Text},
+        {H::Button, "clips", Flag},
+        {H::Button, "background", Colour},
+        {H::Button, "cornerRadius", Number},
+        {H::Button, "font", FontSpec},
+        {H::Button, "alignment", Text},
+        {H::Button, "enabled", Flag},
+        {H::Button, "title", Text},
+        {H::Button, "image", Text},
+        {H::Button, "alternateImage", Text},
+        {H::Button, "bordered", Flag},
+        {H::Button, "type", Text},
+        {H::Button, "imagePosition", Text},
+        {H::Field, "string", Text},
+        {H::Field, "placeholder", Text},
+        {H::Field, "editable", Flag},
+        {H::Field, "textColor", Colour},
+        {H::Field, "fieldBackground", Colour},
+        {H::Slider, "cell", Text},
+        {H::Slider, "min", Number},
+        {H::Slider, "max", Number},
+        {H::Slider, "value", Number},
+        {H::Button, "imageName", Text},
+        {H::Button, "scaling", Text},
+        {H::Button, "rowHeight", Number},
+        {H::Constraint, "attribute", Text},
+        {H::Constraint, "constant", Number},
+        {H::Constraint, "outlet", Text},
+    };
+    // Each kind's own example is left out where it fits.
+    const std::vector<std::pair<std::string, std::vector<Kind>>> kinds = {
+        {"5", {Number, Whole}}, {"\"x\"", {Text}}, {"[1]", {List}},
+        {"null", {}},           {"{}", {}},        {"true", {Flag}}};
+    // Numbers the field cannot hold, and lists of the wrong length or content.
+    const std::map<Kind, std::vector<std::string>> beyond = {
+        {Whole, {"1e300", "-1e300", "7.5", "9223372036854775808", "-1e19", "1e19"}},
+        {Colour,
+         {"[300, 0, 0]", "[-1, 0, 0]", "[0, 0, 0, 256]", "[0, \"a\", 0]", "[0, 0]", "[0, 0, 0, 0, 0]"}},
+        {Rectangle, {"[0, 0, 1]", "[0, 0, 1, null]", "[0, 0, 1, 1, 1]"}},
+        {FontSpec, {"[\"System\"]", "[13, \"System\"]", "[\"System\", \"13\"]"}},
+    };
+    const std::map<H::Place, std::string> whose = {{H::File, "the file"},
+                                                   {H::Slider, "Slider"},
+                                                   {H::Field, "TextField"},
+                                                   {H::Button, "Button"},
+                                                   {H::Constraint, "a constraint of Button"}};
+    struct Case {
+        H::Place place;
+        std::string key, value, logged;
+    };
+    std::vector<Case> cases;
+    for (const auto& f : fields) {
+        std::vector<std::string> values;
+        for (const auto& [value, fitting] : kinds) {
+            if (std::find(fitting.begin(), fitting.end(), f.kind) == fitting.end()) values.push_back(value);
+        }
+        if (beyond.count(f.kind))
+            values.insert(values.end(), beyond.at(f.kind).begin(), beyond.at(f.kind).end());
+        // A view without its class is named as one.
+        const std::string owner = std::string(f.key) == "class" ? "a view" : whose.at(f.place);
+        for (const auto& v : values)
+            cases.push_back({f.place, f.key, v, "\"" + std::string(f.key) + "\" of " + owner + " is not"});
+    }
+    // Where an object is expected.
+    for (const std::string v : {"5", "\"x\"", "[1]", "null", "true"}) {
+        cases.push_back({H::ObjectEntry, "", v, "a view that is not an object"});
+        cases.push_back({H::SubviewEntry, "", v, "a view that is not an object"});
+        cases.push_back({H::ConstraintEntry, "", v, "a constraint of Button that is not an object"});
+        cases.push_back({H::Root, "", v, ""});
+    }
+
+    TempFolder folder;
+    Nib::setFolders({folder.string()});
+    std::ofstream(folder.child("Hostile.json")) << H::Text();
+    ASSERT_TRUE(Nib::load("Hostile", nullptr).ok()) << H::Text();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "Hostile" + std::to_string(i);
+        const std::string text = H::Text(c.place, c.key, c.value);
+        SCOPED_TRACE(text);
+        std::ofstream(folder.child(name + ".json")) << text;
+        const std::string logged =
+            "Interface " + name + ": " +
+            (c.place == H::Root ? "interface \"" + name + "\" is not a JSON object" : c.logged);
+        const size_t before = SystemLog::count(logged);
+        KitPanel::awakenings = 0;
+        const Nib::Result r = Nib::load(name, nullptr);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.topLevelObjects.empty());
+        EXPECT_EQ(Nib::loadFirst<KitPanel>(name, nullptr), nullptr);
+        EXPECT_EQ(KitPanel::awakenings, 0);
+        EXPECT_GT(SystemLog::count(logged), before);
+    }
+}
+
+// Whole numbers a tag holds are taken as they are, however the file writes them.
+TEST_F(ControlsTest, InterfaceTagTakesEveryWholeNumberOf64Bits)
+{
+    const struct {
+        const char* written;
+        int64_t tag;
+    } cases[] = {{"7", 7},
+                 {"7.0", 7},
+                 {"1e2", 100},
+                 {"-7", -7},
+                 {"9223372036854775807", std::numeric_limits<int64_t>::max()},
+                 {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+                 {"-9223372036854775808.0", std::numeric_limits<int64_t>::min()}};
+    TempFolder folder;
+    Nib::setFolders({folder.string()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::ofstream(folder.child("Tagged.json"), std::ios::trunc)
+            << HostileInterface::Text(HostileInterface::Button, "tag", c.written);
+        auto panel = Nib::loadFirst<KitPanel>("Tagged", nullptr);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->button->tag(), c.tag);
+    }
 }
 
 TEST_F(ControlsTest, SliderFollowsPressAndDragAndHoldsItsRange)
