@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "macos/platform/Bundle.h"
 #include "macos/platform/Button.h"
@@ -20,6 +18,7 @@
 #include "macos/platform/FlatButton.h"
 #include "macos/platform/ImageView.h"
 #include "macos/platform/MainThreadChecker.h"
+#include "macos/platform/RegularFile.h"
 #include "macos/platform/ScrollView.h"
 #include "macos/platform/SearchField.h"
 #include "macos/platform/Slider.h"
@@ -105,6 +104,9 @@ bool NibObject::isOutletConnected(const std::string& name) const
 }
 
 namespace {
+
+// Far above any interface of the program; a larger file is no interface of ours.
+constexpr uint64_t kMaxInterfaceBytes = 4u << 20;
 
 using Json = rapidjson::Value;
 
@@ -703,11 +705,10 @@ Nib::Result Nib::load(const std::string& name, NibObject* owner)
     Result result;
     std::string text;
     for (const auto& folder : folders()) {
-        std::ifstream in(folder + "/" + name + ".json", std::ios::binary);
-        if (!in) continue;
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
+        std::optional<std::string> bytes =
+            RegularFile::contents(folder + "/" + name + ".json", kMaxInterfaceBytes);
+        if (!bytes) continue;
+        text = std::move(*bytes);
         break;
     }
     if (text.empty()) {

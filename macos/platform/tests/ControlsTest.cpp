@@ -1,9 +1,11 @@
 // The kit's controls and interface resources, driven the way a user and a loaded interface drive them:
 // window events and target/action.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -385,6 +387,30 @@ TEST_F(ControlsTest, InterfaceTagTakesEveryWholeNumberOf64Bits)
         auto panel = Nib::loadFirst<KitPanel>("Tagged", nullptr);
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->button->tag(), c.tag);
+    }
+}
+
+// An interface file is read only as a regular file within its bound: a FIFO or a device in its place
+// is refused at once, never waited on or read without end.
+TEST_F(ControlsTest, InterfaceThatIsNoRegularFileOrTooLargeIsRefused)
+{
+    TempFolder folder;
+    Nib::setFolders({folder.string()});
+    ASSERT_EQ(::mkfifo(folder.child("Fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.child("Zero.json"));
+    std::filesystem::create_directory(folder.child("Folder.json"));
+    {
+        // Well formed, but past any interface of the program.
+        std::ofstream huge(folder.child("Huge.json"));
+        huge << "{\"objects\": [], \"padding\": \"" << std::string(5u << 20, 'x') << "\"}";
+    }
+    for (const char* name : {"Fifo", "Zero", "Folder", "Huge"}) {
+        SCOPED_TRACE(name);
+        const Nib::Result r = Nib::load(name, nullptr);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.topLevelObjects.empty());
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0], "no interface \"" + std::string(name) + "\"");
     }
 }
 
