@@ -185,6 +185,31 @@ TEST(ProtocolLayout, PacketIntoReports)
     EXPECT_TRUE(KMBLayOutReports({}, 33).empty());
 }
 
+// The macOS program's packets are 7 bytes, 9 for the standby time and the version request; the Windows
+// program's 16, 8 for the standby time.
+TEST(ProtocolCommandBuild, PacketLengthsOfEachForm)
+{
+    struct Case {
+        const char* name;
+        DeviceCommandReport (*build)(KMBPacketForm);
+        size_t windows;
+        size_t mac;
+    };
+    const Case cases[] = {
+        {"mouse mode", [](KMBPacketForm f) { return KMBBuildMouseMode(f, 1, 0); }, 16, 7},
+        {"motor", [](KMBPacketForm f) { return KMBBuildMotor(f, 100, 50); }, 16, 7},
+        {"sensitivity", [](KMBPacketForm f) { return KMBBuildSensitivity(f, 100, 20); }, 16, 7},
+        {"standby time", [](KMBPacketForm f) { return KMBBuildStandbyTime(f, 60000, 1000); }, 8, 9},
+        {"version", [](KMBPacketForm f) { return KMBBuildVersionRequest(f); }, 16, 9},
+        {"key code", [](KMBPacketForm f) { return KMBBuildKeyCode(f, 0x28); }, 16, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.build(KMBPacketForm::Windows).length, c.windows);
+        EXPECT_EQ(c.build(KMBPacketForm::Mac).length, c.mac);
+    }
+}
+
 TEST(ProtocolCommandDecode, BuiltPacketsReadBack)
 {
     for (KMBPacketForm form : {KMBPacketForm::Windows, KMBPacketForm::Mac}) {

@@ -393,6 +393,13 @@ KMBHidDevice* hid_open_by_usage(uint16_t vendorId, uint16_t productId, uint16_t 
             api->Close(handle);
             return nullptr;
         }
+        // A key report fills the first KMB_KEY_REPORT_LENGTH bytes: a shorter one is dropped whole, so such
+        // a collection would stay open with no key ever arriving.
+        if (reportLength < KMB_KEY_REPORT_LENGTH) {
+            WriteLog(KMB_LOG_ERROR, "hid_open_by_usage() Report too short InputLength:%zu", reportLength);
+            api->Close(handle);
+            return nullptr;
+        }
         auto* device = new KMBHidDevice;
         device->api = api;
         device->handle = handle;

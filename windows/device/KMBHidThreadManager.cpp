@@ -114,6 +114,13 @@ KMBHidDevicePtr OpenHidDevice(uint16_t vendorId, uint16_t productId, uint16_t us
                      collection.inputReportLength, collection.outputReportLength);
             return nullptr;
         }
+        // A key report fills the first KMB_KEY_REPORT_LENGTH bytes: a shorter one is dropped whole, so such
+        // a collection would show a link on which no key ever arrives.
+        if (collection.inputReportLength < KMB_KEY_REPORT_LENGTH) {
+            WriteLog(KMB_LOG_ERROR, "OpenHidDevice() Report too short InputLength:%u OutputLength:%u",
+                     collection.inputReportLength, collection.outputReportLength);
+            return nullptr;
+        }
         KMBHidHandle read = seam->OpenForRead(collection.path);
         KMBHidHandle write = seam->OpenForWrite(collection.path);
         auto device = std::make_shared<KMBHidDevice>(seam, read, write, collection.outputReportLength,

@@ -215,11 +215,12 @@ TEST_F(DeviceLinkTest, SenderOutlivesAPoolShortage)
 
 // --- Command packets ---
 
-TEST_F(DeviceLinkTest, CommandPacketsAreSevenOrNineBytes)
+TEST_F(DeviceLinkTest, EachCommandGoesOutAsOneReport)
 {
-    // Eight-byte reports show the packet lengths: a 9-byte packet takes a second report.
+    // Nine-byte reports, the shortest a receiver may declare, hold the longest packet (the packets' own
+    // lengths are the protocol's, checked there).
     UseFakeClock();
-    SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER, 8);
+    SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER, KMB_KEY_REPORT_LENGTH);
     receiver.SetVersionAnswer(std::nullopt);
     Start();
     ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
@@ -240,25 +241,23 @@ TEST_F(DeviceLinkTest, CommandPacketsAreSevenOrNineBytes)
              return MouseModelSendCmdFunc();
          },
          1,
-         {{0x0A, 0xB2, 0x02, 0x50, 0x01, 0x00, 0x00, 0x00}}},
+         {{0x0A, 0xB2, 0x02, 0x50, 0x01, 0x00, 0x00, 0x00, 0x00}}},
         {"motor",
          [] { return SendMotorCmdFunc(100, 50); },
          0,
-         {{0x0A, 0xB2, 0x04, 0xD2, 0x64, 0x00, 0x32, 0x00}}},
+         {{0x0A, 0xB2, 0x04, 0xD2, 0x64, 0x00, 0x32, 0x00, 0x00}}},
         {"sensitivity",
          [] { return Sendgyro_spacingCmdFunc(100, 20); },
          1,
-         {{0x0A, 0xB2, 0x04, 0xD3, 0x64, 0x14, 0x00, 0x00}}},
+         {{0x0A, 0xB2, 0x04, 0xD3, 0x64, 0x14, 0x00, 0x00, 0x00}}},
         {"standby time",
          [] { return StandByTimeSettingCmdFunc(KMB_LINKED_SLEEP_UNITS, KMB_UNLINKED_SLEEP_UNITS); },
          1,
-         {{0x0A, 0xB2, 0x04, 0xD4, 0x60, 0xEA, 0xE8, 0x03},
-          {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}},
+         {{0x0A, 0xB2, 0x04, 0xD4, 0x60, 0xEA, 0xE8, 0x03, 0x00}}},
         {"version",
          [] { return VersionCmdFunc(); },
          1,
-         {{0x0A, 0xB2, 0x04, 0xD5, 0x00, 0x00, 0x00, 0x00},
-          {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}},
+         {{0x0A, 0xB2, 0x04, 0xD5, 0x00, 0x00, 0x00, 0x00, 0x00}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

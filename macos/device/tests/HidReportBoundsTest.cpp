@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/KMBProtocol.h"
@@ -90,21 +91,30 @@ TEST_F(HidReportBoundsTest, ReportLengthFromAMalformedDescriptorNeverWrapsToASma
     EXPECT_EQ(KMBMaxInputReportLength(Descriptor(8, 15, 1)), 16u);
 }
 
-TEST_F(HidReportBoundsTest, CollectionWithReportsLongerThanAReaderNodeIsRefused)
+// A collection opens when its reports can hold a key report and fit a reader node; one that cannot is
+// closed again at once.
+TEST_F(HidReportBoundsTest, CollectionWithReportsShorterThanAKeyReportOrLongerThanAReaderNodeIsRefused)
 {
-    for (size_t length : {size_t{1024}, size_t{1025}, size_t{1} << 37}) {
-        SCOPED_TRACE(length);
+    struct Case {
+        size_t length;
+        bool opens;
+    };
+    for (const Case& c : {Case{1, false}, Case{8, false}, Case{9, true}, Case{16, true}, Case{1024, true},
+                          Case{1025, false}, Case{size_t{1} << 37, false}}) {
+        SCOPED_TRACE(c.length);
         FakeHidApi hid;
         SimulatedReceiverIdentity identity;
-        identity.inputReportLength = length;
+        identity.inputReportLength = c.length;
         SimulatedReceiver receiver(identity);
         hid.Add(receiver);
         KMBSetHidApi(&hid);
         KMBHidDevice* device =
             hid_open_by_usage(KMB_VENDOR_ID, KMB_PID_PRESENTER, KMB_USAGE_PAGE, KMB_USAGE, nullptr);
-        EXPECT_EQ(device != nullptr, length <= 1024);
+        EXPECT_EQ(device != nullptr, c.opens);
+        EXPECT_EQ(hid.Opens(), 1);
         // A refused collection is not left open.
         if (device != nullptr) {
+            EXPECT_EQ(device->maxInputReportLength, c.length);
             hid.Close(device->handle);
             delete device;
         }
@@ -113,15 +123,36 @@ TEST_F(HidReportBoundsTest, CollectionWithReportsLongerThanAReaderNodeIsRefused)
     }
 }
 
-TEST_F(HidReportBoundsTest, RefusedReceiverIsLoggedAndNeverOpened)
+// The running library refuses such a receiver with its log line and goes the way of a missing one: the
+// controller hears that the receiver is off line, and nothing stays open.
+class RefusedReceiverTest : public DeviceLinkTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RefusedReceiverTest, IsLoggedReportedOffLineAndNeverKeptOpen)
 {
-    AddReceiver(KMB_PID_PRESENTER, 1025);
+    const size_t length = GetParam();
+    AddReceiver(KMB_PID_PRESENTER, length);
     UseFakeClock();
     Start();
-    EXPECT_TRUE(WaitForLog("hid_open_by_usage() Report too long InputLength:1025"));
+    const std::string refusal = std::string("hid_open_by_usage() Report too ") +
+                                (length < KMB_KEY_REPORT_LENGTH ? "short" : "long") +
+                                " InputLength:" + std::to_string(length);
+    EXPECT_TRUE(WaitForLog(refusal));
+    // The command sender inside its attempt to open; the attempt fails, and the controller hears of it.
+    ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
+    ASSERT_TRUE(Step(10, 1));
+    EXPECT_EQ(controller_.OffLines(), 1);
+    EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!"));
     EXPECT_FALSE(IsHidDeviceOpen());
     EXPECT_EQ(GetHidDeviceType(), KMB_HID_TYPE_NONE);
+    EXPECT_EQ(hid_.Opens(), hid_.Closes());
+    EXPECT_EQ(hid_.Reads(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReportLengths, RefusedReceiverTest,
+                         ::testing::Values(size_t{1}, size_t{8}, size_t{1025}),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::to_string(info.param);
+                         });
 
 TEST_F(HidReportBoundsTest, ShortWritesCountAsFailuresAndTheSixthDropsTheDevice)
 {

@@ -135,7 +135,7 @@ TEST_F(DeviceLinkTest, SendKeyCodeQueuesTheKeyPacket)
 {
     EXPECT_EQ(SendKeyCode(0x28), 0);  // no receiver
     UseFakeClock();
-    SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER, 8);
+    SimulatedReceiver& receiver = AddReceiver(KMB_PID_PRESENTER, KMB_KEY_REPORT_LENGTH);
     receiver.SetVersionAnswer(std::nullopt);
     Start();
     ASSERT_TRUE(clock_->WaitForSleepCalls(startCalls_ + 1));
@@ -144,5 +144,5 @@ TEST_F(DeviceLinkTest, SendKeyCodeQueuesTheKeyPacket)
     EXPECT_EQ(SendKeyCode(0x28), 1);
     ASSERT_TRUE(receiver.WaitForWrites(1));
     EXPECT_EQ(receiver.Writes()[0].report,
-              (std::vector<uint8_t>{0x0A, 0xB2, 0x04, 0x51, 0x03, 0x28, 0x00, 0x00}));
+              (std::vector<uint8_t>{0x0A, 0xB2, 0x04, 0x51, 0x03, 0x28, 0x00, 0x00, 0x00}));
 }

@@ -4,6 +4,9 @@
 
 #include "windows/app/tests/LoopbackHttpServer.h"
 
+// after the socket headers
+#include <wininet.h>
+
 #include <cstdio>
 
 namespace {
@@ -92,6 +95,33 @@ std::vector<std::string> LoopbackHttpServer::Targets()
     return m_targets;
 }
 
+std::vector<std::string> LoopbackHttpServer::CachedUrls() const
+{
+    std::vector<std::string> found;
+    const std::string prefix = Url("/");
+    std::vector<char> buffer(4096);
+    auto entry = [&buffer] { return reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data()); };
+    DWORD size = static_cast<DWORD>(buffer.size());
+    HANDLE find = FindFirstUrlCacheEntryA(nullptr, entry(), &size);
+    if (find == nullptr && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        buffer.resize(size);
+        find = FindFirstUrlCacheEntryA(nullptr, entry(), &size);
+    }
+    if (find == nullptr) return found;
+    for (;;) {
+        const char* url = entry()->lpszSourceUrlName;
+        if (url != nullptr && std::string(url).rfind(prefix, 0) == 0) found.push_back(url);
+        size = static_cast<DWORD>(buffer.size());
+        if (FindNextUrlCacheEntryA(find, entry(), &size)) continue;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        buffer.resize(size);
+        size = static_cast<DWORD>(buffer.size());
+        if (!FindNextUrlCacheEntryA(find, entry(), &size)) break;
+    }
+    FindCloseUrlCache(find);
+    return found;
+}
+
 int LoopbackHttpServer::RefusingPort()
 {
     int port = 0;
@@ -163,5 +193,8 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
     const size_t last = reply.body.empty() ? 0 : reply.body.size() - 1;
     if (!SendAll(client, reply.body.data() + half, last - half)) return;
     if (reply.beforeLast) reply.beforeLast();
-    SendAll(client, reply.body.data() + last, reply.body.size() - last);
+    if (!SendAll(client, reply.body.data() + last, reply.body.size() - last)) return;
+    while (reply.endless && !reply.body.empty() && !m_stop &&
+           SendAll(client, reply.body.data(), reply.body.size())) {
+    }
 }

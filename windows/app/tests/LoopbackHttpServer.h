@@ -22,6 +22,8 @@ struct HttpReply {
     std::function<void()> beforeAnswer;
     // Runs when all of the body but its last byte has gone out.
     std::function<void()> beforeLast;
+    // The (non-empty) body again and again after it, until the client leaves: an answer without end.
+    bool endless = false;
 };
 
 class LoopbackHttpServer {
@@ -42,6 +44,9 @@ public:
     void Route(const std::string& path, HttpReply reply);
     // The request targets (path and query) in arrival order.
     std::vector<std::string> Targets();
+
+    // The system's internet cache entries of this server's addresses: what a client kept of its answers.
+    std::vector<std::string> CachedUrls() const;
 
     // A loopback port where nothing listens (bound, read back and closed again).
     static int RefusingPort();

@@ -107,6 +107,7 @@ protected:
         CPresenterConfig::GetInstance()->SetCheckUpdateUrl(m_previousUrl);
         CPresenterConfig::GetInstance()->SetDialogOpen(false);
         DownloadFile::SetTrustCheck(nullptr);
+        DownloadFile::SetPackageLimit(0);
     }
 
     void Open(bool latest)
@@ -130,6 +131,15 @@ protected:
         PumpFor(30);
     }
     DuiLib::CProgressUI* Bar() { return static_cast<DuiLib::CProgressUI*>(Control(L"progressBar")); }
+    // The prompt as drawn now, saved under name; false when it could not be taken.
+    bool Picture(ScreenCapture* screen, const wchar_t* name)
+    {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpFor(100);
+        if (!screen->FromWindow(hwnd)) return false;
+        EXPECT_TRUE(SavePageScreenshot(*screen, name));
+        return true;
+    }
     void Package(std::function<void()> midway = nullptr)
     {
         const std::string zip = folder.string("built.zip");
@@ -215,11 +225,8 @@ TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRef
     EXPECT_LT(value, 100);
     EXPECT_EQ(std::to_wstring(value) + L"%", Text(L"DownloadProgress"));
 
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpFor(100);
     ScreenCapture screen;
-    ASSERT_TRUE(screen.FromWindow(hwnd));
-    EXPECT_TRUE(SavePageScreenshot(screen, L"update_prompt_progress"));
+    ASSERT_TRUE(Picture(&screen, L"update_prompt_progress"));
     const RECT bar = Bar()->GetPos();
     const int filledTo = bar.left + (bar.right - bar.left) * value / 100;
     const int middle = (bar.top + bar.bottom) / 2;
@@ -250,52 +257,27 @@ TEST_F(UpdatePrompt, ProgressFollowsTheDownloadToTheEndAndAnUnsignedPackageIsRef
     EXPECT_TRUE(PromptLogHas(lines, "signature does not verify, not started"));
     EXPECT_FALSE(PromptLogHas(lines, "更新成功"));
     EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpFor(100);
     ScreenCapture refused;
-    ASSERT_TRUE(refused.FromWindow(hwnd));
-    EXPECT_TRUE(SavePageScreenshot(refused, L"update_prompt_not_installed"));
+    ASSERT_TRUE(Picture(&refused, L"update_prompt_not_installed"));
     Click(L"closebtn");
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
-// The server answers 404 with a page and holds its last byte: whatever the error page's bytes did to
-// the percentage, the prompt shows none and stays; once the transfer ends it offers "Update" again.
+// The server answers 404 with a page and holds its last byte: the download fails on the status alone,
+// while the server still holds the page, and the prompt shows no percentage and offers "Update" again.
 TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
 {
     RecordingMain main;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> held{false};
     HttpReply notFound;
     notFound.status = 404;
     notFound.body = "<html><body>" + std::string(4000, 'n') + "</body></html>";
-    notFound.beforeLast = [&] {
-        held = true;
-        WaitForSingleObject(release, 30000);
-    };
+    notFound.beforeLast = [&] { WaitForSingleObject(release, 30000); };
     server.Route("/Presenter.zip", notFound);
     Open(false);
     Click(L"YesBnt");
-    // Held: wait until the prompt shows what the error page's bytes made of the percentage.
-    const bool shown = PumpUntil(
-        [&] {
-            const int progress = GetDownloadProgress();
-            return held && progress != 0 &&
-                   (!IsWindow(hwnd) || Text(L"DownloadProgress") == CUpdateVersionUI::ProgressText(progress));
-        },
-        20000);
-    const bool open = IsWindow(hwnd);
-    const std::wstring text = open ? Text(L"DownloadProgress") : L"<closed>";
-    const int bar = open ? Bar()->GetValue() : -1;
-    const bool offered = open && Control(L"YesBnt")->IsEnabled();
-    SetEvent(release);
-    EXPECT_TRUE(shown);
-    ASSERT_TRUE(open) << "the prompt closed as if installing";
-    EXPECT_EQ(L"", text);
-    EXPECT_EQ(0, bar);
-    EXPECT_FALSE(offered);
-
     const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    SetEvent(release);
     CloseHandle(release);
     const std::vector<std::string> lines = logs.Take();
     std::string said;
@@ -314,6 +296,47 @@ TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
     EXPECT_TRUE(PumpUntil([&] { return server.Targets().size() >= 4; }, 20000));
     Click(L"closebtn");
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A package without end (no length, bytes for ever): the download stops at the package bound, the prompt
+// says the update could not be installed and offers it again, and nothing of the answer stays: no file in
+// the program folder, nothing in the system's internet cache.
+TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeavesNothing)
+{
+    RecordingMain main;
+    constexpr uint64_t kBound = 4 << 20;
+    DownloadFile::SetPackageLimit(kBound);
+    HttpReply endless;
+    endless.body = Incompressible(64 * 1024);
+    endless.sendLength = false;
+    endless.endless = true;
+    server.Route("/Presenter.zip", endless);
+    Open(false);
+    Click(L"YesBnt");
+    const std::wstring notInstalled =
+        CLanguageConfig::GetString("update", "update_alert_message_not_installed");
+    ASSERT_FALSE(notInstalled.empty());
+    const bool told =
+        PumpUntil([&] { return IsWindow(hwnd) && Text(L"NewVersionUpdateText") == notInstalled; }, 30000);
+    const std::vector<std::string> lines = logs.Take();
+    std::string said;
+    for (const std::string& line : lines) said += line + "\n";
+    ASSERT_TRUE(told) << "the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
+    EXPECT_TRUE(Control(L"YesBnt")->IsEnabled());
+    EXPECT_EQ(L"", Text(L"DownloadProgress"));
+    EXPECT_EQ(0, Bar()->GetValue());
+    EXPECT_TRUE(PromptLogHas(lines, "the package is longer than 4194304 bytes, dropped")) << said;
+    EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    EXPECT_FALSE(FileExists(folder.string("Update")));
+    ScreenCapture screen;
+    ASSERT_TRUE(Picture(&screen, L"update_prompt_endless_package"));
+    Click(L"closebtn");
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, RecordingMain::TrayDeletes());
+    EXPECT_EQ(0, RecordingMain::CloseRequests());
+    // The check's answer and the package's bytes alike.
+    const std::vector<std::string> cached = server.CachedUrls();
+    EXPECT_TRUE(cached.empty()) << cached.front();
 }
 
 // "Update" asks the service again. A service that holds the request open leaves the prompt answering

@@ -72,6 +72,7 @@ protected:
     {
         CPresenterConfig::GetInstance()->SetCheckUpdateUrl(m_previousUrl);
         DownloadFile::SetTrustCheck(nullptr);
+        DownloadFile::SetPackageLimit(0);
         SetMainWindowHandle(nullptr);
     }
 
@@ -267,6 +268,53 @@ TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsR
         // Progress is logged only against a known length; how the system splits the transfer into
         // progress calls is its own (under load the last one may come before all the data).
         EXPECT_EQ(sendLength, HasLine(lines, "CDownLoadFileBindCallback::OnProgress :")) << Joined(lines);
+        // The package is kept once, in its own file, never in the system's internet cache.
+        const std::vector<std::string> cached = server.CachedUrls();
+        EXPECT_TRUE(cached.empty()) << Joined(cached);
+    }
+}
+
+// An answer that goes on past the package bound is dropped there, with or without a declared length,
+// and nothing of it stays on disk or in the internet cache; one of the bound itself goes on to be
+// unpacked (and, being no zip, refused there).
+TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
+{
+    constexpr uint64_t kBound = 1 << 20;
+    Installed("1.0.9");
+    Offer("1.0.10");
+    struct Case {
+        const char* name;
+        size_t size;
+        bool sendLength;
+        bool endless;
+        DownloadFile::Outcome outcome;
+    };
+    using Outcome = DownloadFile::Outcome;
+    for (const Case& c : {Case{"without end, no length", 64 * 1024, false, true, Outcome::TooLarge},
+                          Case{"one byte past, no length", kBound + 1, false, false, Outcome::TooLarge},
+                          Case{"one byte past, declared", kBound + 1, true, false, Outcome::TooLarge},
+                          Case{"the bound, no length", kBound, false, false, Outcome::UnpackFailed},
+                          Case{"the bound, declared", kBound, true, false, Outcome::UnpackFailed}}) {
+        SCOPED_TRACE(c.name);
+        HttpReply reply;
+        reply.body = std::string(c.size, 'p');
+        reply.sendLength = c.sendLength;
+        reply.endless = c.endless;
+        server.Route("/Presenter.zip", reply);
+        DownloadFile::SetPackageLimit(kBound);
+        DownloadFile file(Folder());
+        ASSERT_FALSE(file.IsLatestVersion());
+        file.BeginDownload();
+        EXPECT_EQ(c.outcome, file.RunDownload());
+        const std::vector<std::string> lines = logs.Take();
+        EXPECT_EQ(
+            c.outcome == Outcome::TooLarge,
+            HasLine(lines, "DownloadFile::DownloadThread the package is longer than 1048576 bytes, dropped"))
+            << Joined(lines);
+        EXPECT_EQ(c.outcome == Outcome::TooLarge ? 0 : 100, file.GetProgress());
+        EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+        const std::vector<std::string> cached = server.CachedUrls();
+        EXPECT_TRUE(cached.empty()) << Joined(cached);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <wintrust.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -37,8 +38,12 @@ constexpr uint32_t kSettleMs = 100;
 constexpr uint32_t kThreadJoinStepMs = 1000;
 // Connecting to and hearing from the update service: beyond this the check counts as failed.
 constexpr DWORD kRequestLimitMs = 15000;
+// Far above any real package: an answer that goes on past it is not one, and would fill the disk.
+constexpr uint64_t kPackageMax = uint64_t{1} << 30;
+constexpr DWORD kPackageChunk = 64 * 1024;
 
 std::atomic<DWORD> g_requestLimitMs{kRequestLimitMs};
+std::atomic<uint64_t> g_packageLimit{kPackageMax};
 
 std::atomic<int> g_progress{0};
 
@@ -146,6 +151,82 @@ HINTERNET SendLimitedRequest(HINTERNET internet, const std::wstring& url, DWORD 
     }
     *connection = connect;
     return request;
+}
+
+// The answer's declared length; 0 when it declares none (or none that reads as a number).
+uint64_t ContentLength(HINTERNET request)
+{
+    wchar_t text[32] = {};
+    DWORD size = sizeof(text);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return 0;
+    wchar_t* end = nullptr;
+    const unsigned long long length = wcstoull(text, &end, 10);
+    return end != text && *end == L'\0' ? length : 0;
+}
+
+// How far one package transfer came, for the log.
+struct PackageTransfer {
+    DWORD error = 0;
+    DWORD status = 0;
+    uint64_t received = 0;
+};
+
+// Saves the answer's body as path, at most limit bytes of it, and tells callback the status and the
+// progress. None when the whole body was saved; else why not (the caller deletes what was written).
+std::optional<DownloadFile::Outcome> SavePackage(HINTERNET request, const std::wstring& path, uint64_t limit,
+                                                 CDownLoadFileBindCallback& callback,
+                                                 PackageTransfer* transfer)
+{
+    using Outcome = DownloadFile::Outcome;
+    DWORD statusSize = sizeof(transfer->status);
+    HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &transfer->status, &statusSize,
+                   nullptr);
+    callback.OnResponse(transfer->status, nullptr, nullptr, nullptr);
+    if (!CDownLoadFileBindCallback::IsSuccessCode(transfer->status)) return Outcome::DownloadFailed;
+    // A declared length past the bound is refused before a byte of it is read.
+    const uint64_t length = ContentLength(request);
+    if (length > limit) return Outcome::TooLarge;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        transfer->error = GetLastError();
+        return Outcome::DownloadFailed;
+    }
+    std::optional<Outcome> failure;
+    std::vector<char> chunk(kPackageChunk);
+    int shown = -1;
+    for (;;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request, chunk.data(), kPackageChunk, &read)) {
+            transfer->error = GetLastError();
+            failure = Outcome::DownloadFailed;
+            break;
+        }
+        if (read == 0) break;
+        transfer->received += read;
+        if (transfer->received > limit) {
+            failure = Outcome::TooLarge;
+            break;
+        }
+        DWORD written = 0;
+        if (!WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) {
+            transfer->error = GetLastError();
+            failure = Outcome::DownloadFailed;
+            break;
+        }
+        // Once per percent: the callback logs each call.
+        const int percent = length ? static_cast<int>(transfer->received * 100 / length) : 0;
+        if (percent != shown) {
+            shown = percent;
+            // Within the bound, which is far below 4 GB.
+            callback.OnProgress(static_cast<ULONG>(transfer->received), static_cast<ULONG>(length), 0,
+                                nullptr);
+        }
+    }
+    CloseHandle(file);
+    // An answer cut short of its declared length is not the package.
+    if (!failure && length != 0 && transfer->received != length) failure = Outcome::DownloadFailed;
+    return failure;
 }
 
 // The last error's text and the server's last answer line, for the log.
@@ -344,7 +425,7 @@ bool DownloadFile::StartDownload()
     return m_thread.Start("DownloadThread", [this](KMBThread&) {
         const Outcome outcome = RunDownload();
         m_outcome = outcome;
-        if (outcome == Outcome::DownloadFailed) m_failed = true;
+        if (outcome == Outcome::DownloadFailed || outcome == Outcome::TooLarge) m_failed = true;
         m_ended = true;
         m_stop = 1;
     });
@@ -356,24 +437,49 @@ bool DownloadFile::Cancel()
     return true;
 }
 
+std::optional<DownloadFile::Outcome> DownloadFile::FetchPackage(CDownLoadFileBindCallback& callback)
+{
+    const uint64_t limit = g_packageLimit.load();
+    PackageTransfer transfer;
+    std::optional<Outcome> failure = Outcome::DownloadFailed;
+    HINTERNET internet = InternetOpenW(L"UrlTest", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET connection = nullptr;
+    // Not written to the cache: the package is kept once, in its own file, and only until it is unpacked.
+    HINTERNET request =
+        internet ? SendLimitedRequest(internet, m_downloadUrl, g_requestLimitMs.load(), &connection)
+                 : nullptr;
+    if (request) {
+        failure = SavePackage(request, m_packagePath, limit, callback, &transfer);
+        InternetCloseHandle(request);
+        InternetCloseHandle(connection);
+    } else {
+        transfer.error = GetLastError();
+    }
+    if (internet) InternetCloseHandle(internet);
+    if (!failure) return failure;
+    if (*failure == Outcome::TooLarge) {
+        WriteLog(KMB_LOG_ERROR, "DownloadFile::DownloadThread the package is longer than %llu bytes, dropped",
+                 static_cast<unsigned long long>(limit));
+    } else {
+        WriteLog(KMB_LOG_ERROR,
+                 "DownloadFile::DownloadThread transfer failed Error:%d Status:%d Received:%llu",
+                 static_cast<int>(transfer.error), static_cast<int>(transfer.status),
+                 static_cast<unsigned long long>(transfer.received));
+    }
+    DeleteFileW(m_packagePath.c_str());
+    return failure;
+}
+
 DownloadFile::Outcome DownloadFile::RunDownload()
 {
     DeleteFileW(m_packagePath.c_str());
+    // What an earlier version of the program left there.
     DeleteUrlCacheEntryW(m_downloadUrl.c_str());
 
-    // The URL moniker wants COM on this thread; a thread that has it already keeps its own.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CDownLoadFileBindCallback callback;
-    const HRESULT result =
-        URLDownloadToFileW(nullptr, m_downloadUrl.c_str(), m_packagePath.c_str(), 0, &callback);
-    if (SUCCEEDED(com)) CoUninitialize();
-    const DWORD code = callback.GetResponseCode();
-    if (FAILED(result) || (code != 0 && !CDownLoadFileBindCallback::IsSuccessCode(code))) {
-        WriteLog(KMB_LOG_ERROR, "DownloadFile::DownloadThread URLDownloadToFile hr:0x%08lx Status:%d",
-                 static_cast<unsigned long>(result), static_cast<int>(code));
-        DeleteFileW(m_packagePath.c_str());
+    if (const std::optional<Outcome> failure = FetchPackage(callback)) {
         SetDownloadProgress(0);
-        return Outcome::DownloadFailed;
+        return *failure;
     }
     // The transfer has ended: without a content length no percentage ever came.
     SetDownloadProgress(100);
@@ -495,6 +601,8 @@ void DownloadFile::SetRequestTimeLimit(uint32_t limitMs)
 {
     g_requestLimitMs = limitMs == 0 ? kRequestLimitMs : static_cast<DWORD>(limitMs);
 }
+
+void DownloadFile::SetPackageLimit(uint64_t bytes) { g_packageLimit = bytes == 0 ? kPackageMax : bytes; }
 
 void DownloadFile::SetTrustCheck(TrustCheck check)
 {

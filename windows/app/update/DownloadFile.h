@@ -7,7 +7,9 @@
 #include <urlmon.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/KMBThread.h"
@@ -18,7 +20,7 @@ constexpr int kNoPackage = -1;
 int GetDownloadProgress();
 void SetDownloadProgress(int percent);
 
-// Receives the URL moniker's progress. Also answers the HTTP status, so that an error page is
+// Receives the download's progress. Also answers the HTTP status, so that an error page is
 // never taken for the package.
 class CDownLoadFileBindCallback final : public IBindStatusCallback, public IHttpNegotiate {
 public:
@@ -57,6 +59,8 @@ public:
     // How the download and install ended.
     enum class Outcome {
         DownloadFailed,
+        // The answer went on past the package bound: no package, and nothing of it kept.
+        TooLarge,
         Cancelled,
         UnpackFailed,
         NoInstaller,
@@ -122,12 +126,17 @@ public:
     // How long the version check waits to connect, send or hear an answer (process-wide; 0: the
     // program's own limit).
     static void SetRequestTimeLimit(uint32_t limitMs);
+    // The most a package may hold (process-wide; 0: the program's own bound).
+    static void SetPackageLimit(uint64_t bytes);
     // Process-wide; null restores WinVerifyTrust.
     static void SetTrustCheck(TrustCheck check);
     static bool VerifyAuthenticode(const std::wstring& path);
 
 private:
     void Init(const std::wstring& programFolder);
+    // Fetches the download address into the package path, outside the internet cache. None when the
+    // package came whole; else why not, and no package file is left.
+    std::optional<Outcome> FetchPackage(CDownLoadFileBindCallback& callback);
     bool MakeFreshFolder(std::wstring* folder) const;
 
     std::atomic<int> m_stop{1};

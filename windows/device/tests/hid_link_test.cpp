@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBMemPool.h"
@@ -82,23 +85,55 @@ TEST_F(HidLinkTest, WithoutAReceiverEveryProductIdIsTriedAndNothingOpens)
     EXPECT_EQ(FindNEWRuloDevice(), 0);
 }
 
-TEST_F(HidLinkTest, ReportLengthsBeyondTheNodesAreRefused)
+// A collection whose reports cannot hold a key report, or do not fit the nodes, is refused with its log
+// line before anything is opened: no device record, no link, and the library reports that none opened.
+TEST_F(HidLinkTest, ReportLengthsThatCannotCarryAKeyReportOrDoNotFitTheNodesAreRefused)
 {
+    ASSERT_EQ(InitMemPool(), 0);
+    ASSERT_EQ(CreateDataQueueMgr(), 0);
+    KMBLogContext* log = CreateLogContext();
     struct Case {
         uint32_t input;
         uint32_t output;
-        bool opens;
+        const char* refusal;  // null: opens
     };
-    for (const Case& c : {Case{kReadNodeSize, kCommandNodeSize, true}, Case{kReadNodeSize + 1, 33, false},
-                          Case{16, kCommandNodeSize + 1, false}}) {
+    for (const Case& c : {Case{1, 33, "OpenHidDevice() Report too short InputLength:1 OutputLength:33"},
+                          Case{8, 33, "OpenHidDevice() Report too short InputLength:8 OutputLength:33"},
+                          Case{9, 33, nullptr}, Case{kReadNodeSize, kCommandNodeSize, nullptr},
+                          Case{kReadNodeSize + 1, 33, "OpenHidDevice() Report too long InputLength:1025"},
+                          Case{16, kCommandNodeSize + 1, "OpenHidDevice() Report too long InputLength:16"}}) {
         SCOPED_TRACE(testing::Message() << c.input << "/" << c.output);
+        const bool opens = c.refusal == nullptr;
         seam_.SetDeclaredLengths(c.input, c.output);
+        Devices()->SetDevType(-1);
+        TakeLogLines();
         const int opened = seam_.OpenedHandles();
-        EXPECT_EQ(InitHidManager(), c.opens ? 0 : -1);
-        EXPECT_EQ(static_cast<bool>(GetCommandHid()), c.opens);
-        EXPECT_EQ(seam_.OpenedHandles() > opened, c.opens);
+        EXPECT_EQ(InitHidManager(), opens ? 0 : -1);
+        EXPECT_EQ(static_cast<bool>(GetCommandHid()), opens);
+        EXPECT_EQ(seam_.OpenedHandles() > opened, opens);
+        EXPECT_EQ(Devices()->GetDevType(), opens ? KMB_PRESENTER : -1);
+        const std::vector<std::string> lines = TakeLogLines();
+        auto said = [&lines](const std::string& part) {
+            return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
+                return line.find(part) != std::string::npos;
+            });
+        };
+        if (opens) {
+            EXPECT_TRUE(said("InitHidManager Successful Presenter"));
+            EXPECT_FALSE(said("OpenHidDevice() Report too"));
+        } else {
+            // Only the receiver's own product id matches: refused once.
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&c](const std::string& line) { return line.find(c.refusal) == 0; }),
+                      1);
+            EXPECT_TRUE(said("InitHidManager() Error"));
+        }
         SetCommandHid(nullptr);
     }
+    FreeLogContext(log);
+    TakeLogLines();
+    DestroyDataQueueMgr();
+    ExitMemPool();
 }
 
 TEST_F(HidLinkTest, FindNEWRuloDeviceCountsEveryInterfaceOfASupportedProduct)
