@@ -12,6 +12,7 @@
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/DispatchTimer.h"
+#include "macos/platform/ProcessTable.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ int main()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+
+    // The program, unlike a test, sees the machine's processes: a second instance, a running log-in item.
+    mk::ProcessTable::shared().setListsSystemProcesses(true);
 
     // The device link reports to the central controller, made on its first call.
     KMBSetMainViewControllerProvider(&MainViewController::provide);
