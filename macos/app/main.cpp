@@ -2,7 +2,7 @@
 // entry, a second instance, SIGINT or SIGTERM).
 #include <signal.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,12 +12,16 @@
 #include "macos/platform/Application.h"
 #include "macos/platform/DispatchQueue.h"
 #include "macos/platform/DispatchTimer.h"
+#include "macos/platform/ProcessTable.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stopRequested = 0;
+// The system runs the handler on whichever thread it picks (the kit's timer thread, say), not on the
+// main queue that reads the flag: only a lock-free atomic serves both sides.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnStopSignal(int) { g_stopRequested = 1; }
+void OnStopSignal(int) { g_stopRequested.store(true); }
 
 }  // namespace
 
@@ -28,6 +32,9 @@ int main()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+
+    // The program, unlike a test, sees the machine's processes: a second instance, a running log-in item.
+    mk::ProcessTable::shared().setListsSystemProcesses(true);
 
     // The device link reports to the central controller, made on its first call.
     KMBSetMainViewControllerProvider(&MainViewController::provide);
@@ -40,7 +47,7 @@ int main()
     // A signal handler may only set a flag; the main queue looks at it.
     mk::DispatchTimer stopCheck(mk::DispatchQueue::main());
     stopCheck.setEventHandler([&application] {
-        if (g_stopRequested) application.terminate();
+        if (g_stopRequested.load()) application.terminate();
     });
     stopCheck.setTimer(100, 100);
     stopCheck.resume();

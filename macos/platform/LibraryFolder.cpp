@@ -13,6 +13,7 @@ namespace {
 
 std::mutex g_libraryMutex;
 std::string g_libraryOverride;
+std::string g_homeOverride;
 
 }  // namespace
 
@@ -34,9 +35,19 @@ void LibraryFolder::setPath(const std::string& path)
 
 std::string LibraryFolder::homeDirectory()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_libraryMutex);
+        if (!g_homeOverride.empty()) return g_homeOverride;
+    }
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "/tmp";
+}
+
+void LibraryFolder::setHomeDirectory(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_libraryMutex);
+    g_homeOverride = path;
 }
 
 bool LibraryFolder::ensureDirectory(const std::string& path)

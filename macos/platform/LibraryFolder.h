@@ -1,5 +1,5 @@
-// The user's Library folder (~/Library on a Mac). Tests and headless runs point it elsewhere with
-// setPath or the environment variable NELVA_LIBRARY_DIR.
+// The user's Library folder (~/Library on a Mac) and home folder. Tests and headless runs point them
+// elsewhere with setPath or the environment variable NELVA_LIBRARY_DIR, and setHomeDirectory.
 #pragma once
 
 #include <string>
@@ -12,7 +12,10 @@ public:
     static std::string path();
     // Empty goes back to the environment.
     static void setPath(const std::string& path);
+    // NSHomeDirectory: setHomeDirectory's folder, else $HOME, else the user's entry.
     static std::string homeDirectory();
+    // Empty goes back to the environment.
+    static void setHomeDirectory(const std::string& path);
     // Creates the folder with its parents; true when it exists afterwards.
     static bool ensureDirectory(const std::string& path);
 };

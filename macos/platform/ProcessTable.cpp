@@ -59,6 +59,7 @@ std::optional<std::vector<ProcessRecord>> ProcessTable::processes() const
         std::lock_guard<std::mutex> lock(mutex_);
         if (listFails_) return std::nullopt;
         madeUp = madeUp_;
+        if (!listsSystem_) return madeUp;
     }
     std::optional<std::vector<int32_t>> pids = KernelPids();
     if (!pids) return std::nullopt;
@@ -79,6 +80,7 @@ std::string ProcessTable::nameOfProcess(int32_t pid) const
         for (const ProcessRecord& record : madeUp_) {
             if (record.pid == pid) return record.name;
         }
+        if (!listsSystem_) return "";
     }
     return pid > 0 ? KernelName(pid) : "";
 }
@@ -86,6 +88,10 @@ std::string ProcessTable::nameOfProcess(int32_t pid) const
 std::vector<int32_t> ProcessTable::processesRunningExecutable(const std::string& executablePath) const
 {
     std::vector<int32_t> found;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!listsSystem_) return found;
+    }
     struct stat target = {};
     if (executablePath.empty() || stat(executablePath.c_str(), &target) != 0) return found;
     std::optional<std::vector<int32_t>> pids = KernelPids();
@@ -121,11 +127,18 @@ void ProcessTable::setListFails(bool fails)
     listFails_ = fails;
 }
 
+void ProcessTable::setListsSystemProcesses(bool lists)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listsSystem_ = lists;
+}
+
 void ProcessTable::reset()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     madeUp_.clear();
     listFails_ = false;
+    listsSystem_ = false;
 }
 
 }  // namespace mk

@@ -1,5 +1,6 @@
-// The kernel's process list (the process-table query with the process names): over /proc here,
-// plus processes a test makes up. Thread-safe.
+// The kernel's process list (the process-table query with the process names): the processes a test
+// makes up, and, once the program asks for them, the machine's own (over /proc here). A test sees only
+// what it made up, never another test's or another copy's processes. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,10 @@ public:
     // The live processes whose executable is the same file as the one at the path.
     std::vector<int32_t> processesRunningExecutable(const std::string& executablePath) const;
 
+    // The program's start turns this on; off (the start, and after reset) only made-up processes
+    // are listed and named, and no process runs an executable.
+    void setListsSystemProcesses(bool lists);
+
     // --- The model. Made-up processes get pids above any the kernel hands out. ---
     int32_t addProcess(const std::string& name);
     void removeProcess(int32_t pid);
@@ -43,6 +48,7 @@ private:
     std::vector<ProcessRecord> madeUp_;
     int32_t nextPid_ = 1 << 22;
     bool listFails_ = false;
+    bool listsSystem_ = false;
 };
 
 }  // namespace mk

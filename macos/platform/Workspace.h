@@ -1,7 +1,8 @@
 // The workspace (NSWorkspace): the running applications with their bundle identifiers, the frontmost
 // one, opening addresses and launching applications. A model tests fill and inspect; it always holds
-// this program itself, and on Linux it also finds the other live processes of this same executable
-// (a second instance of the program), so the single-instance check works for real. Thread-safe.
+// this program itself, and, while the process table lists the machine's processes (the program, not a
+// test), the other live processes of this same executable (a second instance of the program), so the
+// single-instance check works for real. Thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "macos/platform/AudioOutput.h"
 #include "macos/platform/Bundle.h"
 #include "macos/platform/DispatchSemaphore.h"
+#include "macos/platform/LibraryFolder.h"
 #include "macos/platform/NotificationCenter.h"
 #include "macos/platform/PowerAssertion.h"
 #include "macos/platform/Screen.h"
@@ -1236,7 +1237,15 @@ std::vector<std::string> MainService::lumavexionAppPath() const
     std::vector<std::string> paths = {"/Applications/Lumavexion.app", "/Applications/lumaVexion.app"};
     const auto parts = PathComponents(mk::Bundle::main().bundlePath());
     if (parts.size() >= 3) {
-        const std::string home = "/" + parts[1] + "/" + parts[2];
+        // The user's folder, as the first two components give it for a bundle inside a Mac's
+        // "/Users/<name>". A home folder that holds the bundle is taken whole: it may lie deeper.
+        std::string home = "/" + parts[1] + "/" + parts[2];
+        const auto homeParts = PathComponents(mk::LibraryFolder::homeDirectory());
+        if (homeParts.size() >= 2 && homeParts.size() < parts.size() &&
+            std::equal(homeParts.begin(), homeParts.end(), parts.begin())) {
+            home.clear();
+            for (size_t i = 1; i < homeParts.size(); ++i) home += "/" + homeParts[i];
+        }
         for (const char* folder : {"/Desktop", "/Downloads"}) {
             paths.push_back(home + folder + "/Lumavexion.app");
             paths.push_back(home + folder + "/lumaVexion.app");

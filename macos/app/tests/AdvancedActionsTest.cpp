@@ -112,6 +112,7 @@ protected:
         ResetDeviceState();
         mk::UserDefaults::resetStandard();
         mk::LibraryFolder::setPath("");
+        mk::LibraryFolder::setHomeDirectory("");
     }
 
     // A controller serving the device kind, with the function current.
@@ -400,6 +401,8 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     workspace.setFindsOtherInstances(false);
     mk::Alert::reset();
     const std::string savedBundle = mk::Bundle::main().bundlePath();
+    // The user's folder is this test's, wherever the temporary folder lies.
+    mk::LibraryFolder::setHomeDirectory(folder_.string());
     mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
     const std::string team =
         UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();

@@ -1052,10 +1052,19 @@ TEST_F(MainServiceTest, MirroringApplicationCandidates)
         }
         return p;
     };
+    struct Home {
+        ~Home() { mk::LibraryFolder::setHomeDirectory(""); }
+    } home;
+    // The user's home folder is taken whole where it holds the bundle, also deeper than two folders.
+    mk::LibraryFolder::setHomeDirectory("/tmp/a/b/c/home/");
     for (const Case& c : std::vector<Case>{
              {"/Users/bob/Apps/Nelva.app", withHome("/Users/bob")},
              {"/Applications/Nelva.app", withHome("/Applications/Nelva.app")},
              {"/Nelva.app", fixed},
+             {"/tmp/a/b/c/home/Apps/Nelva.app", withHome("/tmp/a/b/c/home")},
+             {"/tmp/a/b/c/home/Nelva.app", withHome("/tmp/a/b/c/home")},
+             {"/tmp/a/b/c/homes/Nelva.app", withHome("/tmp/a")},
+             {"/tmp/a/b/c/home", withHome("/tmp/a")},
          }) {
         mk::Bundle::main().setBundlePath(c.bundle);
         EXPECT_EQ(s.lumavexionAppPath(), c.paths) << c.bundle;

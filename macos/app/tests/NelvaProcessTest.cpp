@@ -38,10 +38,14 @@ protected:
         }
     }
 
-    void Launch() { pid_ = Start(folder_.string(), "/dev/null"); }
+    void Launch() { pid_ = Start(folder_.string(), errors_); }
 
-    // The program with its Library folder there and its standard error into the file; its bundle is
-    // the built one.
+    // What the started program wrote, to print beside a failed expectation: a sanitizer's report
+    // explains a wrong exit status.
+    std::string Errors() const { return "the program's standard error:\n" + ReadFile(errors_); }
+
+    // The program with its Library folder there and its standard output and error into the file; its
+    // bundle is the built one.
     pid_t Start(const std::string& library, const std::string& errors) const
     {
         std::vector<std::string> variables;
@@ -61,9 +65,9 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -119,6 +123,7 @@ protected:
 
     TempFolder programFolder_;
     std::string program_;
+    const std::string errors_ = programFolder_.string("Nelva.err");
     TempFolder folder_;
     pid_t pid_ = -1;
 };
@@ -128,7 +133,8 @@ protected:
 TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
 {
     Launch();
-    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)))
+        << Errors();
     EXPECT_EQ(LogCount("InitKMBControler() call InitHidManager()!"), 1u);
     // The start's own attempt comes first.
     const std::string log = LogText();
@@ -138,27 +144,28 @@ TEST_F(NelvaProcessTest, RunsWithoutReceiverAndEndsOnSigterm)
     // shown on the library's clock (DeviceLinkTest.WithoutReceiverReportsOffLineEverySecond), not here
     // by waiting on real time.
     EXPECT_TRUE(WaitForLog("ThreadSendCmdFunc() Call InitHidManager() Error,irstCode = -1!", 1,
-                           std::chrono::seconds(10)));
+                           std::chrono::seconds(10)))
+        << Errors();
     EXPECT_EQ(LogCount("hid device type:0"), 1u);
 
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
 }
 
 TEST_F(NelvaProcessTest, EndsOnSigint)
 {
     Launch();
-    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)))
+        << Errors();
     ASSERT_EQ(kill(pid_, SIGINT), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
 }
 
 TEST_F(NelvaProcessTest, FirstStartInstallsTheLaunchAgentsFromItsBundle)
 {
-    TempFolder outside;
-    const std::string errors = outside.string("nelva.err");
-    pid_ = Start(folder_.string(), errors);
-    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    Launch();
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)))
+        << Errors();
     // The agents are in place before the device library starts.
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Nelva.plist")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("LaunchAgents/com.korva.Tribunet.plist")));
@@ -168,29 +175,30 @@ TEST_F(NelvaProcessTest, FirstStartInstallsTheLaunchAgentsFromItsBundle)
     ASSERT_TRUE(std::filesystem::is_regular_file(bundled));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_.child("Presenter/Tribunet")));
     EXPECT_EQ(ReadFile(folder_.string("Presenter/Tribunet")), ReadFile(bundled.string()));
-    EXPECT_EQ(ReadFile(errors).find("Tribunet"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors_).find("Tribunet"), std::string::npos) << Errors();
     EXPECT_NE(ReadFile(folder_.string("LaunchAgents/com.korva.Nelva.plist")).find("autoLaunched"),
               std::string::npos);
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
 }
 
 TEST_F(NelvaProcessTest, ASecondInstanceQuitsBeforeTouchingAnyFile)
 {
     Launch();
-    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)))
+        << Errors();
 
     TempFolder second;
     const std::string errors = folder_.string("second.err");
     const pid_t other = Start(second.string(), errors);
     ASSERT_GT(other, 0);
-    EXPECT_EQ(WaitForExitOf(other, std::chrono::seconds(10)), 0);
+    EXPECT_EQ(WaitForExitOf(other, std::chrono::seconds(10)), 0) << ReadFile(errors);
     EXPECT_NE(ReadFile(errors).find("You can only run an instance and close the program"), std::string::npos);
     // Its Library folder stays as it was: no program folder, no agents, no log of the device library.
     EXPECT_TRUE(std::filesystem::is_empty(second.path()));
 
     // The first one runs on.
-    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0);
+    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << Errors();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
 }

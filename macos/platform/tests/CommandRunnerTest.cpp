@@ -44,7 +44,7 @@ TEST_F(CommandRunnerTest, RunsToolsWithEachArgumentWhole)
     const std::string name = folder_.string("it's a \"file\"; $(touch x) `y`");
     const CommandResult written =
         CommandRunner::run({"/bin/sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", "-n text", name});
-    EXPECT_TRUE(written.succeeded());
+    EXPECT_TRUE(written.succeeded()) << written.errorText;
     EXPECT_EQ(Read(name), "-n text");
     EXPECT_FALSE(std::filesystem::exists(folder_.string("x")));
 
@@ -75,7 +75,8 @@ TEST_F(CommandRunnerTest, HandlerAnswersInPlaceOfTheTool)
     EXPECT_TRUE(CommandRunner::run({"/bin/false"}).succeeded());
     EXPECT_TRUE(CommandRunner::launch({"/bin/false"}));
     // Others still run.
-    EXPECT_TRUE(CommandRunner::run({"/bin/true"}).succeeded());
+    const CommandResult other = CommandRunner::run({"/bin/true"});
+    EXPECT_TRUE(other.succeeded()) << other.errorText;
     EXPECT_EQ(CommandRunner::history().size(), 3u);
 }
 

@@ -128,8 +128,15 @@ TEST_F(WorkspaceTest, LaunchingABundleMakesItRunAndFrontmost)
     EXPECT_EQ(Workspace::shared().countOfApplicationsWithBundleIdentifier("com.example.other"), 0u);
 }
 
+// The program's form, the one test that looks into the machine's table: it asks only for its own
+// child and itself.
 TEST(ProcessTableTest, SeesRealProcessesByNameAndExecutable)
 {
+    // Back to the model however the test ends, so no later test sees the machine.
+    struct Model {
+        ~Model() { ProcessTable::shared().reset(); }
+    } model;
+    ProcessTable::shared().setListsSystemProcesses(true);
     std::string tool = "/bin/sleep";
     std::string seconds = "30";
     char* argv[] = {tool.data(), seconds.data(), nullptr};
@@ -158,4 +165,21 @@ TEST(ProcessTableTest, SeesRealProcessesByNameAndExecutable)
     EXPECT_FALSE(ProcessTable::shared().processes());
     ProcessTable::shared().reset();
     EXPECT_FALSE(HasProcess(made, "Tribunet"));
+}
+
+// A test sees only the processes it made up: not the machine's, not even this test program.
+TEST(ProcessTableTest, ListsOnlyMadeUpProcessesUntilTheProgramAsksForTheMachines)
+{
+    const int32_t made = ProcessTable::shared().addProcess("Tribunet");
+    const auto list = ProcessTable::shared().processes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().pid, made);
+    EXPECT_EQ(list->front().name, "Tribunet");
+    EXPECT_EQ(ProcessTable::shared().nameOfProcess(getpid()), "");
+    EXPECT_EQ(ProcessTable::shared().nameOfProcess(1), "");
+    EXPECT_TRUE(ProcessTable::shared().processesRunningExecutable("/proc/self/exe").empty());
+    // Nor does the workspace find this program's copies.
+    EXPECT_EQ(Workspace::shared().runningApplications().size(), 1u);
+    ProcessTable::shared().reset();
 }
