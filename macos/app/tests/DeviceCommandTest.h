@@ -1,5 +1,6 @@
 // A fixture for the services' device commands: the device library runs over one simulated presenter
-// receiver whose 8-byte reports show each 7-byte packet whole.
+// receiver with the shortest reports a remote's receiver has (9 bytes); each report is cut to 8 bytes,
+// which show a 7-byte packet whole.
 #pragma once
 
 #include <algorithm>
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         DeviceLinkTest::SetUp();
-        StartPresenter(8);
+        StartPresenter(9);
     }
     void TearDown() override
     {
@@ -76,5 +77,5 @@ protected:
         mk::UserDefaults::resetStandard();
     }
 
-    Reports Sent(const std::function<void()>& action) { return QueuedReports(action); }
+    Reports Sent(const std::function<void()>& action) { return QueuedReports(action, 8); }
 };
