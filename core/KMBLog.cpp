@@ -23,7 +23,7 @@ const char kLogName[] = "/Log.log";
 const char kBackName[] = "/LogBack.log";
 #endif
 
-KMBLogQueueGate g_logGate;
+KMBQueueGate g_logGate;
 
 const char* LevelTag(int level)
 {
@@ -96,7 +96,7 @@ void WriteBatch(KMBLogContext* context, RingQ* queue)
 
 int WriteLog(int level, const char* format, ...)
 {
-    KMBLogQueueGate::Use use(g_logGate);
+    KMBQueueGate::Use use(g_logGate);
     if (use.queue() == nullptr) {
         return 0;
     }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr size_t kStopNodeSize = 128;
-constexpr uint32_t kUsersBoundMs = 2000;
 constexpr uint32_t kWakeAfterMs = 100;
 constexpr uint32_t kEndBoundMs = 3000;
 
@@ -70,36 +69,6 @@ int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list a
     out->data_len = len;
     *node = out;
     return 0;
-}
-
-KMBLogQueueGate::Use::Use(KMBLogQueueGate& gate) : gate_(gate)
-{
-    gate_.users_.fetch_add(1);
-    queue_ = gate_.queue_.load();
-}
-
-KMBLogQueueGate::Use::~Use()
-{
-    if (gate_.users_.fetch_sub(1) == 1 && gate_.closing_.load()) {
-        std::lock_guard<KMBMutex> guard(gate_.lock_);
-        gate_.left_.notify_all();
-    }
-}
-
-void KMBLogQueueGate::Open(RingQ* queue)
-{
-    closing_.store(false);
-    queue_.store(queue);
-}
-
-void KMBLogQueueGate::Close(RingQ* queue)
-{
-    if (queue == nullptr || !queue_.compare_exchange_strong(queue, nullptr)) {
-        return;
-    }
-    closing_.store(true);
-    std::unique_lock<KMBMutex> lock(lock_);
-    left_.wait_for(lock, kUsersBoundMs, [this] { return users_.load() == 0; });
 }
 
 int KMBLogThread::Start(std::function<void()> body)

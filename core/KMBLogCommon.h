@@ -1,6 +1,6 @@
 // What the two log writers share (the rotating one in core, the Windows one in the device library):
-// the line layout, the guard of the log queue, the thread and the context fields. Built into the pool
-// libraries, so that each pool variant takes its own nodes.
+// the line layout, the thread and the context fields. Built into the pool libraries, so that each pool
+// variant takes its own nodes.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/KMBMemPool.h"
+#include "core/KMBQueueGate.h"
 #include "core/KMBRingQueue.h"
 #include "core/KMBSync.h"
 #include "core/KMBThread.h"
@@ -35,39 +36,6 @@ int FormatLogNode(MemNode** node, const char* tag, const char* format, va_list a
 // The same line into line (kLogNodeSize bytes) with its zero: its length without the zero, or the
 // formatting result (below 1).
 int FormatLogLine(char* line, const char* tag, const char* format, va_list args);
-
-// The queue WriteLog puts on, and the callers currently inside WriteLog: closing waits for them so
-// that no line is put on a queue that is about to go away.
-class KMBLogQueueGate {
-public:
-    class Use {
-    public:
-        explicit Use(KMBLogQueueGate& gate);
-        ~Use();
-        Use(const Use&) = delete;
-        Use& operator=(const Use&) = delete;
-
-        // Null while the gate is closed.
-        RingQ* queue() const { return queue_; }
-
-    private:
-        KMBLogQueueGate& gate_;
-        RingQ* queue_;
-    };
-
-    void Open(RingQ* queue);
-    // Closes the gate if it is open on this queue and gives the callers inside a bounded time to finish
-    // their put while the log thread still drains.
-    void Close(RingQ* queue);
-
-private:
-    std::atomic<RingQ*> queue_{nullptr};
-    std::atomic<int> users_{0};
-    // Set while Close waits: only then does the last caller out take the lock to wake it.
-    std::atomic<bool> closing_{false};
-    KMBMutex lock_;
-    KMBCondVar left_;
-};
 
 // The log thread with a flag for its end, so that stopping can wait with a bound.
 class KMBLogThread {

@@ -310,6 +310,7 @@ void InitKMBControler()
     g_sendQ = GetDataQueue(kQueueHidOut);
     g_recvQ = GetDataQueue(kQueueHidIn);
     g_logQ = GetDataQueue(kQueueLog);
+    OpenCommandQueue(g_sendQ);
     // The log queue takes lines before the log thread runs, so the start's own attempt to open the
     // receiver ("hid device type") is logged like every later one.
     g_logContext = CreateLogContext(mk::LibraryFolder::path().c_str());
@@ -333,6 +334,9 @@ int ExitKMBControler()
     std::lock_guard<std::mutex> start(g_startMutex);
     if (!g_started) return 0;
 
+    // Senders on other threads are refused from here on; those already putting finish while the writer
+    // still drains.
+    const bool sendersLeft = CloseCommandQueue(g_sendQ);
     g_stopProducers.store(true);
     {
         std::unique_lock<DeviceLock> lock(g_deviceLock);
@@ -346,7 +350,7 @@ int ExitKMBControler()
     PutStopNode(g_recvQ);
     ended = workers.sendCommand.Join(kJoinBoundMs) && ended;
     ended = workers.recvCmd.Join(kJoinBoundMs) && ended;
-    if (!ended) {
+    if (!ended || !sendersLeft) {
         // A thread may still use the queues and the pool: leave them.
         return -1;
     }

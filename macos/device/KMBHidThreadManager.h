@@ -21,9 +21,10 @@ struct KMBHidDevice {
 
 // Starts the library once: pool, data queues, the receiver, the log writer and the worker threads.
 void InitKMBControler();
-// For tests only; the program never stops the library. Ends the worker threads (each bounded), closes
-// the receiver, stops the log writer and frees queues and pool. 0, or -1 when a thread did not end in
-// time (its memory is then left alone). InitKMBControler may run again afterwards.
+// For tests only; the program never stops the library. Refuses further commands, ends the worker
+// threads (each bounded), closes the receiver, stops the log writer and frees queues and pool. 0, or -1
+// when a thread or a sender did not end in time (the memory is then left alone, and commands stay
+// refused). InitKMBControler may run again afterwards.
 int ExitKMBControler();
 
 // 0 with a receiver open, -1 without.

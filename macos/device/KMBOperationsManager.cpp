@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "core/KMBClock.h"
-#include "core/KMBDataQueueMgr.h"
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
+#include "core/KMBQueueGate.h"
+#include "core/KMBRingQueue.h"
 #include "macos/device/KMBHidThreadManager.h"
 
 namespace {
@@ -24,11 +25,19 @@ std::atomic<int> g_modeByte{0};
 std::atomic<int> g_mouseModel{0};
 std::atomic<int> g_mouseMute{0};
 
+KMBQueueGate g_commandGate;
+
 }  // namespace
+
+void OpenCommandQueue(RingQ* queue) { g_commandGate.Open(queue); }
+
+bool CloseCommandQueue(RingQ* queue) { return g_commandGate.Close(queue); }
 
 int QueueCommandPacket(const DeviceCommandReport& packet)
 {
-    RingQ* queue = GetDataQueue(kQueueHidOut);
+    // Any thread may send while the library stops: the stop waits for this put, or it is refused.
+    KMBQueueGate::Use use(g_commandGate);
+    RingQ* queue = use.queue();
     if (queue == nullptr) return -1;
     MemNode* node = nullptr;
     int rc = KMB_MEM_ALLOC(&node, kCommandNodeSize);

@@ -5,6 +5,8 @@
 
 #include "core/KMBProtocol.h"
 
+struct RingQ;
+
 // Command functions: each queues its packet for the HID writer, only with a receiver open.
 // 1, or 0 without a receiver.
 int MouseModelSendCmdFunc();
@@ -17,8 +19,13 @@ int StandByTimeSettingCmdFunc(uint16_t linkedUnits, uint16_t unlinkedUnits);
 // 1 when queued.
 int VersionCmdFunc();
 
-// Puts a packet on the HID writer's queue in a 2048-byte node: 0, or the Mem_Alloc code.
+// Puts a packet on the HID writer's queue in a 2048-byte node: 0, the Mem_Alloc code, or -1 while the
+// library does not run (before its start, or once its stop began).
 int QueueCommandPacket(const DeviceCommandReport& packet);
+// The library's start and stop. Once opened, packets go on the queue; closing refuses further ones and
+// waits, bounded, for those being put: false when one is still inside, and the queue must then stay.
+void OpenCommandQueue(RingQ* queue);
+bool CloseCommandQueue(RingQ* queue);
 
 // Milliseconds since 1970.
 int64_t GetTickMs();

@@ -10,7 +10,7 @@
 
 namespace {
 
-KMBLogQueueGate g_logGate;
+KMBQueueGate g_logGate;
 std::atomic<int> g_logLevel{kDefaultLogLevel};
 
 void WriteStraight(const char* text) { CLog::GetInstance()->Write(text, std::strlen(text)); }
@@ -25,7 +25,7 @@ int GetLogLevel() { return g_logLevel.load(); }
 
 int WriteLog(int level, const char* format, ...)
 {
-    KMBLogQueueGate::Use use(g_logGate);
+    KMBQueueGate::Use use(g_logGate);
     if (use.queue() == nullptr) {
         return 0;
     }

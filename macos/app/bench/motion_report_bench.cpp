@@ -155,6 +155,11 @@ void BM_MotionToFunctionCentre(benchmark::State& state)
     controller->functionSetService()->setIsVersionInfoRequestSuccess(true);
     g_target = controller.get();
     Road road;
+    // Gone before the road: the controller's threads end before the library they send through.
+    struct DeviceThreadsStop {
+        MainViewController& controller;
+        ~DeviceThreadsStop() { controller.stopDeviceThreads(); }
+    } deviceThreadsStop{*controller};
     MainService& service = *controller->mainService();
     road.receiver().SetLinkFlags(KMB_LINK_LINKED | KMB_LINK_PRESENTER);
     road.receiver().EmitState();

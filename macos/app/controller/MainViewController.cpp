@@ -71,16 +71,10 @@ MainViewController::MainViewController()
 
 MainViewController::~MainViewController()
 {
-    if (timer_) timer_->cancel();
     // Repeat loops end once neither combination is held.
     doAndPreEventType_.store(2);
     doAndNextEventType_.store(2);
-    {
-        std::unique_lock<std::mutex> lock(threadsMutex_);
-        for (auto& thread : threads_) thread->RequestStop();
-        threadsEnded_.wait(lock, [this] { return threadsRunning_ == 0; });
-        threads_.clear();
-    }
+    stopDeviceThreads();
     // Work already running on other queues holds the guard; wait until the last of it is done.
     std::weak_ptr<MainViewController*> watch = self_;
     self_.reset();
@@ -143,6 +137,20 @@ void MainViewController::windowClose()
 void MainViewController::windowDidBecomeMain()
 {
     if (mainService_->isActionWindowShow()) hidenActionWindowWithoutActionType(0);
+}
+
+void MainViewController::stopDeviceThreads()
+{
+    {
+        std::lock_guard<std::mutex> tick(watchdogMutex_);
+        watchdogStopped_ = true;
+    }
+    if (timer_) timer_->cancel();
+    std::unique_lock<std::mutex> lock(threadsMutex_);
+    threadsStopped_ = true;
+    for (auto& thread : threads_) thread->RequestStop();
+    threadsEnded_.wait(lock, [this] { return threadsRunning_ == 0; });
+    threads_.clear();
 }
 
 void MainViewController::startWatchdog()

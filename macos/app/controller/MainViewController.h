@@ -93,8 +93,9 @@ public:
     static IMainViewController* provide();
     // Tests only: an instance apart from the shared one, made on the main thread.
     static std::unique_ptr<MainViewController> makeDetached();
-    // Tests only, on the main thread with the device library stopped: ends the shared instance (its
-    // threads, watchdog and services); the next sharedInstance makes a fresh one.
+    // Tests only, on the main thread once its device threads and then the device library were stopped:
+    // ends the shared instance (its threads, watchdog and services); the next sharedInstance makes a
+    // fresh one.
     static void releaseShared();
     ~MainViewController() override;
 
@@ -168,6 +169,10 @@ public:
     void watchdogTick();
     // The version-request and combination-repeat threads still running.
     size_t threadsRunning();
+    // Before the device library stops (tests and benchmarks; the program never stops it), on the main
+    // thread: the watchdog, the version requests and the combination repeats end, a tick or step under
+    // way included, and none starts again, so none of them calls the library once it is gone.
+    void stopDeviceThreads();
     // The connection labels' texts (main thread).
     std::string connectStatusText() const { return connectStatusText_; }
     std::string deviceModelNumberText() const { return deviceModelNumberText_; }
@@ -462,6 +467,9 @@ private:
     std::mutex disconnectMutex_;
     std::optional<int64_t> disconnectDate_;
     std::optional<mk::DispatchTimer> timer_;
+    // Held by each tick, so stopping waits for one under way; set once stopped.
+    std::mutex watchdogMutex_;
+    bool watchdogStopped_ = false;
     std::string connectStatusText_;
     std::string deviceModelNumberText_;
 
@@ -470,5 +478,7 @@ private:
     std::mutex threadsMutex_;
     std::condition_variable threadsEnded_;
     size_t threadsRunning_ = 0;
+    // Set by stopDeviceThreads: no thread starts any more.
+    bool threadsStopped_ = false;
     std::list<std::unique_ptr<KMBThread>> threads_;
 };

@@ -75,6 +75,7 @@ void MainViewController::updateConnectionLabels(bool connected)
 void MainViewController::startThread(const char* name, std::function<void(KMBThread&)> body)
 {
     std::lock_guard<std::mutex> guard(threadsMutex_);
+    if (threadsStopped_) return;
     // Handles of threads that have ended are dropped as new ones come.
     threads_.remove_if([](const std::unique_ptr<KMBThread>& thread) { return !thread->Running(); });
     auto thread = std::make_unique<KMBThread>();
@@ -173,6 +174,8 @@ void MainViewController::initPostilMouseSpeed()
 
 void MainViewController::watchdogTick()
 {
+    std::lock_guard<std::mutex> tick(watchdogMutex_);
+    if (watchdogStopped_) return;
     screenSizeObserving();
     const int64_t now = KMBWallMs();
     bool expired = false;

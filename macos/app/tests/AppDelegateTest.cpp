@@ -85,6 +85,10 @@ protected:
 
     void TearDown() override
     {
+        // The controller the start-up made sends through the library: its threads end first.
+        if (auto* shared = static_cast<MainViewController*>(MainViewController::provide())) {
+            shared->stopDeviceThreads();
+        }
         // The library was started by the delegate, not by the fixture.
         started_ = hid_.Inits() > 0;
         DeviceLinkTest::TearDown();

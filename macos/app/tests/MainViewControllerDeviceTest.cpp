@@ -41,15 +41,17 @@ protected:
     }
     void TearDown() override
     {
+        // The controller's own threads end before the library they send through; then the library
+        // stops, so none of its threads is inside the controller when it goes; the clock stays until
+        // the controller's services and their timers are gone.
+        controller_->stopDeviceThreads();
         KMBSetMainViewControllerProvider(nullptr);
         g_controller = nullptr;
-        // The library stops first, so none of its threads is inside the controller when it goes; the
-        // clock stays until the controller's services and their timers are gone.
         started_ = false;
         for (auto& receiver : receivers_) receiver->Unplug();
         int rc = -1;
         std::thread stopper([&] { rc = ExitKMBControler(); });
-        clock_->ReleaseSleepers();  // the version loop's pauses end at once too
+        clock_->ReleaseSleepers();
         stopper.join();
         EXPECT_EQ(rc, 0);
         controller_.reset();
@@ -72,6 +74,15 @@ protected:
         }
         return out;
     }
+    // The version-request loop ends at the pause it is in or next comes to: time moves until it has.
+    bool WaitForVersionLoopEnd()
+    {
+        return WaitUntil([&] {
+            if (controller_->threadsRunning() == 0) return true;
+            clock_->Advance(100);
+            return false;
+        });
+    }
     bool WaitForCommands(std::set<uint8_t> codes, size_t count)
     {
         return WaitUntil([&] {
@@ -86,9 +97,9 @@ protected:
         const size_t modes = Commands({HID_CMD_MOUSE_MODE}).size();
         return MouseModelSendCmdFunc() == 1 && WaitForCommands({HID_CMD_MOUSE_MODE}, modes + 1);
     }
-    void Link(uint8_t flags)
+    // The receiver's held state, read by the library.
+    void EmitStateAndRead()
     {
-        receiver_->SetLinkFlags(flags);
         receiver_->EmitState();
         // A read that timed out while the test moved time leaves the reader in a pause on that clock:
         // a short step lets it out; a reader already reading takes the report at once.
@@ -98,6 +109,11 @@ protected:
             if (!read) clock_->Advance(100);
         }
         ASSERT_TRUE(read);
+    }
+    void Link(uint8_t flags)
+    {
+        receiver_->SetLinkFlags(flags);
+        ASSERT_NO_FATAL_FAILURE(EmitStateAndRead());
         // The connection is the link step's last change.
         ASSERT_TRUE(WaitUntil([&] {
             return controller_->connectValue() == flags && controller_->isDeviceConnected() == ((flags & 1) != 0) &&
@@ -147,11 +163,19 @@ TEST_F(ControllerDeviceTest, LinkingSendsSpeedFirstThenVersionAndForPresentersSl
         EXPECT_EQ(controller_->connectStatusText(), LanguageManager::localizedStringWithKey("app_status_online"));
         EXPECT_EQ(controller_->deviceModelNumberText(), LanguageManager::localizedStringWithKey(tc.deviceName));
 
+        // As an answer would, the flag ends the requests: no retry falls into what follows, nor into the
+        // next case. Moving time also brings heart-beats, which are no link commands.
+        controller_->functionSetService()->setIsVersionInfoRequestSuccess(true);
+        ASSERT_TRUE(WaitForVersionLoopEnd());
+        ASSERT_TRUE(WrittenSoFar());
+
         // The same link byte again is no change of the connection.
         receiver_->ClearWrites();
-        receiver_->EmitState();
-        ASSERT_TRUE(receiver_->WaitUntilRead());
-        EXPECT_TRUE(Sent([] {}).empty());
+        ASSERT_NO_FATAL_FAILURE(EmitStateAndRead());
+        ASSERT_TRUE(WrittenSoFar());
+        mk::MainLoop::runUntilIdle();
+        ASSERT_TRUE(WrittenSoFar());
+        EXPECT_TRUE(Commands(codes).empty());
 
         // Going down lets the next link start over.
         Link(0x00);
@@ -192,11 +216,7 @@ TEST_F(ControllerDeviceTest, VersionAnswerSetsTheConfigurationLevelAndAsksForVib
         ASSERT_TRUE(receiver_->WaitUntilRead());
         // A loop that was not yet in its pause when time moved is in the next one: move on until it
         // has ended, so the next case's reset cannot reach it.
-        ASSERT_TRUE(WaitUntil([&] {
-            if (controller_->threadsRunning() == 0) return true;
-            clock_->Advance(1000);
-            return false;
-        }));
+        ASSERT_TRUE(WaitForVersionLoopEnd());
         mk::MainLoop::runUntilIdle();
         EXPECT_EQ(DeviceManager::sharedInstance().isConfigurationHigh(), tc.high) << "one low answer is enough";
         EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 1u);
@@ -225,15 +245,34 @@ TEST_F(ControllerDeviceTest, WithoutAnAnswerSixVersionRequestsGoOneSecondApart)
     }
     for (size_t n = 1; n < seenAt.size(); ++n) EXPECT_GE(seenAt[n] - seenAt[n - 1], 900u) << n;
     // A seventh request would follow at once when the last pause ran out: run the loop to its end.
-    ASSERT_TRUE(WaitUntil([&] {
-        if (controller_->threadsRunning() == 0) return true;
-        clock_->Advance(100);
-        return false;
-    }));
+    ASSERT_TRUE(WaitForVersionLoopEnd());
     ASSERT_TRUE(WrittenSoFar());
     EXPECT_EQ(Commands({HID_CMD_VERSION}).size(), 6u);
     EXPECT_TRUE(DeviceManager::sharedInstance().isConfigurationHigh());
     EXPECT_TRUE(Commands({HID_CMD_MOTOR}).empty());
+}
+
+// Before the library stops, the controller's threads that send through it end, and none starts again:
+// not the version requests of a new connection, not the repeats of Do with page up held.
+TEST_F(ControllerDeviceTest, StoppedDeviceThreadsHaveEndedAndNoneStartsAgain)
+{
+    const int link = KMB_LINK_LINKED | KMB_LINK_PRESENTER;
+    const int doAndPre = MainViewController::iKeyDo + MainViewController::iKeyUp;
+    Link(link);
+    ASSERT_TRUE(WaitForCommands({HID_CMD_VERSION}, 1));
+    controller_->mainService()->setActionType(1);
+    receiver_->EmitKeys(doAndPre);
+    // Time stands: the version loop waits in its pause, the repeat loop in its step.
+    ASSERT_TRUE(WaitUntil([&] { return controller_->threadsRunning() == 2; }));
+
+    controller_->stopDeviceThreads();
+    EXPECT_EQ(controller_->threadsRunning(), 0u);
+    controller_->keyEventType(0, 0, 0, 0, link, 4.8);
+    controller_->keyEventType(doAndPre, 0, 0, 0, link, 4.8);
+    EXPECT_EQ(controller_->doAndPreEventType(), 1u);
+    controller_->setIsDeviceConnected(false);
+    controller_->setIsDeviceConnected(true);
+    EXPECT_EQ(controller_->threadsRunning(), 0u);
 }
 
 TEST_F(ControllerDeviceTest, MouseModesAreSentOnlyWhenTheyChange)

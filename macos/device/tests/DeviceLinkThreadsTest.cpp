@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "macos/device/KMBOperationsManager.h"
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/MainLoop.h"
+#include "testing/TestGate.h"
 
 namespace {
 
@@ -268,6 +270,87 @@ TEST_F(DeviceLinkTest, EachCommandGoesOutAsOneReport)
         for (const SimulatedCommand& w : receiver.Writes()) written.push_back(w.report);
         EXPECT_EQ(written, c.reports);
     }
+}
+
+// --- Stopping: senders on other threads ---
+
+namespace {
+
+// Keeps the report parser inside the controller until the test lets it go.
+class HeldController final : public IMainViewController {
+public:
+    void keyEventType(int, int, int, int, int, double) override { gate.Enter(); }
+    void presenterVersion(int) override {}
+    void hidOffLine() override {}
+
+    TestGate gate;
+};
+
+HeldController* g_held = nullptr;
+
+IMainViewController* ProvideHeld() { return g_held; }
+
+}  // namespace
+
+// A command sent on another thread once the stop began is refused, with the code of a send without a
+// receiver, however long the stop takes: it never goes on a queue or into a pool about to be freed.
+TEST_F(DeviceLinkTest, CommandsAreRefusedOnceTheStopBegan)
+{
+    AddReceiver(KMB_PID_PRESENTER).EmitState();
+    HeldController held;
+    g_held = &held;
+    KMBSetMainViewControllerProvider(&ProvideHeld);
+    Start();
+    ASSERT_TRUE(held.gate.WaitEntered());
+
+    // The parser cannot end: the stop gives up on it and leaves the queues and the pool in place.
+    EXPECT_EQ(ExitKMBControler(), -1);
+    ASSERT_TRUE(IsHidDeviceOpen());
+    EXPECT_EQ(VersionCmdFunc(), 0);
+    EXPECT_EQ(MouseModelSendCmdFunc(), 0);
+    EXPECT_EQ(Sendgyro_spacingCmdFunc(60, 100), 0);
+    EXPECT_EQ(StandByTimeSettingCmdFunc(KMB_LINKED_SLEEP_UNITS, KMB_UNLINKED_SLEEP_UNITS), 0);
+    EXPECT_EQ(QueueCommandPacket(KMBBuildVersionRequest(KMBPacketForm::Mac)), -1);
+
+    held.gate.Release();
+    EXPECT_EQ(ExitKMBControler(), 0);
+    started_ = false;
+    EXPECT_EQ(QueueCommandPacket(KMBBuildVersionRequest(KMBPacketForm::Mac)), -1);
+    // A receiver opened without the library: the command still has nowhere to go.
+    ASSERT_EQ(InitHidManager(), 0);
+    EXPECT_EQ(VersionCmdFunc(), 0);
+    KMBSetMainViewControllerProvider(nullptr);
+    g_held = nullptr;
+}
+
+// Senders on other threads while the library stops and starts again: each send is queued or refused,
+// and none touches what the stop freed (the sanitizer trees see to that). Real time: each stop waits
+// for the command sender's pause.
+TEST_F(DeviceLinkTest, SendersBesideStopsAndStarts)
+{
+    AddReceiver(KMB_PID_PRESENTER);
+    Start();
+    std::atomic<bool> done{false};
+    std::atomic<int> queued{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 2; ++i) {
+        senders.emplace_back([&] {
+            while (!done.load()) {
+                const int rc = QueueCommandPacket(KMBBuildVersionRequest(KMBPacketForm::Mac));
+                EXPECT_TRUE(rc == 0 || rc == -1) << rc;
+                queued.fetch_add(rc == 0 ? 1 : 0);
+                // Paced, so the receiver's record of writes stays small.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ExitKMBControler(), 0);
+        InitKMBControler();
+    }
+    done.store(true);
+    for (std::thread& sender : senders) sender.join();
+    EXPECT_GT(queued.load(), 0);
 }
 
 // --- Reports: a queued report is read at once, so the clock stands still ---

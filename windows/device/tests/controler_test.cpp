@@ -435,6 +435,26 @@ TEST_F(ShutdownTest, ExitDoesNotWaitForAFullQueueOrABlockedWrite)
     EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
 }
 
+// Between the link's stop and the log's the queues and the pool are still there: a command sent then,
+// on a thread that had not seen the stop, is refused and queues nothing; after the log's stop too.
+TEST_F(ShutdownTest, ACommandSentOnceTheLinkStoppedIsRefused)
+{
+    InitKMBControler();
+    receiver_.EmitState();
+    ASSERT_TRUE(WaitUntil([] { return Devices()->GetState() == KMB_STATE_CONNECTED; }));
+
+    ExitKMBLink();
+    ASSERT_NE(GetDataQueue(kQueueHidOut), nullptr);
+    SendHeartCommand(0, 0);
+    EXPECT_EQ(SendSensitivityCmdFunc(60, 100), 0);
+    EXPECT_EQ(GetRingQCount(GetDataQueue(kQueueHidOut)), 0u);
+
+    ExitKMBLog();
+    EXPECT_EQ(GetDataQueue(kQueueHidOut), nullptr);
+    SendHeartCommand(0, 0);
+    EXPECT_EQ(SendMotorCmdFunc(1000, 2), 0);
+}
+
 // Holds the move dispatcher inside the key state machine until released.
 class StuckPresenterService final : public IPresenterService {
 public:
