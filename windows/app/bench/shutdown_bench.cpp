@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "testing/ProcessWindow.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,36 +59,13 @@ fs::path OwnFolder()
     return fs::path(std::wstring(path, n)).parent_path();
 }
 
-struct WindowSearch {
-    DWORD processId;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && std::wstring(className) == search->className &&
-        IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The process's visible window of that class, once it shows; null when the process ended or the bound
 // passed.
 HWND WaitForWindow(const PROCESS_INFORMATION& process, const wchar_t* className)
 {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kBoundMs);
     while (Clock::now() < end) {
-        WindowSearch search{process.dwProcessId, className, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
+        if (HWND found = FindProcessWindow(process.dwProcessId, className, true)) return found;
         if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;

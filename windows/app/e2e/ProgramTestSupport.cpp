@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/ProcessWindow.h"
 #include "testing/TestWait.h"
 #include "windows/ui/tests/ScreenCapture.h"
 
@@ -13,35 +14,13 @@ namespace {
 
 constexpr UINT kTrayClose = 1126;
 
-struct WindowSearch {
-    DWORD processId;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && std::wstring(className) == search->className) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 }  // namespace
 
 const fs::path kBinaryDir = fs::u8path(CLIKORA_BINARY_DIR);
 
 HWND FindWindowOf(DWORD processId, const wchar_t* className)
 {
-    WindowSearch search{processId, className, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindProcessWindow(processId, className);
 }
 
 bool Exited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testing/ProcessWindow.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/resource.h"
 #include "windows/launcher/tests/LauncherTestSupport.h"
@@ -72,30 +73,9 @@ std::string ReadAvailable(HANDLE pipe)
     return text;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchLauncherWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && std::wstring(className) == L"QUENDRIXSERVER") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND LauncherWindow(DWORD processId)
 {
-    WindowSearch search{processId, nullptr};
-    EnumWindows(MatchLauncherWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindProcessWindow(processId, L"QUENDRIXSERVER");
 }
 
 class LauncherProgram : public ::testing::Test {
