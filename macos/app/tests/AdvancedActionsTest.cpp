@@ -470,6 +470,7 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     workspace.setFindsOtherInstances(false);
     Make(4);
     const std::string savedBundle = mk::Bundle::main().bundlePath();
+    mk::LibraryFolder::setHomeDirectory(folder_.string());
     mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
     const char* const id = MainViewController::kLumavexionBundleIdentifier;
     const std::string team = UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
