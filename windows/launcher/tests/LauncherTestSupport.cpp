@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -146,10 +147,19 @@ bool StartStandIn(const fs::path& folder, const std::wstring& arguments)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process)) {
-        return false;
+    // Once in a few CI runs on two busy cores Wine refused a start of the file just copied; the reason
+    // is printed, and the start tried again a few times before the test fails on it.
+    bool started = false;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+        if (attempt > 0) Sleep(250);
+        started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 folder.c_str(), &startup, &process) != FALSE;
+        if (!started) {
+            std::fprintf(stderr, "StartStandIn: CreateProcessW failed, error %lu (attempt %d)\n",
+                         GetLastError(), attempt + 1);
+        }
     }
+    if (!started) return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
