@@ -219,6 +219,7 @@ TEST_F(LauncherThreads, ArrivalLineNamesTheControlProgramByAPathThatFindsIt)
     ASSERT_NE(at, std::string::npos) << log;
     const size_t from = at + tag.size();
     const std::string logged = log.substr(from, log.find("\r\n", from) - from);
+    RecordProperty("logged_path", logged);
     EXPECT_EQ(logged.find('?'), std::string::npos) << logged;
     wchar_t found[MAX_PATH] = {};
     ASSERT_NE(GetLongPathNameW(AnsiToWide(logged).c_str(), found, MAX_PATH), 0u) << logged;
