@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "core/KMBDataQueueMgr.h"
@@ -10,6 +9,8 @@
 
 #ifdef KMB_LAUNCHER_LOG
 #include <windows.h>
+
+#include "core/KMBAnsiPath.h"
 #endif
 
 namespace {
@@ -141,20 +142,23 @@ KMBLogContext* CreateLogContext(const char* path)
 {
     auto* context = new KMBLogContext;
 #ifdef KMB_LAUNCHER_LOG
-    char folder[kLogPathSize] = {};
+    std::string folder;
     if (path != nullptr) {
-        std::snprintf(folder, sizeof(folder), "%s", path);
+        folder = path;
+        const size_t cut = folder.find_last_of('\\');
+        folder.erase(cut == std::string::npos ? 0 : cut + 1);
     } else {
-        GetModuleFileNameA(nullptr, folder, sizeof(folder));
+        // The ANSI module name of a folder the code page cannot hold has "?" in it and names nothing.
+        folder = GetModuleDirAnsi();
+        if (!folder.empty()) {
+            folder += '\\';
+        }
     }
-    char* cut = std::strrchr(folder, '\\');
-    if (cut != nullptr) {
-        cut[1] = '\0';
-    } else {
-        folder[0] = '\0';
+    // A folder without a narrow form keeps no log, rather than one in whatever the current folder is.
+    if (path != nullptr || !folder.empty()) {
+        std::snprintf(context->logPath, kLogPathSize, "%s%s", folder.c_str(), kLogName);
+        std::snprintf(context->backPath, kLogPathSize, "%s%s", folder.c_str(), kBackName);
     }
-    std::snprintf(context->logPath, kLogPathSize, "%s%s", folder, kLogName);
-    std::snprintf(context->backPath, kLogPathSize, "%s%s", folder, kBackName);
 #else
     std::string library;
     if (path != nullptr) {
@@ -166,7 +170,7 @@ KMBLogContext* CreateLogContext(const char* path)
     std::snprintf(context->logPath, kLogPathSize, "%s%s%s", library.c_str(), kPresenterFolder, kLogName);
     std::snprintf(context->backPath, kLogPathSize, "%s%s%s", library.c_str(), kPresenterFolder, kBackName);
 #endif
-    context->file = OpenLogFile(context->logPath);
+    context->file = context->logPath[0] != '\0' ? OpenLogFile(context->logPath) : nullptr;
     RingQ* queue = GetDataQueue(kQueueLog);
     context->queue.store(queue);
 #ifndef KMB_LAUNCHER_LOG

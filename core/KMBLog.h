@@ -44,7 +44,8 @@ void ThreadWriteLogFunc(KMBLogContext* context);
 
 #ifdef KMB_LAUNCHER_LOG
 // Paths beside the module: "ServerLog.log" and "ServerLogBack.log". Null takes the launcher's own
-// module path.
+// folder in the form narrow file calls take (its short form where the code page cannot name it); a
+// folder with neither form keeps no log file.
 KMBLogContext* CreateLogContext(const char* modulePath = nullptr);
 #else
 // Paths in libraryFolder + "/Presenter": "Log.log" and "LogBack.log". Null takes $HOME/Library.

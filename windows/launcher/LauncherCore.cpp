@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/KMBAnsiPath.h"
 #include "core/KMBClock.h"
 #include "core/KMBDataQueueMgr.h"
 #include "core/KMBLog.h"
@@ -66,6 +67,18 @@ bool ReadRunValue(HKEY key, std::wstring* value)
     buffer.back() = L'\0';
     value->assign(buffer.data());
     return true;
+}
+
+// The path as the log shows it: a form that names the file again (the folder's short form where the
+// code page cannot name it). Only the folder is converted, since a missing file has no short form.
+std::string LogPathText(const std::wstring& path)
+{
+    const size_t cut = path.find_last_of(L'\\');
+    std::string folder;
+    if (cut != std::wstring::npos && PathToAnsi(path.substr(0, cut), &folder)) {
+        return folder + WideToAnsi(path.substr(cut));
+    }
+    return WideToAnsi(path);
 }
 
 // Starts the control program until a process of it runs, at most kStartAttempts times.
@@ -216,7 +229,7 @@ DWORD WINAPI ThreadFindHIDFunc(LPVOID)
 DWORD WINAPI ThreadInitKMBServer(LPVOID)
 {
     const std::wstring path = ControlProgramPath();
-    const std::string pathText = WideToAnsi(path);
+    const std::string pathText = LogPathText(path);
     RingQ* queue = GetDataQueue(kQueueHidOut);
     bool present = false;
     std::vector<void*> items(kEventBatch);

@@ -2,12 +2,16 @@
 // Under Wine the real receiver poll finds no receiver, so only the start after 3 s happens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "testing/ProcessWindow.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/resource.h"
 #include "windows/launcher/tests/LauncherTestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,11 +84,20 @@ HWND LauncherWindow(DWORD processId)
 
 class LauncherProgram : public ::testing::Test {
 protected:
+    // The launcher and the stand-in go into subfolder of a fresh temporary folder, or into that folder.
+    explicit LauncherProgram(const wchar_t* subfolder = nullptr)
+        : program_(subfolder != nullptr ? folder_.child(subfolder) : folder_.path())
+    {
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(CopyInto(TestBinaryFolder() + L"NelvaServer.exe", folder_.path(), L"NelvaServer.exe"));
-        ASSERT_TRUE(CopyStandIn(folder_.path()));
-        exe_ = folder_.wstring(L"NelvaServer.exe");
+        std::error_code made;
+        fs::create_directories(program_, made);
+        ASSERT_FALSE(made) << made.message();
+        ASSERT_TRUE(CopyInto(TestBinaryFolder() + L"NelvaServer.exe", program_, L"NelvaServer.exe"));
+        ASSERT_TRUE(CopyStandIn(program_));
+        exe_ = (program_ / L"NelvaServer.exe").wstring();
     }
 
     void TearDown() override
@@ -108,9 +121,36 @@ protected:
         return launched;
     }
 
-    int StartsSeen() { return CountContaining(StandInStarts(folder_.path()), "hideWindows"); }
+    int StartsSeen() { return CountContaining(StandInStarts(program_), "hideWindows"); }
+
+    // Ends the launcher through its hidden window's exit command, as the menu would; false, with what
+    // it printed, when it does not end with 0.
+    ::testing::AssertionResult EndsThroughItsWindow(const Launched& launcher)
+    {
+        HWND window = LauncherWindow(launcher.id);
+        if (window == nullptr) {
+            return ::testing::AssertionFailure() << "no launcher window; it printed: " << Output(launcher);
+        }
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
+        if (WaitForSingleObject(launcher.process, kRealWaitMs) != WAIT_OBJECT_0) {
+            return ::testing::AssertionFailure() << "still running; it printed: " << Output(launcher);
+        }
+        DWORD code = 1;
+        GetExitCodeProcess(launcher.process, &code);
+        if (code != 0) {
+            return ::testing::AssertionFailure()
+                   << "exit code " << code << "; it printed: " << Output(launcher);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string Output(const Launched& launcher)
+    {
+        return launcher.output != nullptr ? ReadAvailable(launcher.output) : std::string();
+    }
 
     TempFolder folder_;
+    const fs::path program_;
     std::wstring exe_;
     std::vector<HANDLE> processes_;
 };
@@ -160,11 +200,56 @@ TEST_F(LauncherProgram, StartsTheControlProgramOnceAfterThreeSecondsAndStaysSing
     EXPECT_EQ(ReadAvailable(first.output), "worker receive the exiting Message...\r\n");
     CloseHandle(first.output);
 
-    std::string log = ReadFileText(folder_.child(L"ServerLog.log"));
+    std::string log = ReadFileText(program_ / L"ServerLog.log");
     EXPECT_NE(log.find("[INFO]"), std::string::npos);
     EXPECT_NE(log.find("ThreadStartApp() call  start ShellExecute..0!\r\n"), std::string::npos);
     EXPECT_EQ(log.find("ShellExecute..1!"), std::string::npos);
     EXPECT_EQ(log.find("ThreadFindHIDFunc()"), std::string::npos);
+}
+
+const wchar_t kRussian[] = L"\x0420\x0443\x0441\x0441\x043A\x0438\x0439";
+
+class LauncherInRussianFolder : public LauncherProgram {
+protected:
+    LauncherInRussianFolder() : LauncherProgram(kRussian) {}
+};
+
+// Started from a folder named "Русский" (under a Western code page the name has no ANSI form), the launcher
+// keeps its log there, and nowhere else, and starts the control program beside it.
+TEST_F(LauncherInRussianFolder, KeepsItsLogThereAndStartsTheControlProgram)
+{
+    BOOL usedDefault = FALSE;
+    char ansi[MAX_PATH];
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, kRussian, -1, ansi, sizeof(ansi), nullptr,
+                        &usedDefault);
+    RecordProperty("code_page_holds_the_name", usedDefault ? "no" : "yes");
+
+    ASSERT_FALSE(AnyStandInRuns());
+    Launched launcher = Run(true);
+    ASSERT_NE(launcher.process, nullptr);
+    const fs::path logFile = program_ / L"ServerLog.log";
+    const std::string startLine = "ThreadStartApp() call  start ShellExecute..0!\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return StartsSeen() >= 1; }, std::chrono::seconds(20), kLauncherPoll))
+        << "the launcher printed: " << Output(launcher);
+    // The line is queued before the start and each batch is flushed: it is on disk soon after.
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileText(logFile).find(startLine) != std::string::npos; },
+                          std::chrono::seconds(5), kLauncherPoll))
+        << "log there: " << fs::exists(logFile) << "; the launcher printed: " << Output(launcher);
+    EXPECT_EQ(StandInStarts(program_).size(), 1u);
+    ASSERT_TRUE(EndsThroughItsWindow(launcher));
+    CloseHandle(launcher.output);
+
+    const std::string log = ReadFileText(logFile);
+    EXPECT_EQ(log.find("[INFO]"), 0u) << log;
+    EXPECT_NE(log.find(startLine), std::string::npos) << log;
+    EXPECT_EQ(log.find("ShellExecute..1!"), std::string::npos) << log;
+    // No log went anywhere else in the temporary folder.
+    int entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
+        EXPECT_EQ(entry.path(), program_);
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(LauncherResources, NamesIconsMenuAcceleratorsAndAboutBox)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "core/KMBLog.h"
 #include "core/KMBMemPool.h"
 #include "testing/FakeClock.h"
+#include "windows/app/util/TextUtils.h"
 #include "windows/launcher/LauncherCore.h"
 #include "windows/launcher/tests/LauncherTestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -189,6 +193,37 @@ TEST_F(LauncherThreads, MissingExecutableStartsNothingButRefreshesTheRunKey)
     std::string log = StopAndReadLog();
     EXPECT_EQ(Occurrences(log, "ThreadInitKMBServer() Adding! " + Narrow(ControlProgramPath())), 1u);
     EXPECT_EQ(Occurrences(log, "ShellExecute"), 0u);
+}
+
+// In a folder the code page cannot name (Russian under a Western one) the arrival's line names the
+// control program by a path that finds it again, not by question marks; the start itself takes the wide
+// path.
+TEST_F(LauncherThreads, ArrivalLineNamesTheControlProgramByAPathThatFindsIt)
+{
+    const fs::path program = folder_.child(L"\x0420\x0443\x0441\x0441\x043A\x0438\x0439");
+    ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
+    ASSERT_TRUE(CopyStandIn(program));
+    SetLauncherModulePath((program / L"NelvaServer.exe").wstring());
+    g_receiverPresent = true;
+    Start(ThreadInitKMBServer);
+    Start(ThreadFindHIDFunc);
+    ASSERT_TRUE(clock_.WaitForSleepCalls(2, kRealWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return CountContaining(StandInStarts(program), "hideWindows") == 1; },
+                          kRealWait, kLauncherPoll));
+    clock_.Advance(200);
+    ExpectArrivalHandled();
+
+    const std::string log = StopAndReadLog();
+    const std::string tag = "ThreadInitKMBServer() Adding! ";
+    const size_t at = log.find(tag);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t from = at + tag.size();
+    const std::string logged = log.substr(from, log.find("\r\n", from) - from);
+    RecordProperty("logged_path", logged);
+    EXPECT_EQ(logged.find('?'), std::string::npos) << logged;
+    wchar_t found[MAX_PATH] = {};
+    ASSERT_NE(GetLongPathNameW(AnsiToWide(logged).c_str(), found, MAX_PATH), 0u) << logged;
+    EXPECT_EQ(std::wstring(found), ControlProgramPath()) << logged;
 }
 
 TEST_F(LauncherThreads, StartAfterThreeSecondsOnlyWhenNeeded)
