@@ -353,7 +353,6 @@ TEST_F(UpdateTest, AnAnswerCutShortOfItsDeclaredLengthIsNoPackage)
     ASSERT_GT(zip.size(), 2u);
     Installed("1.0.9");
     Offer("1.0.10");
-    DownloadFile::SetTrustCheck([](const std::wstring&) { return true; });
     for (size_t missing : {size_t{1}, zip.size() / 2, zip.size()}) {
         SCOPED_TRACE(missing);
         HttpReply reply;
