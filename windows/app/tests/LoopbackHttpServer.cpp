@@ -204,7 +204,8 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
     if (!SendAll(client, reply.body.data() + last, reply.body.size() - last, &m_bodySent)) return;
     if (reply.body.empty()) return;
     for (uint64_t sent = reply.body.size(); sent < reply.repeatUpTo && !m_stop;) {
-        const size_t size = static_cast<size_t>(std::min<uint64_t>(reply.body.size(), reply.repeatUpTo - sent));
+        const size_t size =
+            static_cast<size_t>(std::min<uint64_t>(reply.body.size(), reply.repeatUpTo - sent));
         if (!SendAll(client, reply.body.data(), size, &m_bodySent)) return;
         sent += size;
     }

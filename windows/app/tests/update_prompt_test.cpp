@@ -131,6 +131,25 @@ protected:
         PumpFor(30);
     }
     DuiLib::CProgressUI* Bar() { return static_cast<DuiLib::CProgressUI*>(Control(L"progressBar")); }
+    // After a failed attempt the prompt stays open and "Update" may be clicked again.
+    bool AwaitUpdateOfferedAgain()
+    {
+        return PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    }
+    void ExpectFailedWithoutPercentage(bool offeredAgain, const std::string& said)
+    {
+        ASSERT_TRUE(offeredAgain) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed")
+                                  << "\n"
+                                  << said;
+        EXPECT_EQ(L"", Text(L"DownloadProgress"));
+        EXPECT_EQ(0, Bar()->GetValue());
+    }
+    static std::string Said(const std::vector<std::string>& lines)
+    {
+        std::string said;
+        for (const std::string& line : lines) said += line + "\n";
+        return said;
+    }
     // The prompt as drawn now, saved under name; false when it could not be taken.
     bool Picture(ScreenCapture* screen, const wchar_t* name)
     {
@@ -278,15 +297,12 @@ TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
     server.Route("/Presenter.zip", notFound);
     Open(false);
     Click(L"YesBnt");
-    const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    const bool wayOn = AwaitUpdateOfferedAgain();
     SetEvent(release);
     CloseHandle(release);
     const std::vector<std::string> lines = logs.Take();
-    std::string said;
-    for (const std::string& line : lines) said += line + "\n";
-    ASSERT_TRUE(wayOn) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
-    EXPECT_EQ(L"", Text(L"DownloadProgress"));
-    EXPECT_EQ(0, Bar()->GetValue());
+    const std::string said = Said(lines);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailedWithoutPercentage(wayOn, said));
     EXPECT_TRUE(PromptLogHas(lines, "Status:404")) << said;
     EXPECT_TRUE(PromptLogHas(lines, "download failed")) << said;
     EXPECT_FALSE(PromptLogHas(lines, "CDownLoadFileBindCallback::OnProgress :")) << said;
@@ -322,8 +338,7 @@ TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeav
     const bool told =
         PumpUntil([&] { return IsWindow(hwnd) && Text(L"NewVersionUpdateText") == notInstalled; }, 30000);
     const std::vector<std::string> lines = logs.Take();
-    std::string said;
-    for (const std::string& line : lines) said += line + "\n";
+    const std::string said = Said(lines);
     ASSERT_TRUE(told) << "the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
     EXPECT_TRUE(Control(L"YesBnt")->IsEnabled());
     EXPECT_EQ(L"", Text(L"DownloadProgress"));
@@ -351,13 +366,10 @@ TEST_F(UpdatePrompt, APackageCutShortOfItsLengthFailsAndOffersUpdateAgain)
     Package(nullptr, 200000);
     Open(false);
     Click(L"YesBnt");
-    const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    const bool wayOn = AwaitUpdateOfferedAgain();
     const std::vector<std::string> lines = logs.Take();
-    std::string said;
-    for (const std::string& line : lines) said += line + "\n";
-    ASSERT_TRUE(wayOn) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
-    EXPECT_EQ(L"", Text(L"DownloadProgress"));
-    EXPECT_EQ(0, Bar()->GetValue());
+    const std::string said = Said(lines);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailedWithoutPercentage(wayOn, said));
     EXPECT_EQ(CLanguageConfig::GetString("update", "update_alert_message_new_version"),
               Text(L"NewVersionUpdateText"));
     EXPECT_TRUE(PromptLogHas(lines, "transfer failed")) << said;
