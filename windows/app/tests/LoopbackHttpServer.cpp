@@ -7,6 +7,7 @@
 // after the socket headers
 #include <wininet.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,11 +41,13 @@ SOCKET BindLoopback(int* port)
     return s;
 }
 
-bool SendAll(SOCKET s, const char* data, size_t size)
+// counted takes what went into the socket, which is not yet what the client read.
+bool SendAll(SOCKET s, const char* data, size_t size, std::atomic<uint64_t>* counted = nullptr)
 {
     while (size > 0) {
         const int sent = send(s, data, static_cast<int>(size), 0);
         if (sent <= 0) return false;
+        if (counted) *counted += static_cast<uint64_t>(sent);
         data += sent;
         size -= static_cast<size_t>(sent);
     }
@@ -184,17 +187,26 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
     int headLength = snprintf(head, sizeof(head), "HTTP/1.1 %d %s\r\nContent-Type: application/octet-stream\r\n",
                               reply.status, Reason(reply.status));
     std::string header(head, static_cast<size_t>(headLength));
-    if (reply.sendLength) header += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.sendLength) {
+        const size_t missing = std::min(reply.missing, reply.body.size());
+        header += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        reply.body.resize(reply.body.size() - missing);
+    }
     header += "Connection: close\r\n\r\n";
     if (!SendAll(client, header.data(), header.size())) return;
+    if (reply.beforeBody) reply.beforeBody();
     const size_t half = reply.body.size() / 2;
-    if (!SendAll(client, reply.body.data(), half)) return;
+    if (!SendAll(client, reply.body.data(), half, &m_bodySent)) return;
     if (reply.midway) reply.midway();
     const size_t last = reply.body.empty() ? 0 : reply.body.size() - 1;
-    if (!SendAll(client, reply.body.data() + half, last - half)) return;
+    if (!SendAll(client, reply.body.data() + half, last - half, &m_bodySent)) return;
     if (reply.beforeLast) reply.beforeLast();
-    if (!SendAll(client, reply.body.data() + last, reply.body.size() - last)) return;
-    while (reply.endless && !reply.body.empty() && !m_stop &&
-           SendAll(client, reply.body.data(), reply.body.size())) {
+    if (!SendAll(client, reply.body.data() + last, reply.body.size() - last, &m_bodySent)) return;
+    if (reply.body.empty()) return;
+    for (uint64_t sent = reply.body.size(); sent < reply.repeatUpTo && !m_stop;) {
+        const size_t size =
+            static_cast<size_t>(std::min<uint64_t>(reply.body.size(), reply.repeatUpTo - sent));
+        if (!SendAll(client, reply.body.data(), size, &m_bodySent)) return;
+        sent += size;
     }
 }

@@ -22,8 +22,14 @@ struct HttpReply {
     std::function<void()> beforeAnswer;
     // Runs when all of the body but its last byte has gone out.
     std::function<void()> beforeLast;
-    // The (non-empty) body again and again after it, until the client leaves: an answer without end.
-    bool endless = false;
+    // Runs once the head has gone out, before any of the body.
+    std::function<void()> beforeBody;
+    // When non-zero, the (non-empty) body again and again until this many bytes of it have gone out, then
+    // the connection closes: an answer far past the client's bound that still ends, so that a client that
+    // misses its bound fails its test instead of filling the disk.
+    uint64_t repeatUpTo = 0;
+    // Bytes of the declared length that never come: the connection closes that far short of it.
+    size_t missing = 0;
 };
 
 class LoopbackHttpServer {
@@ -44,6 +50,8 @@ public:
     void Route(const std::string& path, HttpReply reply);
     // The request targets (path and query) in arrival order.
     std::vector<std::string> Targets();
+    // The bytes of bodies sent so far, over all answers (headers not counted).
+    uint64_t BodyBytesSent() const { return m_bodySent.load(); }
 
     // The system's internet cache entries of this server's addresses: what a client kept of its answers.
     std::vector<std::string> CachedUrls() const;
@@ -59,6 +67,7 @@ private:
     uintptr_t m_listener = ~uintptr_t(0);
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_bodySent{0};
     std::mutex m_lock;
     std::map<std::string, HttpReply> m_routes;
     std::vector<std::string> m_targets;

@@ -131,6 +131,25 @@ protected:
         PumpFor(30);
     }
     DuiLib::CProgressUI* Bar() { return static_cast<DuiLib::CProgressUI*>(Control(L"progressBar")); }
+    // After a failed attempt the prompt stays open and "Update" may be clicked again.
+    bool AwaitUpdateOfferedAgain()
+    {
+        return PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    }
+    void ExpectFailedWithoutPercentage(bool offeredAgain, const std::string& said)
+    {
+        ASSERT_TRUE(offeredAgain) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed")
+                                  << "\n"
+                                  << said;
+        EXPECT_EQ(L"", Text(L"DownloadProgress"));
+        EXPECT_EQ(0, Bar()->GetValue());
+    }
+    static std::string Said(const std::vector<std::string>& lines)
+    {
+        std::string said;
+        for (const std::string& line : lines) said += line + "\n";
+        return said;
+    }
     // The prompt as drawn now, saved under name; false when it could not be taken.
     bool Picture(ScreenCapture* screen, const wchar_t* name)
     {
@@ -140,7 +159,8 @@ protected:
         EXPECT_TRUE(SavePageScreenshot(*screen, name));
         return true;
     }
-    void Package(std::function<void()> midway = nullptr)
+    // missing: bytes of its declared length that never come.
+    void Package(std::function<void()> midway = nullptr, size_t missing = 0)
     {
         const std::string zip = folder.string("built.zip");
         ASSERT_TRUE(MakeArchive(zip, {{"Presenter.exe", "MZ" + Incompressible(400000)}}));
@@ -148,6 +168,7 @@ protected:
         reply.body = ReadBytes(zip);
         DeleteFileA(zip.c_str());
         reply.midway = std::move(midway);
+        reply.missing = missing;
         server.Route("/Presenter.zip", reply);
     }
 
@@ -276,15 +297,12 @@ TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
     server.Route("/Presenter.zip", notFound);
     Open(false);
     Click(L"YesBnt");
-    const bool wayOn = PumpUntil([&] { return IsWindow(hwnd) && Control(L"YesBnt")->IsEnabled(); }, 20000);
+    const bool wayOn = AwaitUpdateOfferedAgain();
     SetEvent(release);
     CloseHandle(release);
     const std::vector<std::string> lines = logs.Take();
-    std::string said;
-    for (const std::string& line : lines) said += line + "\n";
-    ASSERT_TRUE(wayOn) << "no way on; the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
-    EXPECT_EQ(L"", Text(L"DownloadProgress"));
-    EXPECT_EQ(0, Bar()->GetValue());
+    const std::string said = Said(lines);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailedWithoutPercentage(wayOn, said));
     EXPECT_TRUE(PromptLogHas(lines, "Status:404")) << said;
     EXPECT_TRUE(PromptLogHas(lines, "download failed")) << said;
     EXPECT_FALSE(PromptLogHas(lines, "CDownLoadFileBindCallback::OnProgress :")) << said;
@@ -298,9 +316,10 @@ TEST_F(UpdatePrompt, AFailedDownloadShowsNoPercentageAndOffersUpdateAgain)
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
-// A package without end (no length, bytes for ever): the download stops at the package bound, the prompt
-// says the update could not be installed and offers it again, and nothing of the answer stays: no file in
-// the program folder, nothing in the system's internet cache.
+// A package without end (no length, bytes far past the bound): the download stops at the package bound,
+// the prompt says the update could not be installed and offers it again, and nothing of the answer stays:
+// no file in the program folder, nothing in the system's internet cache. The service ends its answer at
+// four times the bound, so a download that misses the bound fails here instead of filling the disk.
 TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeavesNothing)
 {
     RecordingMain main;
@@ -309,7 +328,7 @@ TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeav
     HttpReply endless;
     endless.body = Incompressible(64 * 1024);
     endless.sendLength = false;
-    endless.endless = true;
+    endless.repeatUpTo = 4 * kBound;
     server.Route("/Presenter.zip", endless);
     Open(false);
     Click(L"YesBnt");
@@ -319,8 +338,7 @@ TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeav
     const bool told =
         PumpUntil([&] { return IsWindow(hwnd) && Text(L"NewVersionUpdateText") == notInstalled; }, 30000);
     const std::vector<std::string> lines = logs.Take();
-    std::string said;
-    for (const std::string& line : lines) said += line + "\n";
+    const std::string said = Said(lines);
     ASSERT_TRUE(told) << "the prompt " << (IsWindow(hwnd) ? "is open" : "closed") << "\n" << said;
     EXPECT_TRUE(Control(L"YesBnt")->IsEnabled());
     EXPECT_EQ(L"", Text(L"DownloadProgress"));
@@ -337,6 +355,31 @@ TEST_F(UpdatePrompt, AnEndlessPackageStopsAtTheBoundWithTheFailureMessageAndLeav
     // The check's answer and the package's bytes alike.
     const std::vector<std::string> cached = server.CachedUrls();
     EXPECT_TRUE(cached.empty()) << cached.front();
+}
+
+// A package whose answer closes half way through its declared length: the download fails as it closes,
+// nothing is unpacked or left, and the prompt shows no percentage, keeps its offer and offers "Update"
+// again.
+TEST_F(UpdatePrompt, APackageCutShortOfItsLengthFailsAndOffersUpdateAgain)
+{
+    RecordingMain main;
+    Package(nullptr, 200000);
+    Open(false);
+    Click(L"YesBnt");
+    const bool wayOn = AwaitUpdateOfferedAgain();
+    const std::vector<std::string> lines = logs.Take();
+    const std::string said = Said(lines);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailedWithoutPercentage(wayOn, said));
+    EXPECT_EQ(CLanguageConfig::GetString("update", "update_alert_message_new_version"),
+              Text(L"NewVersionUpdateText"));
+    EXPECT_TRUE(PromptLogHas(lines, "transfer failed")) << said;
+    EXPECT_TRUE(PromptLogHas(lines, "download failed")) << said;
+    EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+    EXPECT_FALSE(FileExists(folder.string("Update")));
+    Click(L"closebtn");
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, RecordingMain::TrayDeletes());
+    EXPECT_EQ(0, RecordingMain::CloseRequests());
 }
 
 // "Update" asks the service again. A service that holds the request open leaves the prompt answering

@@ -276,7 +276,9 @@ TEST_F(UpdateTest, DownloadWithOrWithoutLengthCompletesAndAnUnsignedInstallerIsR
 
 // An answer that goes on past the package bound is dropped there, with or without a declared length,
 // and nothing of it stays on disk or in the internet cache; one of the bound itself goes on to be
-// unpacked (and, being no zip, refused there).
+// unpacked (and, being no zip, refused there). A declared length past the bound is refused before a
+// byte of the body is read: the service holds the body until the download has ended or its file has
+// appeared, so the bytes sent when the download ends show what it could have read.
 TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
 {
     constexpr uint64_t kBound = 1 << 20;
@@ -286,26 +288,51 @@ TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
         const char* name;
         size_t size;
         bool sendLength;
-        bool endless;
+        // The body again and again up to this many bytes: far past the bound, yet it ends.
+        uint64_t repeatUpTo;
         DownloadFile::Outcome outcome;
+        bool unread;
     };
     using Outcome = DownloadFile::Outcome;
-    for (const Case& c : {Case{"without end, no length", 64 * 1024, false, true, Outcome::TooLarge},
-                          Case{"one byte past, no length", kBound + 1, false, false, Outcome::TooLarge},
-                          Case{"one byte past, declared", kBound + 1, true, false, Outcome::TooLarge},
-                          Case{"the bound, no length", kBound, false, false, Outcome::UnpackFailed},
-                          Case{"the bound, declared", kBound, true, false, Outcome::UnpackFailed}}) {
+    for (const Case& c :
+         {Case{"without end, no length", 64 * 1024, false, 8 * kBound, Outcome::TooLarge, false},
+          Case{"one byte past, no length", kBound + 1, false, 0, Outcome::TooLarge, false},
+          Case{"one byte past, declared", kBound + 1, true, 0, Outcome::TooLarge, true},
+          Case{"the bound, no length", kBound, false, 0, Outcome::UnpackFailed, false},
+          Case{"the bound, declared", kBound, true, 0, Outcome::UnpackFailed, false}}) {
         SCOPED_TRACE(c.name);
+        struct Hold {
+            std::atomic<bool> ended{false};
+            std::atomic<bool> packageSeen{false};
+        };
+        auto hold = std::make_shared<Hold>();
         HttpReply reply;
         reply.body = std::string(c.size, 'p');
         reply.sendLength = c.sendLength;
-        reply.endless = c.endless;
+        reply.repeatUpTo = c.repeatUpTo;
+        reply.beforeBody = [hold, package = folder.string("Presenter.zip")] {
+            for (int waited = 0; waited < 10000 && !hold->ended; waited += 2) {
+                if (FileExists(package)) {
+                    hold->packageSeen = true;
+                    return;
+                }
+                Sleep(2);
+            }
+        };
         server.Route("/Presenter.zip", reply);
         DownloadFile::SetPackageLimit(kBound);
         DownloadFile file(Folder());
         ASSERT_FALSE(file.IsLatestVersion());
+        const uint64_t sentBefore = server.BodyBytesSent();
         file.BeginDownload();
         EXPECT_EQ(c.outcome, file.RunDownload());
+        const uint64_t sent = server.BodyBytesSent() - sentBefore;
+        const bool packageSeen = hold->packageSeen;
+        hold->ended = true;
+        if (c.unread) {
+            EXPECT_EQ(0u, sent) << "of the body went out before the download ended";
+            EXPECT_FALSE(packageSeen) << "the package file was made for an answer refused by its length";
+        }
         const std::vector<std::string> lines = logs.Take();
         EXPECT_EQ(
             c.outcome == Outcome::TooLarge,
@@ -315,6 +342,34 @@ TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
         EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
         const std::vector<std::string> cached = server.CachedUrls();
         EXPECT_TRUE(cached.empty()) << Joined(cached);
+    }
+}
+
+// An answer that ends before its declared length is no package, however much of it came: the download
+// fails as the connection closes, before anything is unpacked, and leaves nothing.
+TEST_F(UpdateTest, AnAnswerCutShortOfItsDeclaredLengthIsNoPackage)
+{
+    const std::string zip = MakeZip({{"Presenter.exe", "MZ" + std::string(100000, 'x')}});
+    ASSERT_GT(zip.size(), 2u);
+    Installed("1.0.9");
+    Offer("1.0.10");
+    for (size_t missing : {size_t{1}, zip.size() / 2, zip.size()}) {
+        SCOPED_TRACE(missing);
+        HttpReply reply;
+        reply.body = zip;
+        reply.missing = missing;
+        server.Route("/Presenter.zip", reply);
+        DownloadFile file(Folder());
+        ASSERT_FALSE(file.IsLatestVersion());
+        file.BeginDownload();
+        EXPECT_EQ(DownloadFile::Outcome::DownloadFailed, file.RunDownload());
+        const std::vector<std::string> lines = logs.Take();
+        EXPECT_TRUE(HasLine(lines, "DownloadFile::DownloadThread transfer failed")) << Joined(lines);
+        EXPECT_TRUE(HasLine(lines, "Received:" + std::to_string(zip.size() - missing))) << Joined(lines);
+        EXPECT_EQ(0, file.GetProgress());
+        EXPECT_FALSE(FileExists(folder.string("Presenter.zip")));
+        EXPECT_TRUE(file.GetUnpackFolder().empty());
+        EXPECT_FALSE(FolderExists(folder.string("Update")));
     }
 }
 
