@@ -215,9 +215,21 @@ TEST_F(NelvaProcessTest, DeeplyNestedDefaultsFileIsKeptAsideAndTheProgramStartsW
         SCOPED_TRACE(c.name);
         std::ofstream(preferences, std::ios::binary) << c.bytes;
         Launch();
-        ASSERT_TRUE(WaitForLog(started, ++starts, std::chrono::seconds(10))) << Errors();
-        EXPECT_NE(ReadFile(errors_).find("com.korva.Nelva.plist cannot be read; kept as " + preferences.string() +
-                                         ".damaged,"),
+        // A start that ends instead is seen at once.
+        int status = 0;
+        bool ended = false;
+        ++starts;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (LogCount(started) >= starts) return true;
+                ended = waitpid(pid_, &status, WNOHANG) == pid_;
+                return ended;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(20)));
+        if (ended) pid_ = -1;
+        ASSERT_FALSE(ended) << "wait status " << status << ", " << Errors();
+        EXPECT_NE(ReadFile(errors_).find("com.korva.Nelva.plist cannot be read; kept as " +
+                                         preferences.string() + ".damaged,"),
                   std::string::npos)
             << Errors();
         EXPECT_EQ(ReadFile(preferences.string() + ".damaged"), c.bytes);
