@@ -7,11 +7,14 @@
 #include <string>
 
 #include "macos/platform/PropertyList.h"
+#include "macos/platform/SystemLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::optional<mk::Value> value = mk::PropertyList::parse(bytes);
+    // libplist built deeper than the reading before the parse counted: that reading missed something.
+    if (!value && mk::SystemLog::count("PropertyList: nesting of") > 0) std::abort();
     if (!value || value->isNull()) return 0;
     const std::string xml = mk::PropertyList::serialize(*value, mk::PropertyList::Format::Xml);
     if (xml.empty() || !mk::PropertyList::parse(xml)) std::abort();

@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         mk::UserDefaults defaults(path);
+        // The file's nesting was counted short of what libplist built (see property_list).
+        if (defaults.dictionaryRepresentation().empty() &&
+            mk::SystemLog::count("PropertyList: nesting of") > 0) {
+            std::abort();
+        }
         for (const auto& [key, value] : defaults.dictionaryRepresentation()) {
             (void)defaults.integerForKey(key);
             (void)defaults.floatForKey(key);

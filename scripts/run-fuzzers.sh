@@ -42,12 +42,15 @@ run_one() {
   # The system log keeps the line of each damaged file it meets: libFuzzer's leak check would run after
   # nearly every input and slow the target a hundredfold. property_list checks the same reading for leaks.
   [ "$name" = user_defaults ] && extra+=(-detect_leaks=0)
+  # Inputs are capped well above any report, descriptor or settings file the program meets; the
+  # property-list seeds nest 600 levels deep, past the readers' bound of 512, in up to 32 KB.
+  local max_len=4096
+  case $name in property_list | user_defaults) max_len=32768 ;; esac
   # A picture may declare up to the loaders' 100 megapixels, which takes seconds to decode under the
   # sanitizers on a busy machine; it is refused only above that.
   [ "$name" = picture ] && extra+=(-timeout=60)
-  # Inputs are capped well above any report, descriptor or settings file the program meets; the
-  # kept regression inputs are replayed whole by the ctest fuzz_<target>.
-  if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  # The kept regression inputs are replayed whole by the ctest fuzz_<target>.
+  if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$artifacts" ${extra[@]+"${extra[@]}"} "${dirs[@]}" >"$log" 2>&1; then
     echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -1)"
     return 0

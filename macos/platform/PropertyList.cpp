@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macos/platform/RegularFile.h"
+#include "macos/platform/SystemLog.h"
 
 namespace mk {
 
@@ -98,9 +101,13 @@ plist_t ToNode(const Value& v)
     return nullptr;
 }
 
-// Nesting deeper than any settings file holds; libplist parses, converts and frees recursively, so a
-// deeper file is refused before it gets there.
+// Nesting deeper than any settings file holds. libplist frees and converts a tree recursively, and
+// frees one in the middle of a parse as well (a value given twice under one key, a file that breaks
+// off); FromNode and a value's destructor recurse too. So a deeper file is refused before libplist
+// builds it, and what it built is measured again before anything recursive touches it.
 constexpr int kMaxDepth = 512;
+// What the readings below give for a file libplist must not be given.
+constexpr int kRefused = std::numeric_limits<int>::max();
 // A binary file may refer to one object from many places; libplist copies it into each, so a few hundred
 // bytes could otherwise unfold into gigabytes. Far more values than any settings file holds.
 constexpr uint64_t kMaxValues = 100000;
@@ -112,14 +119,14 @@ uint64_t BigEndian(const std::string& bytes, size_t at, size_t width)
     return value;
 }
 
-// Container nesting and unfolded size of a binary property list, walked over its object table without
-// recursion. False when it is too deep or too large, refers in a cycle, or its tables do not fit the
+// Container nesting of a binary property list, walked over its object table without recursion.
+// kRefused when it is too deep or unfolds too large, refers in a cycle, or its tables do not fit the
 // file: libplist would refuse such a file anyway, or could not be trusted with it.
-bool BinaryDepthWithinLimit(const std::string& bytes)
+int BinaryNesting(const std::string& bytes)
 {
     constexpr size_t kHeader = 8;
     constexpr size_t kTrailer = 32;
-    if (bytes.size() < kHeader + kTrailer) return true;  // too short for libplist as well
+    if (bytes.size() < kHeader + kTrailer) return 0;  // too short for libplist as well
     const size_t trailer = bytes.size() - kTrailer;
     const size_t offsetSize = static_cast<uint8_t>(bytes[trailer + 6]);
     const size_t refSize = static_cast<uint8_t>(bytes[trailer + 7]);
@@ -128,7 +135,7 @@ bool BinaryDepthWithinLimit(const std::string& bytes)
     const uint64_t table = BigEndian(bytes, trailer + 24, 8);
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= objects || table > trailer ||
         objects > (trailer - table) / offsetSize) {
-        return false;
+        return kRefused;
     }
     // The references of a container object; a dictionary's keys are walked too, as the parser meets them.
     struct Refs {
@@ -180,7 +187,7 @@ bool BinaryDepthWithinLimit(const std::string& bytes)
         path.push_back(frame);
         return static_cast<int>(path.size()) <= kMaxDepth + 1;
     };
-    if (!enter(top)) return false;
+    if (!enter(top)) return kRefused;
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next == frame.refs.count) {
@@ -190,7 +197,7 @@ bool BinaryDepthWithinLimit(const std::string& bytes)
             values[frame.object] = unfolded;
             state[frame.object] = kDone;
             path.pop_back();
-            if (own > kMaxDepth || unfolded > kMaxValues) return false;
+            if (own > kMaxDepth || unfolded > kMaxValues) return kRefused;
             if (!path.empty()) {
                 path.back().tallestChild = std::max(path.back().tallestChild, own);
                 path.back().childValues += unfolded;
@@ -200,53 +207,198 @@ bool BinaryDepthWithinLimit(const std::string& bytes)
         const uint64_t child =
             BigEndian(bytes, frame.refs.at + static_cast<size_t>(frame.next) * refSize, refSize);
         ++frame.next;
-        if (child >= objects || state[child] == kOnPath) return false;
+        if (child >= objects || state[child] == kOnPath) return kRefused;
         if (state[child] == kDone) {
             frame.tallestChild = std::max(frame.tallestChild, height[child]);
             frame.childValues += values[child];
-            if (frame.childValues > kMaxValues) return false;
+            if (frame.childValues > kMaxValues) return kRefused;
         } else if (!enter(child)) {
-            return false;
+            return kRefused;
         }
     }
-    return true;
+    return height[top];
 }
 
-// Container nesting of an XML property list, from its array and dict tags alone; an unbalanced or odd
-// file counts deeper rather than shallower.
-bool XmlDepthWithinLimit(const std::string& bytes)
+// The XML reader's own lexical rules, as libplist 2.2 shows them by experiment:
+// - a tag name ends at a blank (space, tab, CR, LF), '/', '>' or U+0000; "array" and "dict" make
+//   containers, "plist" makes nothing;
+// - a tag ends at its first '>' outside double quotes (single quotes are text), and is empty when '/'
+//   comes right before that '>'; an empty container at the top still takes the values after it;
+// - a processing instruction ends at the first "?>" outside double quotes, counted from its '?';
+// - a DOCTYPE ends at its first '>' outside double quotes, or, once a '[' outside them has opened an
+//   internal subset, at the first "]>" outside them; comments inside the subset are text;
+// - a comment ends at the first "-->" after "<!--", a CDATA section at the first "]]>".
+bool EndsTagName(const std::string& bytes, size_t at)
+{
+    if (at >= bytes.size()) return true;
+    switch (bytes[at]) {
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '/':
+        case '>':
+        case '\0':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the name of a container's tag starts there.
+bool IsContainerName(const std::string& bytes, size_t at)
+{
+    return (bytes.compare(at, 5, "array") == 0 && EndsTagName(bytes, at + 5)) ||
+           (bytes.compare(at, 4, "dict") == 0 && EndsTagName(bytes, at + 4));
+}
+
+// One past the first `end` at or after `from` outside double quotes; npos when there is none.
+size_t AfterOutsideQuotes(const std::string& bytes, size_t from, std::string_view end)
+{
+    bool quoted = false;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && bytes.compare(i, end.size(), end) == 0) {
+            return i + end.size();
+        }
+    }
+    return std::string::npos;
+}
+
+size_t AfterDoctype(const std::string& bytes, size_t from)
+{
+    bool quoted = false;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && bytes[i] == '[') {
+            return AfterOutsideQuotes(bytes, i + 1, "]>");
+        } else if (!quoted && bytes[i] == '>') {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+size_t After(const std::string& bytes, size_t from, std::string_view end)
+{
+    const size_t at = bytes.find(end, from);
+    return at == std::string::npos ? at : at + end.size();
+}
+
+// Container tags that open in the text from `from` to `to`, whatever reading the text gets.
+int OpeningTagsIn(const std::string& bytes, size_t from, size_t to)
+{
+    int count = 0;
+    for (size_t i = bytes.find('<', from); i < to; i = bytes.find('<', i + 1)) {
+        if (IsContainerName(bytes, i + 1)) ++count;
+    }
+    return count;
+}
+
+// The deepest container nesting libplist's XML reader can reach on the file, at any moment of its
+// reading, counted past kMaxDepth at most. Where this reading and the reader's might part, the count
+// is the deeper: a container tag inside whatever is skipped (a comment, a quoted value, ...) counts as
+// opened and never closes, and a closing tag at the top keeps the top value open.
+int XmlNesting(const std::string& bytes)
 {
     int depth = 0;
+    int deepest = 0;
     size_t i = 0;
-    while ((i = bytes.find('<', i)) != std::string::npos) {
-        if (bytes.compare(i, 4, "<!--") == 0) {
-            const size_t end = bytes.find("-->", i + 4);
-            if (end == std::string::npos) break;
-            i = end + 3;
-            continue;
+    while (deepest <= kMaxDepth && (i = bytes.find('<', i)) != std::string::npos) {
+        size_t end;
+        if (bytes.compare(i, 2, "<?") == 0) {
+            end = AfterOutsideQuotes(bytes, i + 1, "?>");
+        } else if (bytes.compare(i, 4, "<!--") == 0) {
+            end = After(bytes, i + 4, "-->");
+        } else if (bytes.compare(i, 9, "<![CDATA[") == 0) {
+            end = After(bytes, i + 9, "]]>");
+        } else if (bytes.compare(i, 9, "<!DOCTYPE") == 0) {
+            end = AfterDoctype(bytes, i + 9);
+        } else {
+            const bool closing = bytes.compare(i, 2, "</") == 0;
+            const size_t name = i + (closing ? 2 : 1);
+            end = AfterOutsideQuotes(bytes, name, ">");
+            if (IsContainerName(bytes, name)) {
+                if (closing) {
+                    if (depth > 1) --depth;
+                } else if (end != std::string::npos && bytes[end - 2] == '/') {
+                    deepest = std::max(deepest, depth + 1);
+                    depth = std::max(depth, 1);
+                } else {
+                    ++depth;
+                }
+            }
         }
-        const bool closing = i + 1 < bytes.size() && bytes[i + 1] == '/';
-        const size_t nameStart = i + (closing ? 2 : 1);
-        size_t nameEnd = nameStart;
-        while (nameEnd < bytes.size() && std::strchr(" \t\r\n/>", bytes[nameEnd]) == nullptr) ++nameEnd;
-        const std::string name = bytes.substr(nameStart, nameEnd - nameStart);
-        const size_t end = bytes.find('>', nameEnd);
-        i = end == std::string::npos ? bytes.size() : end + 1;
-        if (name != "array" && name != "dict") continue;
-        if (closing) {
-            if (depth > 0) --depth;
-        } else if (end == std::string::npos || bytes[end - 1] != '/') {
-            if (++depth > kMaxDepth) return false;
-        }
+        // What the construct holds; its own '<' is behind.
+        depth += OpeningTagsIn(bytes, i + 1, end);
+        deepest = std::max(deepest, depth);
+        i = end;
     }
-    return true;
+    return deepest;
 }
 
-// Both readings for a file that starts like a binary one: which parser libplist picks is its own affair.
-bool DepthWithinLimit(const std::string& bytes)
+// The deepest the file can nest in whichever reader libplist picks: a file that starts like a binary
+// one is read both ways.
+int Nesting(const std::string& bytes)
 {
-    if (bytes.compare(0, 6, "bplist") == 0 && !BinaryDepthWithinLimit(bytes)) return false;
-    return XmlDepthWithinLimit(bytes);
+    const int xml = XmlNesting(bytes);
+    if (bytes.compare(0, 6, "bplist") != 0) return xml;
+    return std::max(xml, BinaryNesting(bytes));
+}
+
+// Container nesting of the tree libplist built, walked without recursion.
+int BuiltNesting(plist_t root)
+{
+    struct Frame {
+        plist_t node;
+        int depth;
+    };
+    std::vector<Frame> pending{{root, 0}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        const Frame frame = pending.back();
+        pending.pop_back();
+        const plist_type type = plist_get_node_type(frame.node);
+        if (type != PLIST_ARRAY && type != PLIST_DICT) continue;
+        const int depth = frame.depth + 1;
+        deepest = std::max(deepest, depth);
+        if (type == PLIST_ARRAY) {
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(frame.node, &it);
+            for (;;) {
+                plist_t child = nullptr;
+                plist_array_next_item(frame.node, it, &child);
+                if (child == nullptr) break;
+                pending.push_back({child, depth});
+            }
+            free(it);
+        } else {
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(frame.node, &it);
+            for (;;) {
+                plist_t child = nullptr;
+                plist_dict_next_item(frame.node, it, nullptr, &child);
+                if (child == nullptr) break;
+                pending.push_back({child, depth});
+            }
+            free(it);
+        }
+    }
+    return deepest;
+}
+
+bool IsFilledContainer(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+        case PLIST_ARRAY:
+            return plist_array_get_size(node) > 0;
+        case PLIST_DICT:
+            return plist_dict_get_size(node) > 0;
+        default:
+            return false;
+    }
 }
 
 // libplist asserts on a key that holds U+0000 when asked for it as a C string; its XML form shows the
@@ -259,6 +411,44 @@ bool KeyIsCString(plist_t keyNode)
     const bool clean = xml != nullptr && std::memchr(xml, '\0', length) == nullptr;
     plist_to_xml_free(xml);
     return clean;
+}
+
+// plist_free of a tree too deep for its recursion: the tree is taken apart from its deepest containers
+// up, so that each removal frees a value without children.
+void FreeDeepTree(plist_t root)
+{
+    std::vector<plist_t> path{root};
+    while (!path.empty()) {
+        plist_t node = path.back();
+        plist_t child = nullptr;
+        if (plist_get_node_type(node) == PLIST_ARRAY) {
+            const uint32_t size = plist_array_get_size(node);
+            if (size > 0) child = plist_array_get_item(node, size - 1);
+        } else if (plist_get_node_type(node) == PLIST_DICT) {
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            plist_dict_next_item(node, it, nullptr, &child);
+            free(it);
+        }
+        if (child == nullptr) {
+            path.pop_back();  // emptied: its own container removes it next
+        } else if (IsFilledContainer(child)) {
+            path.push_back(child);
+        } else if (plist_get_node_type(node) == PLIST_ARRAY) {
+            plist_array_remove_item(node, plist_array_get_size(node) - 1);
+        } else {
+            // libplist removes a value only by its key's name. The XML reader makes every key a C
+            // string; a key that is none (a binary file's, whose nesting is known exactly before it is
+            // read) leaves the rest of the tree unfreed rather than freed recursively.
+            plist_t keyNode = plist_dict_item_get_key(child);
+            if (keyNode == nullptr || !KeyIsCString(keyNode)) return;
+            char* key = nullptr;
+            plist_get_key_val(keyNode, &key);
+            plist_dict_remove_item(node, key);
+            free(key);
+        }
+    }
+    plist_free(root);
 }
 
 // Null when the tree holds what the program cannot take (a key with U+0000).
@@ -347,10 +537,23 @@ std::optional<Value> FromNode(plist_t node)
 
 std::optional<Value> PropertyList::parse(const std::string& bytes)
 {
-    if (bytes.empty() || bytes.size() > UINT32_MAX || !DepthWithinLimit(bytes)) return std::nullopt;
+    if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
+    const int counted = Nesting(bytes);
+    if (counted > kMaxDepth) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
+    // libplist built deeper than its rules above allow: the count was wrong, and the file is not read.
+    const int built = BuiltNesting(root);
+    if (built > counted) {
+        SystemLog::log("PropertyList: nesting of %d built where %d was counted; not read", built, counted);
+        if (built > kMaxDepth) {
+            FreeDeepTree(root);
+        } else {
+            plist_free(root);
+        }
+        return std::nullopt;
+    }
     std::optional<Value> v = FromNode(root);
     plist_free(root);
     return v;

@@ -15,8 +15,9 @@ public:
     // Far above any settings file, seal or bundle description.
     static constexpr uint64_t kMaxFileBytes = 4 << 20;
 
-    // Either format; none when the file is missing, not a regular file, larger than kMaxFileBytes or
-    // not a property list. Every kind of value is kept, so what was read writes back unchanged.
+    // Either format; none when the file is missing, not a regular file, larger than kMaxFileBytes, not
+    // a property list, or nested more than 512 containers deep (however its XML hides the nesting).
+    // Every kind of value is kept, so what was read writes back unchanged.
     static std::optional<Value> readFile(const std::string& path);
     static std::optional<Value> parse(const std::string& bytes);
     static std::string serialize(const Value& root, Format format = Format::Xml);

@@ -37,6 +37,7 @@
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/Workspace.h"
+#include "testing/DeepPropertyLists.h"
 #include "testing/TempFolder.h"
 #include "testing/TestGate.h"
 #include "testing/TestWait.h"
@@ -531,4 +532,48 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
     EXPECT_EQ(onMain, std::vector<bool>{true});
     EXPECT_TRUE(mk::Alert::shown().empty());
+}
+
+TEST_F(AdvancedActionsTest, MirrorKeySkipsABundleWhoseDescriptionNestsTooDeep)
+{
+    mk::Workspace& workspace = mk::Workspace::shared();
+    workspace.setFindsOtherInstances(false);
+    Make(4);
+    const std::string savedBundle = mk::Bundle::main().bundlePath();
+    mk::LibraryFolder::setHomeDirectory(folder_.string());
+    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const char* const id = MainViewController::kLumavexionBundleIdentifier;
+    const std::string team = UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
+    auto press = [&] {
+        Report(0, 32, kMouseLink);
+        Report(0, 0, kMouseLink);
+        Settle();
+    };
+
+    // Signed by the maker's team and naming itself the mirroring program: only the nesting of its
+    // description stops it.
+    const std::string bundle = folder_.string("Downloads/Lumavexion.app");
+    std::filesystem::create_directories(bundle + "/Contents");
+    const std::string skipped =
+        "mirroring program skipped, bundle identifier \"\", signature 0, team \"" + team + "\": " + bundle;
+    size_t presses = 0;
+    for (const DeepPropertyList& c :
+         DeepPropertyLists("<key>CFBundleIdentifier</key><string>" + std::string(id) + "</string>")) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(bundle + "/Contents/Info.plist", std::ios::binary | std::ios::trunc) << c.bytes;
+        ASSERT_TRUE(mk::StaticCode::sign(bundle, team));
+        mk::Alert::reset();
+        press();
+        EXPECT_TRUE(workspace.launchAttempts().empty());
+        EXPECT_EQ(mk::SystemLog::count(skipped), ++presses);
+        EXPECT_EQ(mk::Alert::shown().size(), 1u);
+    }
+
+    // The same bundle with a plain description is the mirroring program.
+    MakeBundle(bundle, id);
+    ASSERT_TRUE(mk::StaticCode::sign(bundle, team));
+    press();
+    mk::Bundle::main().setBundlePath(savedBundle);
+    ASSERT_EQ(workspace.launchAttempts().size(), 1u);
+    EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, bundle);
 }

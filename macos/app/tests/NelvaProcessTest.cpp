@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "macos/platform/PropertyList.h"
+#include "testing/DeepPropertyLists.h"
 #include "testing/TempFolder.h"
 #include "testing/TestWait.h"
 
@@ -201,4 +203,42 @@ TEST_F(NelvaProcessTest, ASecondInstanceQuitsBeforeTouchingAnyFile)
     EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << Errors();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
+}
+
+TEST_F(NelvaProcessTest, DeeplyNestedDefaultsFileIsKeptAsideAndTheProgramStartsWithItsDefaults)
+{
+    const std::filesystem::path preferences = folder_.child("Preferences/com.korva.Nelva.plist");
+    std::filesystem::create_directories(preferences.parent_path());
+    const std::string started = "InitKMBControler() call InitHidManager()!";
+    size_t starts = 0;
+    for (const DeepPropertyList& c : DeepPropertyLists("<key>kTimerType</key><integer>3</integer>")) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(preferences, std::ios::binary) << c.bytes;
+        Launch();
+        // A start that ends instead is seen at once.
+        int status = 0;
+        bool ended = false;
+        ++starts;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (LogCount(started) >= starts) return true;
+                ended = waitpid(pid_, &status, WNOHANG) == pid_;
+                return ended;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(20)));
+        if (ended) pid_ = -1;
+        ASSERT_FALSE(ended) << "wait status " << status << ", " << Errors();
+        EXPECT_NE(ReadFile(errors_).find("com.korva.Nelva.plist cannot be read; kept as " +
+                                         preferences.string() + ".damaged,"),
+                  std::string::npos)
+            << Errors();
+        EXPECT_EQ(ReadFile(preferences.string() + ".damaged"), c.bytes);
+        ASSERT_EQ(kill(pid_, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
+        // What the program wrote in its place holds its defaults.
+        const std::optional<mk::Value> written = mk::PropertyList::readFile(preferences.string());
+        ASSERT_TRUE(written.has_value() && written->isDictionary());
+        EXPECT_NE(written->get("kTimerType").integerValue(), 3);
+        std::filesystem::remove(preferences.string() + ".damaged");
+    }
 }

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/SystemLog.h"
+#include "testing/DeepPropertyLists.h"
 #include "testing/TempFolder.h"
 
 using namespace mk;
@@ -99,6 +103,137 @@ TEST(PropertyListTest, NestingIsReadUpToTheLimitAndRefusedBeyond)
     ASSERT_TRUE(deepest.has_value());
     EXPECT_EQ(PropertyList::parse(PropertyList::serialize(*deepest, PropertyList::Format::Binary)), deepest);
     EXPECT_EQ(PropertyList::parse(PropertyList::serialize(*deepest)), deepest);
+}
+
+TEST(PropertyListTest, XmlNestingIsCountedAsLibplistBuildsIt)
+{
+    // Each makes arrays `levels` deep as libplist's XML reader builds them: a file at the limit reads,
+    // one level more is refused, whatever the reader skips between the tags.
+    const struct {
+        const char* name;
+        std::function<std::string(int)> make;
+    } cases[] = {
+        {"processing instructions", [](int n) { return HiddenArrays("<array><?x ></array>?>", n); }},
+        {"quoted text in processing instructions",
+         [](int n) { return HiddenArrays("<array><?x \"?></array>\"?>", n); }},
+        {"CDATA sections",
+         [](int n) { return HiddenArrays("<array><string><![CDATA[></array>]]></string>", n); }},
+        {"comments", [](int n) { return HiddenArrays("<array><!-- > </array> -- -->", n); }},
+        {"a comment begun in a processing instruction",
+         [](int n) { return HiddenArrays("<?c ><!--?><array><?c --></array>?>", n); }},
+        {"quoted text in DOCTYPE internal subsets",
+         [](int n) { return HiddenArrays("<array><!DOCTYPE x [ \"]>\" > </array> ]>", n); }},
+        // The subset ends in what would be a comment, and an instruction holds the rest.
+        {"comment marks in DOCTYPE internal subsets",
+         [](int n) { return HiddenArrays("<array><!DOCTYPE x [ <!-- ]><?x -->?>", n); }},
+        {"quoted text in DOCTYPEs",
+         [](int n) { return HiddenArrays("<array><!DOCTYPE x \"></array>\">", n); }},
+        {"quoted attribute values", [](int n) { return HiddenArrays("<array a=\"></array>\" b='>", n); }},
+        {"a quoted \"/>\" in a tag", [](int n) { return HiddenArrays("<array \"/>\">", n); }},
+        {"tag names ended by U+0000", [](int n) { return HiddenArrays(std::string("<array\0>", 8), n); }},
+        {"blanks in closing tags",
+         [](int n) { return Repeated("<array\n>", n) + Repeated("</array\t>", n); }},
+        // Not self-closing for libplist: '/' is not right before '>'.
+        {"a slash apart from the end of a tag",
+         [](int n) { return Repeated("<array / >", n) + Repeated("</array>", n); }},
+        // libplist hangs what follows an empty array at the top inside it.
+        {"an empty array at the top", [](int n) { return "<array/>" + HiddenArrays("<array>", n - 1); }},
+        // Where the reader's reading is not followed, a container tag counts as opened.
+        {"a container tag in a comment",
+         [](int n) { return "<!-- <array> -->" + HiddenArrays("<array>", n - 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = [&](int levels) { return "<plist version=\"1.0\">" + c.make(levels) + "</plist>"; };
+        EXPECT_TRUE(PropertyList::parse(file(512)).has_value());
+        EXPECT_FALSE(PropertyList::parse(file(513)).has_value());
+    }
+}
+
+TEST(PropertyListTest, CountedNestingIsNeverShallowerThanWhatLibplistBuilds)
+{
+    // Random mixes of tags and of the constructs libplist's reader skips, nested in one another; the
+    // reading logs each file that libplist built deeper than it counted.
+    const std::vector<std::string> atoms = {"<array>",
+                                            "</array>",
+                                            "<dict>",
+                                            "</dict>",
+                                            "<array/>",
+                                            "<dict/>",
+                                            "<key>k</key>",
+                                            "<string>",
+                                            "</string>",
+                                            "<true/>",
+                                            "<plist>",
+                                            "</plist>",
+                                            "<?",
+                                            "?>",
+                                            "<!--",
+                                            "-->",
+                                            "<![CDATA[",
+                                            "]]>",
+                                            "<!DOCTYPE",
+                                            "[",
+                                            "]>",
+                                            ">",
+                                            "/>",
+                                            "\"",
+                                            "'",
+                                            "<",
+                                            " ",
+                                            "\n",
+                                            std::string(1, '\0'),
+                                            "x",
+                                            "<array ",
+                                            "</array ",
+                                            "a=\"",
+                                            "<!",
+                                            "-",
+                                            "?"};
+    const std::vector<std::pair<std::string, std::string>> wrappers = {{"<?x ", "?>"},
+                                                                       {"<!--", "-->"},
+                                                                       {"<string><![CDATA[", "]]></string>"},
+                                                                       {"<!DOCTYPE x [", "]>"},
+                                                                       {"<!DOCTYPE x ", ">"},
+                                                                       {"<array a=\"", "\">"},
+                                                                       {"</array a=\"", "\">"},
+                                                                       {"<?x \"", "\"?>"},
+                                                                       {"<!DOCTYPE x \"", "\">"},
+                                                                       {"<array a='", "'>"},
+                                                                       {"<string>", "</string>"},
+                                                                       {"<plist>", "</plist>"},
+                                                                       {"<dict><key>a</key>", "</dict>"}};
+    std::mt19937 random(7);
+    auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    std::function<std::string(int)> piece = [&](int level) {
+        if (level < 3 && pick(3) == 0) {
+            const auto& [open, close] = wrappers[pick(wrappers.size())];
+            std::string inside;
+            for (size_t i = pick(4); i > 0; --i) inside += piece(level + 1);
+            return open + inside + close;
+        }
+        return atoms[pick(atoms.size())];
+    };
+    const size_t before = SystemLog::count("PropertyList: nesting of");
+    for (int file = 0; file < 4000; ++file) {
+        std::string unit;
+        for (size_t i = 1 + pick(6); i > 0; --i) unit += piece(0);
+        const int times = 1 + static_cast<int>(pick(8));
+        const std::string bytes = "<plist version=\"1.0\">" + std::string(pick(2) ? "<array>" : "") +
+                                  Repeated(unit, times) + Repeated(pick(2) ? "</array>" : "</dict>", times) +
+                                  "</plist>";
+        PropertyList::parse(bytes);
+        ASSERT_EQ(SystemLog::count("PropertyList: nesting of"), before) << bytes;
+    }
+}
+
+TEST(PropertyListTest, DeepFilesAreRefusedWhateverHidesTheirNesting)
+{
+    for (const DeepPropertyList& c : DeepPropertyLists("<key>kTimerType</key><integer>3</integer>")) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.bytes.size(), PropertyList::kMaxFileBytes);
+        EXPECT_FALSE(PropertyList::parse(c.bytes).has_value());
+    }
 }
 
 TEST(PropertyListTest, SharedObjectsThatUnfoldBeyondAnySettingsFileAreRefused)

@@ -10,6 +10,7 @@
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/SystemLog.h"
 #include "macos/platform/UserDefaults.h"
+#include "testing/DeepPropertyLists.h"
 #include "testing/TempFolder.h"
 
 using namespace mk;
@@ -170,6 +171,28 @@ TEST_F(UserDefaultsTest, FileThatIsNotADictionaryIsKeptAsideToo)
     EXPECT_TRUE(UserDefaults::standard()->dictionaryRepresentation().empty());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(PropertyList::readFile(path + ".damaged"), Value(Value::Array{1, 2}));
+}
+
+TEST_F(UserDefaultsTest, DeeplyNestedFileIsKeptAsideAndTheStoreStartsAfresh)
+{
+    std::filesystem::create_directories(folder_.child("Preferences"));
+    const std::string path = UserDefaults::standardPath();
+    for (const DeepPropertyList& c : DeepPropertyLists("<key>kTimerType</key><integer>3</integer>")) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.bytes.size(), PropertyList::kMaxFileBytes);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const std::string line = "UserDefaults: " + path + " cannot be read; kept as " + path + ".damaged,";
+        const size_t before = SystemLog::count(line);
+        auto defaults = Reloaded();
+        EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+        EXPECT_EQ(SystemLog::count(line), before + 1);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadAll(path + ".damaged"), c.bytes);
+        std::filesystem::remove(path + ".damaged");
+        // The store works on as for a new user.
+        defaults->setInteger(2, "kTimerType");
+        EXPECT_EQ(Reloaded()->integerForKey("kTimerType"), 2);
+    }
 }
 
 TEST_F(UserDefaultsTest, AnotherLibraryFolderGivesAnotherStore)
