@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -351,10 +353,22 @@ TEST_F(DeviceLinkTest, SendersBesideStopsAndStarts)
             }
         }));
     }
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(ExitKMBControler(), 0);
-        InitKMBControler();
+    // On a thread of their own: a stop wedged by a sender holds the library's start lock for ever, so
+    // no later test could start it, and the program ends here.
+    auto failedStops = std::make_shared<std::atomic<int>>(0);
+    KMBThread rounds;
+    ASSERT_TRUE(rounds.Start("rounds", [failedStops](KMBThread&) {
+        for (int round = 0; round < 3; ++round) {
+            if (ExitKMBControler() != 0) failedStops->fetch_add(1);
+            InitKMBControler();
+        }
+    }));
+    if (!JoinWithin(rounds)) {
+        ADD_FAILURE() << "a stop beside the senders did not end; the library is wedged, the tests end here";
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
+    EXPECT_EQ(failedStops->load(), 0);
     shared->done.store(true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (KMBThread& sender : senders) EXPECT_TRUE(JoinBy(sender, deadline)) << "a sender is stuck in its put";
