@@ -15,7 +15,8 @@
 inline int WaitForChild(pid_t pid, std::chrono::milliseconds bound)
 {
     int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound, std::chrono::milliseconds(10))) {
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound,
+                   std::chrono::milliseconds(10))) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -30,12 +30,14 @@ public:
         // Real time on a condition of its own: the test may have any clock installed.
         made_ = thread_.Start("fifo watch", [watch = watch_, bound](KMBThread&) {
             std::unique_lock<std::mutex> lock(watch->lock);
-            if (watch->changed.wait_for(lock, bound, [&] { return watch->stop; })) return;
-            do {
+            std::chrono::milliseconds wait = bound;
+            while (!watch->changed.wait_for(lock, wait, [&] { return watch->stop; })) {
+                // Past the bound, each reader that comes is let go at once.
                 lock.unlock();
                 watch->Release();
                 lock.lock();
-            } while (!watch->changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return watch->stop; }));
+                wait = std::chrono::milliseconds(5);
+            }
         });
     }
 
@@ -49,7 +51,7 @@ public:
         watch_->changed.notify_all();
         EXPECT_TRUE(JoinWithin(thread_)) << "the watch of " << watch_->path << " did not end";
         watch_->Release();
-        EXPECT_EQ(watch_->waited.load(), 0) << "readers waited on the FIFO " << watch_->path;
+        EXPECT_EQ(watch_->waited.load(), 0) << "a reader waited for a writer of the FIFO " << watch_->path;
     }
 
     PlantedFifo(const PlantedFifo&) = delete;

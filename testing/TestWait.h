@@ -28,7 +28,8 @@ bool WaitUntil(Pred&& pred, std::chrono::milliseconds timeout = std::chrono::sec
 // shared ownership), never the test's frame. One deadline serves a group of threads.
 inline bool JoinBy(KMBThread& thread, std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (thread.Join(static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)))) return true;
     thread.Detach();
     return false;

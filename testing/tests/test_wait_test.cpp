@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "testing/TestGate.h"
-
 #include "testing/TestWait.h"
 
 namespace {
