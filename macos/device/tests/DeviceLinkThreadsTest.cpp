@@ -343,8 +343,8 @@ TEST_F(DeviceLinkTest, SendersBesideStopsAndStarts)
     auto shared = std::make_shared<Senders>();
     KMBThread senders[2];
     for (KMBThread& sender : senders) {
-        ASSERT_TRUE(sender.Start("sender", [shared](KMBThread&) {
-            while (!shared->done.load()) {
+        ASSERT_TRUE(sender.Start("sender", [shared](KMBThread& self) {
+            while (!shared->done.load() && !self.StopRequested()) {
                 const int rc = QueueCommandPacket(KMBBuildVersionRequest(KMBPacketForm::Mac));
                 if (rc != 0 && rc != -1) shared->wrongRc.store(rc);
                 shared->queued.fetch_add(rc == 0 ? 1 : 0);
