@@ -2,8 +2,8 @@
 // the mirroring request and the volume HUD, driven through the controller's own entries and, where the
 // device kind and configuration level decide, through input reports.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,6 +38,7 @@
 #include "macos/platform/UserDefaults.h"
 #include "macos/platform/Workspace.h"
 #include "testing/DeepPropertyLists.h"
+#include "testing/PlantedFifo.h"
 #include "testing/TempFolder.h"
 #include "testing/TestGate.h"
 #include "testing/TestWait.h"
@@ -77,6 +78,20 @@ std::vector<Key> PostedKeys()
         keys.push_back({e.type, e.keyCode, e.flags.value_or(~uint64_t{0})});
     }
     return keys;
+}
+
+// The mirroring searches asked for so far have ended within the bound, and what they left for the main
+// thread is done.
+bool SearchesEnd(MainViewController& controller)
+{
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    controller.mirroringQueue().async([ended] { ended->store(true); });
+    const bool done = WaitUntil([&] {
+        mk::MainLoop::runUntilIdle();
+        return ended->load();
+    });
+    Settle();
+    return done;
 }
 
 class AdvancedActionsTest : public ::testing::Test {
@@ -381,7 +396,7 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     auto press = [&] {
         Report(0, 32, kMouseLink);
         Report(0, 0, kMouseLink);
-        Settle();
+        EXPECT_TRUE(SearchesEnd(c()));
     };
 
     // Nothing there: the alert, run on the main thread.
@@ -480,7 +495,8 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     // that is a link to an endless device, and a seal that is such a link.
     const std::string fifo = folder_.string("Downloads/Lumavexion.app");
     std::filesystem::create_directories(fifo + "/Contents");
-    ASSERT_EQ(mkfifo((fifo + "/Contents/Info.plist").c_str(), 0600), 0);
+    PlantedFifo description(fifo + "/Contents/Info.plist");
+    ASSERT_TRUE(description.made());
     const std::string endless = folder_.string("Desktop/lumaVexion.app");
     std::filesystem::create_directories(endless + "/Contents");
     std::filesystem::create_symlink("/dev/zero", endless + "/Contents/Info.plist");
@@ -502,7 +518,7 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     Report(0, 0, kMouseLink);
     EXPECT_EQ(mk::SystemLog::count("mirroring program skipped"), skippedBefore);
     busy.Release();
-    Settle();
+    ASSERT_TRUE(SearchesEnd(c()));
 
     // Each planted bundle refused for each press, none launched, and the user told on the main thread.
     const std::string skipped = "mirroring program skipped, bundle identifier \"";
@@ -526,7 +542,7 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     mk::Alert::reset();
     Report(0, 32, kMouseLink);
     Report(0, 0, kMouseLink);
-    Settle();
+    ASSERT_TRUE(SearchesEnd(c()));
     mk::Bundle::main().setBundlePath(savedBundle);
     ASSERT_EQ(workspace.launchAttempts().size(), 1u);
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "macos/app/controller/MainViewController.h"
@@ -49,11 +48,7 @@ protected:
         g_controller = nullptr;
         started_ = false;
         for (auto& receiver : receivers_) receiver->Unplug();
-        int rc = -1;
-        std::thread stopper([&] { rc = ExitKMBControler(); });
-        clock_->ReleaseSleepers();
-        stopper.join();
-        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(ExitOnFakeClock(), 0);
         controller_.reset();
         clock_.reset();
         mk::MainLoop::runUntilIdle();

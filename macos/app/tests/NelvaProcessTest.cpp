@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "macos/platform/PropertyList.h"
+#include "testing/ChildProcess.h"
 #include "testing/DeepPropertyLists.h"
 #include "testing/TempFolder.h"
 #include "testing/TestWait.h"
@@ -32,12 +33,11 @@ protected:
         program_ = programFolder_.string("Nelva");
         std::filesystem::copy_file(NELVA_EXECUTABLE, program_);
     }
+    // Every program the test started ends with it, however the test went.
     void TearDown() override
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        for (const pid_t pid : running_) EXPECT_TRUE(EndChild(pid)) << "process " << pid << " did not end";
+        running_.clear();
     }
 
     void Launch() { pid_ = Start(folder_.string(), errors_); }
@@ -48,7 +48,7 @@ protected:
 
     // The program with its Library folder there and its standard output and error into the file; its
     // bundle is the built one.
-    pid_t Start(const std::string& library, const std::string& errors) const
+    pid_t Start(const std::string& library, const std::string& errors)
     {
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -73,6 +73,7 @@ protected:
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
+        if (pid > 0) running_.push_back(pid);
         return pid;
     }
 
@@ -113,21 +114,23 @@ protected:
         return status;
     }
 
-    static int WaitForExitOf(pid_t pid, std::chrono::seconds bound)
+    // The exit status of a program the test started, or -1 when it is still running after the bound.
+    int WaitForExitOf(pid_t pid, std::chrono::seconds bound)
     {
-        int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound,
-                       std::chrono::milliseconds(10))) {
-            return -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const int status = WaitForChild(pid, bound);
+        if (status != -1) running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+        return status;
     }
 
     TempFolder programFolder_;
     std::string program_;
     const std::string errors_ = programFolder_.string("Nelva.err");
     TempFolder folder_;
+    // Outlives the programs, which end in TearDown.
+    TempFolder secondFolder_;
     pid_t pid_ = -1;
+    // Started and not yet waited for.
+    std::vector<pid_t> running_;
 };
 
 }  // namespace
@@ -190,7 +193,7 @@ TEST_F(NelvaProcessTest, ASecondInstanceQuitsBeforeTouchingAnyFile)
     ASSERT_TRUE(WaitForLog("InitKMBControler() call InitHidManager()!", 1, std::chrono::seconds(10)))
         << Errors();
 
-    TempFolder second;
+    const TempFolder& second = secondFolder_;
     const std::string errors = folder_.string("second.err");
     const pid_t other = Start(second.string(), errors);
     ASSERT_GT(other, 0);
@@ -200,7 +203,7 @@ TEST_F(NelvaProcessTest, ASecondInstanceQuitsBeforeTouchingAnyFile)
     EXPECT_TRUE(std::filesystem::is_empty(second.path()));
 
     // The first one runs on.
-    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << Errors();
+    ASSERT_EQ(WaitForExit(std::chrono::seconds(0)), -1) << Errors();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(5)), 0) << Errors();
 }
@@ -226,7 +229,10 @@ TEST_F(NelvaProcessTest, DeeplyNestedDefaultsFileIsKeptAsideAndTheProgramStartsW
                 return ended;
             },
             std::chrono::seconds(10), std::chrono::milliseconds(20)));
-        if (ended) pid_ = -1;
+        if (ended) {
+            running_.erase(std::remove(running_.begin(), running_.end(), pid_), running_.end());
+            pid_ = -1;
+        }
         ASSERT_FALSE(ended) << "wait status " << status << ", " << Errors();
         EXPECT_NE(ReadFile(errors_).find("com.korva.Nelva.plist cannot be read; kept as " +
                                          preferences.string() + ".damaged,"),

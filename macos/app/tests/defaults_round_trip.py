@@ -86,6 +86,7 @@ def run(nelva, form, name):
         with open(errors_path, "wb") as errors:
             process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=errors)
         faults = []
+        status = None
         try:
             stored = wait_for(
                 lambda: set((load(path) or {}).keys()) - set(original.keys()), START_BOUND_S
@@ -95,9 +96,15 @@ def run(nelva, form, name):
             process.send_signal(signal.SIGTERM)
             status = process.wait(timeout=EXIT_BOUND_S)
         except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            status = None
+            pass
+        finally:
+            # However the wait ended, the program ends before its folder goes.
+            if process.poll() is None:
+                process.kill()
+                try:
+                    process.wait(timeout=EXIT_BOUND_S)
+                except subprocess.TimeoutExpired:
+                    faults.append(f"{name}: the program did not end when killed")
         if status != 0:
             with open(errors_path, "rb") as errors:
                 sys.stderr.write(errors.read().decode("utf-8", "replace"))

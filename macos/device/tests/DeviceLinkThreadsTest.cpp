@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "macos/device/tests/DeviceTestSupport.h"
 #include "macos/platform/MainLoop.h"
 #include "testing/TestGate.h"
+#include "testing/TestWait.h"
 
 namespace {
 
@@ -330,27 +334,46 @@ TEST_F(DeviceLinkTest, SendersBesideStopsAndStarts)
 {
     AddReceiver(KMB_PID_PRESENTER);
     Start();
-    std::atomic<bool> done{false};
-    std::atomic<int> queued{0};
-    std::vector<std::thread> senders;
-    for (int i = 0; i < 2; ++i) {
-        senders.emplace_back([&] {
-            while (!done.load()) {
+    // The senders' own: a sender stuck in a put is let go, and must not read this frame.
+    struct Senders {
+        std::atomic<bool> done{false};
+        std::atomic<int> queued{0};
+        std::atomic<int> wrongRc{0};
+    };
+    auto shared = std::make_shared<Senders>();
+    KMBThread senders[2];
+    for (KMBThread& sender : senders) {
+        ASSERT_TRUE(sender.Start("sender", [shared](KMBThread& self) {
+            while (!shared->done.load() && !self.StopRequested()) {
                 const int rc = QueueCommandPacket(KMBBuildVersionRequest(KMBPacketForm::Mac));
-                EXPECT_TRUE(rc == 0 || rc == -1) << rc;
-                queued.fetch_add(rc == 0 ? 1 : 0);
+                if (rc != 0 && rc != -1) shared->wrongRc.store(rc);
+                shared->queued.fetch_add(rc == 0 ? 1 : 0);
                 // Paced, so the receiver's record of writes stays small.
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-        });
+        }));
     }
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(ExitKMBControler(), 0);
-        InitKMBControler();
+    // On a thread of their own: a stop wedged by a sender holds the library's start lock for ever, so
+    // no later test could start it, and the program ends here.
+    auto failedStops = std::make_shared<std::atomic<int>>(0);
+    KMBThread rounds;
+    ASSERT_TRUE(rounds.Start("rounds", [failedStops](KMBThread&) {
+        for (int round = 0; round < 3; ++round) {
+            if (ExitKMBControler() != 0) failedStops->fetch_add(1);
+            InitKMBControler();
+        }
+    }));
+    if (!JoinWithin(rounds)) {
+        ADD_FAILURE() << "a stop beside the senders did not end; the library is wedged, the tests end here";
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
-    done.store(true);
-    for (std::thread& sender : senders) sender.join();
-    EXPECT_GT(queued.load(), 0);
+    EXPECT_EQ(failedStops->load(), 0);
+    shared->done.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (KMBThread& sender : senders) EXPECT_TRUE(JoinBy(sender, deadline)) << "a sender is stuck in its put";
+    EXPECT_EQ(shared->wrongRc.load(), 0);
+    EXPECT_GT(shared->queued.load(), 0);
 }
 
 // --- Reports: a queued report is read at once, so the clock stands still ---

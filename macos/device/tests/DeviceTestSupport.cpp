@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "macos/device/KMBHidThreadManager.h"
 #include "macos/platform/LibraryFolder.h"
 #include "macos/platform/MainLoop.h"
+#include "testing/TestWait.h"
 
 namespace {
 
@@ -133,14 +135,39 @@ void DeviceLinkTest::Start()
     // The start-up waits twice on the library's clock (the HID library's settling time, then the log
     // thread's start); the worker threads only begin after that.
     const uint64_t calls = clock_->SleepCallCount();
-    std::thread init([] { InitKMBControler(); });
+    KMBThread init;
+    ASSERT_TRUE(init.Start("start", [](KMBThread&) { InitKMBControler(); }));
     const bool first = clock_->WaitForSleepCalls(calls + 1);
     clock_->Advance(10);
     const bool second = clock_->WaitForSleepCalls(calls + 2);
     startCalls_ = calls + 2;
     clock_->Advance(100);
-    init.join();
+    if (!JoinWithin(init)) {
+        LetGoOfTheLibrary();
+        FAIL() << "the library's start did not end";
+    }
     ASSERT_TRUE(first && second);
+}
+
+int DeviceLinkTest::ExitOnFakeClock()
+{
+    auto stopped = std::make_shared<std::atomic<int>>(-1);
+    KMBThread stopper;
+    if (!stopper.Start("stop", [stopped](KMBThread&) { stopped->store(ExitKMBControler()); })) return -1;
+    clock_->ReleaseSleepers();
+    if (!JoinWithin(stopper)) {
+        LetGoOfTheLibrary();
+        ADD_FAILURE() << "the library's stop did not end";
+        return -1;
+    }
+    return stopped->load();
+}
+
+void DeviceLinkTest::LetGoOfTheLibrary()
+{
+    // The call let go may sleep on the fake clock, which must outlive it; a stop would wait for it.
+    started_ = false;
+    static_cast<void>(clock_.release());
 }
 
 bool DeviceLinkTest::Step(uint64_t ms, uint64_t sleepCalls)
@@ -156,15 +183,7 @@ void DeviceLinkTest::Stop()
     started_ = false;
     // A read in progress ends at once on an unplugged receiver.
     for (auto& receiver : receivers_) receiver->Unplug();
-    int rc = -1;
-    if (clock_) {
-        std::thread stopper([&] { rc = ExitKMBControler(); });
-        clock_->ReleaseSleepers();
-        stopper.join();
-    } else {
-        rc = ExitKMBControler();
-    }
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(clock_ ? ExitOnFakeClock() : ExitKMBControler(), 0);
     clock_.reset();
     mk::MainLoop::runUntilIdle();
 }

@@ -65,6 +65,11 @@ protected:
     bool Step(uint64_t ms, uint64_t sleepCalls);
     // Ends the library's threads and frees what it holds.
     void Stop();
+    // With the fake clock: stops the library on a thread of its own while the clock lets every sleeper
+    // go; -1 also when the stop did not end in time (the test fails).
+    int ExitOnFakeClock();
+    // After a start or stop that did not end in time.
+    void LetGoOfTheLibrary();
 
     // Polls in real time; false on time-out.
     static bool WaitUntil(const std::function<bool()>& condition, uint32_t realTimeoutMs = 5000);

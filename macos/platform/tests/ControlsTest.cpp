@@ -1,7 +1,6 @@
 // The kit's controls and interface resources, driven the way a user and a loaded interface drive them:
 // window events and target/action.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "macos/platform/TextView.h"
 #include "macos/platform/ViewController.h"
 #include "macos/platform/Window.h"
+#include "testing/PlantedFifo.h"
 #include "testing/TempFolder.h"
 
 using namespace mk;
@@ -396,7 +396,8 @@ TEST_F(ControlsTest, InterfaceThatIsNoRegularFileOrTooLargeIsRefused)
 {
     TempFolder folder;
     Nib::setFolders({folder.string()});
-    ASSERT_EQ(::mkfifo(folder.child("Fifo.json").c_str(), 0600), 0);
+    PlantedFifo fifo(folder.string("Fifo.json"));
+    ASSERT_TRUE(fifo.made());
     std::filesystem::create_symlink("/dev/zero", folder.child("Zero.json"));
     std::filesystem::create_directory(folder.child("Folder.json"));
     {

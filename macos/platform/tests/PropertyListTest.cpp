@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/SystemLog.h"
 #include "testing/DeepPropertyLists.h"
+#include "testing/PlantedFifo.h"
 #include "testing/TempFolder.h"
 
 using namespace mk;
@@ -343,7 +343,8 @@ TEST(PropertyListTest, OnlyARegularFileWithinTheBoundIsRead)
 
     // A device would be read without end, a FIFO would wait for a writer: each is refused at once.
     std::filesystem::create_symlink("/dev/zero", folder.child("zero.plist"));
-    ASSERT_EQ(mkfifo(folder.string("fifo.plist").c_str(), 0600), 0);
+    PlantedFifo fifo(folder.string("fifo.plist"));
+    ASSERT_TRUE(fifo.made());
     std::filesystem::create_directory(folder.child("folder.plist"));
     // A property list larger than any the program reads, well formed all the same.
     const std::string huge = folder.string("huge.plist");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "macos/platform/ProcessTable.h"
 #include "macos/platform/PropertyList.h"
 #include "macos/platform/Workspace.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 extern char** environ;
@@ -142,6 +141,15 @@ TEST(ProcessTableTest, SeesRealProcessesByNameAndExecutable)
     char* argv[] = {tool.data(), seconds.data(), nullptr};
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Ended however the test goes.
+    struct Sleeper {
+        pid_t pid;
+        bool ended = false;
+        ~Sleeper()
+        {
+            if (!ended) EndChild(pid);
+        }
+    } sleeper{child};
 
     EXPECT_TRUE(HasProcess(child, "sleep"));
     EXPECT_EQ(ProcessTable::shared().nameOfProcess(child), "sleep");
@@ -153,8 +161,8 @@ TEST(ProcessTableTest, SeesRealProcessesByNameAndExecutable)
     EXPECT_NE(std::find(selves.begin(), selves.end(), static_cast<int32_t>(getpid())), selves.end());
     EXPECT_EQ(std::find(selves.begin(), selves.end(), child), selves.end());
 
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    sleeper.ended = EndChild(child);
+    ASSERT_TRUE(sleeper.ended);
     EXPECT_FALSE(HasProcess(child, "sleep"));
     EXPECT_EQ(ProcessTable::shared().nameOfProcess(child), "");
 
