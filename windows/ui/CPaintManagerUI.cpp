@@ -452,9 +452,11 @@ const TScaledImageUI* CPaintManagerUI::GetScaledImage(LPCWSTR file, SIZE size)
         m_scaledImages.erase(key);
         return nullptr;
     }
-    const ULONGLONG length = (static_cast<ULONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    const ULONGLONG length =
+        (static_cast<ULONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
     std::unique_ptr<ScaledImage>& cached = m_scaledImages[key];
-    if (cached && cached->length == length && CompareFileTime(&cached->written, &attributes.ftLastWriteTime) == 0 &&
+    if (cached && cached->length == length &&
+        CompareFileTime(&cached->written, &attributes.ftLastWriteTime) == 0 &&
         (!cached->image.hBitmap || (cached->image.size.cx == size.cx && cached->image.size.cy == size.cy))) {
         return cached->image.hBitmap ? &cached->image : nullptr;
     }
@@ -463,7 +465,8 @@ const TScaledImageUI* CPaintManagerUI::GetScaledImage(LPCWSTR file, SIZE size)
     auto made = std::make_unique<ScaledImage>();
     made->written = attributes.ftLastWriteTime;
     made->length = length;
-    made->image.hBitmap = CRenderEngine::LoadScaledBitmap(path.c_str(), size.cx, size.cy, &made->image.bAlpha);
+    made->image.hBitmap =
+        CRenderEngine::LoadScaledBitmap(path.c_str(), size.cx, size.cy, &made->image.bAlpha);
     made->image.size = size;
     cached = std::move(made);
     return cached->image.hBitmap ? &cached->image : nullptr;
@@ -620,16 +623,9 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!m_hDcOffscreen || m_szOffscreen.cx != size.cx || m_szOffscreen.cy != size.cy) {
         FreeOffscreen();
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = size.cx;
-        bmi.bmiHeader.biHeight = -size.cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         m_hDcOffscreen = CreateCompatibleDC(hDC);
-        m_hbmpOffscreen = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hbmpOffscreen = CRenderEngine::CreateTopDownDib(hDC, size.cx, size.cy, &bits);
         m_hbmpOld = SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
         m_szOffscreen = size;
     }

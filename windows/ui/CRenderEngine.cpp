@@ -1,10 +1,13 @@
 #include "windows/ui/CRenderEngine.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,33 +44,36 @@ bool IsReadableFile(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Reads rows [top, top + count) of the picture as premultiplied BGRA into out (stride width x 4).
+using BandReader = std::function<bool(int top, int count, uint8_t* out)>;
+
 // Each target pixel the average of the source area it covers (premultiplied, so edges of transparency
 // stay clean), reading the source a band of rows at a time: a picture of a camera's size is never
 // converted whole.
-bool ShrinkInto(Gdiplus::Bitmap& source, int sourceW, int sourceH, uint8_t* target, int width, int height)
+bool ShrinkInto(const BandReader& read, int sourceW, int sourceH, uint8_t* target, int width, int height)
 {
+    std::vector<uint8_t> band;
     std::vector<uint32_t> sums(static_cast<size_t>(sourceW) * 4);
     std::vector<int> columns(static_cast<size_t>(width) + 1);
     for (int x = 0; x <= width; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x) * sourceW / width);
+    const size_t stride = static_cast<size_t>(sourceW) * 4;
     for (int y = 0; y < height; ++y) {
         const int top = static_cast<int>(static_cast<int64_t>(y) * sourceH / height);
-        const int bottom = static_cast<int>(static_cast<int64_t>(y + 1) * sourceH / height);
-        Gdiplus::Rect band(0, top, sourceW, bottom - top);
-        Gdiplus::BitmapData data{};
-        if (source.LockBits(&band, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
-            return false;
+        const int rows = static_cast<int>(static_cast<int64_t>(y + 1) * sourceH / height) - top;
+        band.resize(stride * rows);
+        if (!read(top, rows, band.data())) return false;
         std::fill(sums.begin(), sums.end(), 0u);
-        for (int row = 0; row < bottom - top; ++row) {
-            const uint8_t* in = static_cast<const uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(row) * data.Stride;
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t* in = band.data() + stride * row;
             for (size_t i = 0; i < sums.size(); ++i) sums[i] += in[i];
         }
-        source.UnlockBits(&data);
         uint8_t* out = target + static_cast<size_t>(y) * width * 4;
         for (int x = 0; x < width; ++x) {
-            const uint32_t count = static_cast<uint32_t>(columns[x + 1] - columns[x]) * (bottom - top);
+            const uint32_t count = static_cast<uint32_t>(columns[x + 1] - columns[x]) * rows;
             for (int c = 0; c < 4; ++c) {
                 uint64_t sum = 0;
-                for (int sx = columns[x]; sx < columns[x + 1]; ++sx) sum += sums[static_cast<size_t>(sx) * 4 + c];
+                for (int sx = columns[x]; sx < columns[x + 1]; ++sx)
+                    sum += sums[static_cast<size_t>(sx) * 4 + c];
                 out[x * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
             }
         }
@@ -77,8 +83,11 @@ bool ShrinkInto(Gdiplus::Bitmap& source, int sourceW, int sourceH, uint8_t* targ
 
 // Enlarging (in either direction): drawn once as DrawImageString stretches it, from a source that is
 // at most the target's size along one side.
-bool StretchInto(Gdiplus::Bitmap& source, int sourceW, int sourceH, uint8_t* target, int width, int height)
+bool StretchInto(const BandReader& read, int sourceW, int sourceH, uint8_t* target, int width, int height)
 {
+    std::vector<uint8_t> pixels(static_cast<size_t>(sourceW) * sourceH * 4);
+    if (!read(0, sourceH, pixels.data())) return false;
+    Gdiplus::Bitmap source(sourceW, sourceH, sourceW * 4, PixelFormat32bppPARGB, pixels.data());
     Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, target);
     Gdiplus::Graphics g(&canvas);
     g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
@@ -86,9 +95,31 @@ bool StretchInto(Gdiplus::Bitmap& source, int sourceW, int sourceH, uint8_t* tar
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    return g.DrawImage(&source, Gdiplus::Rect(0, 0, width, height), 0, 0, sourceW, sourceH, Gdiplus::UnitPixel,
-                       &attributes) == Gdiplus::Ok;
+    return g.DrawImage(&source, Gdiplus::Rect(0, 0, width, height), 0, 0, sourceW, sourceH,
+                       Gdiplus::UnitPixel, &attributes) == Gdiplus::Ok;
 }
+
+// COM for the calling thread while it decodes, whatever the thread had before.
+class ComScope {
+public:
+    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComScope()
+    {
+        if (SUCCEEDED(m_hr)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT m_hr;
+};
+
+template <typename T>
+struct ComRelease {
+    void operator()(T* p) const { p->Release(); }
+};
+template <typename T>
+using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
 Gdiplus::Color ToGdiplusColor(DWORD argb)
 {
@@ -251,29 +282,47 @@ HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, boo
     if (alpha) *alpha = false;
     if (!IsReadableFile(path) || width <= 0 || height <= 0) return nullptr;
     ++g_decodes;
-    std::unique_ptr<Gdiplus::Bitmap> file(Gdiplus::Bitmap::FromFile(path, FALSE));
-    if (!file || file->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    const int sourceW = static_cast<int>(file->GetWidth());
-    const int sourceH = static_cast<int>(file->GetHeight());
-    if (sourceW <= 0 || sourceH <= 0) return nullptr;
-
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-        if (dib) DeleteObject(dib);
+    // Through the imaging component itself: its decoded frame is the only full copy, read in bands as
+    // premultiplied BGRA (GDI+ would copy the frame once more into a bitmap of its own).
+    ComScope com;
+    IWICImagingFactory* rawFactory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&rawFactory))))
         return nullptr;
-    }
+    ComPtr<IWICImagingFactory> factory(rawFactory);
+    IWICBitmapDecoder* rawDecoder = nullptr;
+    if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  &rawDecoder)))
+        return nullptr;
+    ComPtr<IWICBitmapDecoder> decoder(rawDecoder);
+    IWICBitmapFrameDecode* rawFrame = nullptr;
+    if (FAILED(decoder->GetFrame(0, &rawFrame))) return nullptr;
+    ComPtr<IWICBitmapFrameDecode> frame(rawFrame);
+    IWICFormatConverter* rawConverter = nullptr;
+    if (FAILED(factory->CreateFormatConverter(&rawConverter))) return nullptr;
+    ComPtr<IWICFormatConverter> converter(rawConverter);
+    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT sourceW = 0;
+    UINT sourceH = 0;
+    if (FAILED(converter->GetSize(&sourceW, &sourceH)) || sourceW == 0 || sourceH == 0 ||
+        sourceW > 0x7FFF0000 / 4)
+        return nullptr;
+    const BandReader read = [&](int top, int count, uint8_t* out) {
+        const WICRect band = {0, top, static_cast<INT>(sourceW), count};
+        const UINT stride = sourceW * 4;
+        return SUCCEEDED(converter->CopyPixels(&band, stride, stride * static_cast<UINT>(count), out));
+    };
+
+    void* bits = nullptr;
+    HBITMAP dib = CreateTopDownDib(nullptr, width, height, &bits);
+    if (!dib) return nullptr;
     auto* target = static_cast<uint8_t*>(bits);
-    const bool scaled = sourceW >= width && sourceH >= height
-                            ? ShrinkInto(*file, sourceW, sourceH, target, width, height)
-                            : StretchInto(*file, sourceW, sourceH, target, width, height);
+    const int w = static_cast<int>(sourceW);
+    const int h = static_cast<int>(sourceH);
+    const bool scaled = w >= width && h >= height ? ShrinkInto(read, w, h, target, width, height)
+                                                  : StretchInto(read, w, h, target, width, height);
     if (!scaled) {
         DeleteObject(dib);
         return nullptr;
@@ -282,6 +331,24 @@ HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, boo
     if (alpha) {
         const size_t pixels = static_cast<size_t>(width) * height;
         for (size_t i = 0; i < pixels && !*alpha; ++i) *alpha = target[i * 4 + 3] != 0xFF;
+    }
+    return dib;
+}
+
+HBITMAP CRenderEngine::CreateTopDownDib(HDC hDC, int width, int height, void** bits)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (dib && !*bits) {
+        DeleteObject(dib);
+        dib = nullptr;
     }
     return dib;
 }
@@ -356,8 +423,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
     TDrawInfoUI info;
     if (!pManager || !ParseImageString(image, info)) return false;
     const RECT& corner = info.rcCorner;
-    if (scaleOnce && !info.bSource && !info.bMask && info.uFade == 255 && corner.left == 0 && corner.top == 0 &&
-        corner.right == 0 && corner.bottom == 0) {
+    if (scaleOnce && !info.bSource && !info.bMask && info.uFade == 255 && corner.left == 0 &&
+        corner.top == 0 && corner.right == 0 && corner.bottom == 0) {
         return DrawScaledImage(hDC, pManager, rcItem, rcClip, info, round);
     }
     Gdiplus::Bitmap* bitmap = pManager->GetImage(info.sFile.c_str());
@@ -435,8 +502,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
     return true;
 }
 
-bool CRenderEngine::DrawScaledImage(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcClip,
-                                    const TDrawInfoUI& info, SIZE round)
+bool CRenderEngine::DrawScaledImage(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem,
+                                    const RECT& rcClip, const TDrawInfoUI& info, SIZE round)
 {
     RECT dest = rcItem;
     if (info.bDest) {
@@ -451,8 +518,8 @@ bool CRenderEngine::DrawScaledImage(HDC hDC, CPaintManagerUI* pManager, const RE
     if (!IntersectRect(&clip, &rcClip, &dest)) return true;
     const int saved = SaveDC(hDC);
     if (IsRound(round)) {
-        HRGN region = CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1, round.cx,
-                                         round.cy);
+        HRGN region = CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1,
+                                         round.cx, round.cy);
         ExtSelectClipRgn(hDC, region, RGN_AND);
         DeleteObject(region);
     }

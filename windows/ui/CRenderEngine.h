@@ -29,9 +29,12 @@ public:
     static Gdiplus::Bitmap* LoadBitmapFile(LPCWSTR path);
     // Loads a picture file scaled to width x height, as DrawImageString stretches it there: a top-down
     // DIB section of premultiplied ARGB the caller deletes; alpha tells whether any pixel is not opaque.
-    // The file's own pixels are gone on return; shrinking averages each target pixel's area of them,
-    // converting a band of rows at a time. Null when the file is missing or cannot be read.
+    // Decoded once by the imaging component (WIC), whose frame is the only full copy and is gone on
+    // return; shrinking averages each target pixel's area of it, converting a band of rows at a time.
+    // Null when the file is missing or cannot be read.
     static HBITMAP LoadScaledBitmap(LPCWSTR path, int width, int height, bool* alpha);
+    // A DIB section of 32 bits a pixel, top row first; null (and no bits) when it cannot be made.
+    static HBITMAP CreateTopDownDib(HDC hDC, int width, int height, void** bits);
     // Process-wide counts since start, for tests: picture files decoded, and pictures resampled while
     // painting (drawn at another size than their own).
     static unsigned GetDecodeCount();

@@ -109,8 +109,8 @@ int RunBareSlide(const std::wstring& name)
     RegisterClassW(&cls);
     g_bare.width = GetSystemMetrics(SM_CXSCREEN);
     g_bare.height = GetSystemMetrics(SM_CYSCREEN);
-    g_bare.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kBareClass, L"", WS_POPUP | WS_VISIBLE, 0,
-                                    0, 0, 0, nullptr, nullptr, cls.hInstance, nullptr);
+    g_bare.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kBareClass, L"", WS_POPUP | WS_VISIBLE,
+                                    0, 0, 0, 0, nullptr, nullptr, cls.hInstance, nullptr);
     const HANDLE events[] = {show, hide};
     for (;;) {
         const DWORD woke = MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, QS_ALLINPUT);
@@ -248,11 +248,12 @@ bool StartProgram(const fs::path& exe, const std::wstring& arguments, PROCESS_IN
 
 // Starts the program (ClikoraSim with the picture, or the bare slide), lets it settle, then shows and
 // hides its cover `shows` times, each slide-in timed from the key to the bottom row covered.
-CaseRun RunCase(const fs::path& folder, const Picture* picture, int shows, const std::string& server, int serial)
+CaseRun RunCase(const fs::path& folder, const Picture* picture, int shows, const std::string& server,
+                int serial)
 {
     CaseRun run;
-    const std::wstring name = L"blank_bench_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                               std::to_wstring(serial);
+    const std::wstring name =
+        L"blank_bench_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(serial);
     HANDLE press = CreateEventW(nullptr, FALSE, FALSE, (name + L"_press").c_str());
     HANDLE hold = CreateEventW(nullptr, FALSE, FALSE, (name + L"_hold").c_str());
     HANDLE hide = CreateEventW(nullptr, FALSE, FALSE, (name + L"_hide").c_str());
@@ -261,9 +262,10 @@ CaseRun RunCase(const fs::path& folder, const Picture* picture, int shows, const
     std::string exeName;
     const wchar_t* coverClass = kBareClass;
     if (picture) {
-        const std::string ini = "[UpdateVersion]\r\nIsFirstRun=0\r\nIsCheckUpdate=0\r\n[CustomKey]\r\nkey=1\r\n"
-                                "SelectType=0\r\nSelectIndex=1\r\nImage1Url=file='" +
-                                WideToAnsi(picture->path) + "'\r\n";
+        const std::string ini =
+            "[UpdateVersion]\r\nIsFirstRun=0\r\nIsCheckUpdate=0\r\n[CustomKey]\r\nkey=1\r\n"
+            "SelectType=0\r\nSelectIndex=1\r\nImage1Url=file='" +
+            WideToAnsi(picture->path) + "'\r\n";
         std::ofstream(folder / "config.ini", std::ios::binary) << ini;
         std::string script = "link presenter\nwait 300\nstate\n";
         const std::string events = WideToAnsi(name);
@@ -390,9 +392,9 @@ int Run()
     cls.hbrBackground = CreateSolidBrush(kBackdrop);
     cls.lpszClassName = L"BlankBenchBackdrop";
     RegisterClassW(&cls);
-    HWND backdrop = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls.lpszClassName, L"",
-                                    WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, cls.hInstance,
-                                    nullptr);
+    HWND backdrop =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0,
+                        0, width, height, nullptr, nullptr, cls.hInstance, nullptr);
     UpdateWindow(backdrop);
     PollMs(Clock::now(), [] { return BottomPixel() == kBackdrop; });
 
@@ -415,11 +417,12 @@ int Run()
             for (double ms : run.slideMs) std::printf(" %s", Millis(ms).c_str());
             std::printf("  CPU (ms):");
             for (double ms : run.cpuMs) std::printf(" %.0f", ms);
-            std::printf("  peak %.0f MB%s%s\n", run.peakMb, run.error.empty() ? "" : "  FAILED: ",
-                        run.error.c_str());
+            std::printf("  peak %.0f MB%s%s\n", run.peakMb,
+                        run.error.empty() ? "" : "  FAILED: ", run.error.c_str());
             std::fflush(stdout);
             ok = ok && run.error.empty();
-            if (!run.slideMs.empty()) first.Set(round, c.name, run.slideMs.front() < 0 ? kBoundMs : run.slideMs.front());
+            if (!run.slideMs.empty())
+                first.Set(round, c.name, run.slideMs.front() < 0 ? kBoundMs : run.slideMs.front());
             if (run.slideMs.size() > 1) {
                 std::vector<double> rest(run.slideMs.begin() + 1, run.slideMs.end());
                 for (double& ms : rest) ms = ms < 0 ? kBoundMs : ms;
@@ -430,8 +433,9 @@ int Run()
         }
     }
 
-    std::printf("\n%d rounds, %d slide-ins a process, display %dx%d; a slide-in not covered counts as %.0f ms\n",
-                rounds, shows, width, height, kBoundMs);
+    std::printf(
+        "\n%d rounds, %d slide-ins a process, display %dx%d; a slide-in not covered counts as %.0f ms\n",
+        rounds, shows, width, height, kBoundMs);
     std::printf("first slide-in after start, key to screen covered:\n");
     first.PrintPhases(" ms");
     if (shows > 1) {
@@ -444,15 +448,20 @@ int Run()
     peak.PrintPhases(" MB");
     std::printf("slide-in over the bare slide of the same round (target 1.5):\n");
     for (const Picture& picture : pictures) {
+        std::printf("  first slide-in:\n  ");
         first.PrintRatio(picture.name, {bare}, 1.5);
-        if (shows > 1) later.PrintRatio(picture.name, {bare}, 1.5);
+        if (shows > 1) {
+            std::printf("  later slide-ins:\n  ");
+            later.PrintRatio(picture.name, {bare}, 1.5);
+        }
     }
     const double base = Figure::Of(peak.Values(pictures[0].name)).median;
     for (const Picture& picture : pictures) {
         const double decodedMb = static_cast<double>(picture.width) * picture.height * 4 / (1024.0 * 1024.0);
         const double median = Figure::Of(peak.Values(picture.name)).median;
-        std::printf("  peak %-28s %7.0f MB against the 1920x1080 case's %.0f MB + one decoded copy %.0f MB: %s\n",
-                    picture.name, median, base, decodedMb, median <= base + decodedMb ? "met" : "NOT met");
+        std::printf(
+            "  peak %-28s %7.0f MB against the 1920x1080 case's %.0f MB + one decoded copy %.0f MB: %s\n",
+            picture.name, median, base, decodedMb, median <= base + decodedMb ? "met" : "NOT met");
     }
     std::fflush(stdout);
     DestroyWindow(backdrop);

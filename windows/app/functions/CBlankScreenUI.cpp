@@ -115,7 +115,8 @@ void CBlankScreenUI::PreparePicture()
     CPresenterConfig* config = CPresenterConfig::GetInstance();
     const int variant = config->IsMouseDevice() ? 1 : 0;
     if (!m_pBackground || config->GetSelectType(variant) != 0) return;
-    const std::wstring image = StoredPictureImage(config->GetImageUrl(config->GetSelectIndex(variant), variant));
+    const std::wstring image =
+        StoredPictureImage(config->GetImageUrl(config->GetSelectIndex(variant), variant));
     DuiLib::TDrawInfoUI info;
     if (!DuiLib::CRenderEngine::ParseImageString(image.c_str(), info)) return;
     MonitorRect display;

@@ -178,7 +178,8 @@ TEST_F(BlankScreenTest, TimersRunOnlyFromAShowingUntilSlidAway)
 {
     auto ticking = [](UINT_PTR timer) {
         bool set = false;
-        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) { set = window.m_pm.IsTimerSet(timer); });
+        CBlankScreenUI::InvokeSharedForTest(
+            [&](CBlankScreenUI& window) { set = window.m_pm.IsTimerSet(timer); });
         return set;
     };
     EXPECT_FALSE(ticking(kBlankScreenCursorTimer));
@@ -451,7 +452,8 @@ protected:
     {
         for (int tick = 0; tick < ticks; ++tick) {
             Tick(kBlankScreenSlideTimer);
-            CBlankScreenUI::InvokeSharedForTest([](CBlankScreenUI& window) { UpdateWindow(window.GetHWND()); });
+            CBlankScreenUI::InvokeSharedForTest(
+                [](CBlankScreenUI& window) { UpdateWindow(window.GetHWND()); });
         }
     }
     // The screen once check(shot) holds, within 5 s; false (the last shot kept) when it never did.
@@ -487,23 +489,27 @@ TEST_F(BlankScreenPictureTest, ThePictureStretchedOverTheDisplayAndEachStepOnlyC
         SlideTicks(5);
         ScreenCapture shot;
         const int w = m_width;
-        EXPECT_TRUE(ShotWhen(shot, [&](const ScreenCapture& s) {
-            return IsNear(s.At(w / 4, 390), kTopLeft) && IsNear(s.At(w * 3 / 4, 10), kTopRight) &&
-                   s.At(w / 2, 402) == 0xC0C0C0;
-        })) << std::hex << shot.At(w / 4, 390) << " " << shot.At(w * 3 / 4, 10) << " " << shot.At(w / 2, 402);
+        EXPECT_TRUE(ShotWhen(shot,
+                             [&](const ScreenCapture& s) {
+                                 return IsNear(s.At(w / 4, 390), kTopLeft) &&
+                                        IsNear(s.At(w * 3 / 4, 10), kTopRight) &&
+                                        s.At(w / 2, 402) == 0xC0C0C0;
+                             }))
+            << std::hex << shot.At(w / 4, 390) << " " << shot.At(w * 3 / 4, 10) << " " << shot.At(w / 2, 402);
         EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\blankscreen_picture_tick5.png"));
 
         SlideTicks(10);
         const int h = m_height;
         const bool covered = ShotWhen(shot, [&](const ScreenCapture& s) {
-            return IsNear(s.At(w / 2 - 12, h / 2 - 12), kTopLeft) && IsNear(s.At(w / 2 + 12, h / 2 - 12), kTopRight) &&
+            return IsNear(s.At(w / 2 - 12, h / 2 - 12), kTopLeft) &&
+                   IsNear(s.At(w / 2 + 12, h / 2 - 12), kTopRight) &&
                    IsNear(s.At(w / 2 - 12, h / 2 + 12), kBottomLeft) &&
-                   IsNear(s.At(w / 2 + 12, h / 2 + 12), kBottomRight) &&
-                   IsNear(s.At(2, 2), kTopLeft) && IsNear(s.At(w - 3, h - 3), kBottomRight);
+                   IsNear(s.At(w / 2 + 12, h / 2 + 12), kBottomRight) && IsNear(s.At(2, 2), kTopLeft) &&
+                   IsNear(s.At(w - 3, h - 3), kBottomRight);
         });
         EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\blankscreen_picture_covered.png"));
-        EXPECT_TRUE(covered) << std::hex << shot.At(w / 2 - 12, h / 2 - 12) << " " << shot.At(w / 2 + 12, h / 2 + 12)
-                             << " " << shot.At(w - 3, h - 3);
+        EXPECT_TRUE(covered) << std::hex << shot.At(w / 2 - 12, h / 2 - 12) << " "
+                             << shot.At(w / 2 + 12, h / 2 + 12) << " " << shot.At(w - 3, h - 3);
 
         // Up and down again: still nothing decoded or resampled.
         PressCustomKey();
@@ -526,7 +532,8 @@ TEST_F(BlankScreenPictureTest, APictureNotMadeReadyIsDecodedOncePerShowing)
     PressCustomKey();
     SlideTicks(14);
     ScreenCapture shot;
-    EXPECT_TRUE(ShotWhen(shot, [&](const ScreenCapture& s) { return IsNear(s.At(10, m_height - 10), kBottomLeft); }));
+    EXPECT_TRUE(
+        ShotWhen(shot, [&](const ScreenCapture& s) { return IsNear(s.At(10, m_height - 10), kBottomLeft); }));
     EXPECT_EQ(decodes + 1, DuiLib::CRenderEngine::GetDecodeCount());
     PressCustomKey();
     SlideTicks(14);
@@ -543,9 +550,12 @@ TEST_F(BlankScreenPictureTest, APictureThatDoesNotLoadLeavesTheSkinsBackground)
         PressCustomKey();
         SlideTicks(14);
         ScreenCapture shot;
-        EXPECT_TRUE(ShotWhen(shot, [&](const ScreenCapture& s) {
-            return s.At(m_width / 2, m_height / 2) == 0x000000 && s.At(5, m_height - 5) == 0x000000;
-        })) << std::hex << shot.At(m_width / 2, m_height / 2);
+        EXPECT_TRUE(ShotWhen(shot,
+                             [&](const ScreenCapture& s) {
+                                 return s.At(m_width / 2, m_height / 2) == 0x000000 &&
+                                        s.At(5, m_height - 5) == 0x000000;
+                             }))
+            << std::hex << shot.At(m_width / 2, m_height / 2);
         EXPECT_LE(DuiLib::CRenderEngine::GetDecodeCount(), decodes + 1);
         PressCustomKey();
         SlideTicks(14);
@@ -553,4 +563,3 @@ TEST_F(BlankScreenPictureTest, APictureThatDoesNotLoadLeavesTheSkinsBackground)
 }
 
 }  // namespace
-

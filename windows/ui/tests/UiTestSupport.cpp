@@ -39,7 +39,8 @@ std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int heigh
     Gdiplus::BitmapData data{};
     if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
         for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(data.Scan0) +
+                                                 static_cast<ptrdiff_t>(y) * data.Stride);
             for (int x = 0; x < width; ++x) row[x] = pixel(x, y);
         }
         bitmap.UnlockBits(&data);

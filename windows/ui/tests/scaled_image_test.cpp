@@ -26,7 +26,8 @@ std::vector<DWORD> Pixels(HBITMAP bitmap, int width, int height)
 bool Near(DWORD a, DWORD b, int tolerance)
 {
     for (int shift : {0, 8, 16, 24})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
             return false;
     return true;
 }
@@ -61,12 +62,13 @@ TEST(ScaledImage, ShrinkingAveragesEachPixelsArea)
     ASSERT_NE(nullptr, small.bitmap);
     EXPECT_FALSE(small.alpha);
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 2; ++x) EXPECT_TRUE(Near(0xFF808080, small.pixels[y * 4 + x], 1)) << std::hex << small.pixels[y * 4 + x];
+        for (int x = 0; x < 2; ++x)
+            EXPECT_TRUE(Near(0xFF808080, small.pixels[y * 4 + x], 1)) << std::hex << small.pixels[y * 4 + x];
         for (int x = 2; x < 4; ++x) EXPECT_EQ(0xFFC02010u, small.pixels[y * 4 + x]) << x;
     }
 
-    const std::wstring half = folder.WritePng(L"half.png", 300, 300,
-                                              [](int x, int) -> DWORD { return x < 150 ? 0x00000000 : 0xFF2040C0; });
+    const std::wstring half = folder.WritePng(
+        L"half.png", 300, 300, [](int x, int) -> DWORD { return x < 150 ? 0x00000000 : 0xFF2040C0; });
     const Scaled clear(half, 30, 10);
     ASSERT_NE(nullptr, clear.bitmap);
     EXPECT_TRUE(clear.alpha);
@@ -93,7 +95,8 @@ TEST(ScaledImage, EnlargingStretchesOverTheWholeSize)
 TEST(ScaledImage, WhatCannotBeReadGivesNone)
 {
     SkinFolder folder;
-    const std::wstring damaged = folder.Write(L"damaged.png", std::string("\x89PNG\r\n\x1a\nnot a picture", 20));
+    const std::wstring damaged =
+        folder.Write(L"damaged.png", std::string("\x89PNG\r\n\x1a\nnot a picture", 20));
     const std::wstring empty = folder.Write(L"empty.png", "");
     for (const std::wstring& path : {damaged, empty, folder.wstring(L"missing.png"), folder.wstring()}) {
         bool alpha = true;
