@@ -140,6 +140,8 @@ void CControlUI::SetBorderSize(int nSize) { SetAndInvalidate(m_nBorderSize, nSiz
 
 void CControlUI::SetBorderRound(SIZE cxyRound) { SetAndInvalidate(m_cxyBorderRound, cxyRound); }
 
+void CControlUI::SetImageScaledOnce(bool bScaledOnce) { SetAndInvalidate(m_bImageScaledOnce, bScaledOnce); }
+
 void CControlUI::SetVisible(bool bVisible)
 {
     if (RunOnOwner([this, bVisible] { SetVisible(bVisible); })) return;
@@ -237,6 +239,8 @@ void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
         SetBorderRound(sz);
     } else if (n == L"bkimage") {
         SetBkImage(pstrValue);
+    } else if (n == L"scaleonce") {
+        SetImageScaledOnce(CRenderEngine::ParseBool(pstrValue));
     } else if (n == L"name") {
         SetName(pstrValue);
     } else if (n == L"text") {
@@ -358,7 +362,8 @@ bool CControlUI::DrawImage(HDC hDC, LPCWSTR pStrImage) { return DrawImage(hDC, p
 bool CControlUI::DrawImage(HDC hDC, LPCWSTR pStrImage, const RECT& rcClip)
 {
     if (!pStrImage || !*pStrImage) return false;
-    return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, rcClip, pStrImage, m_cxyBorderRound);
+    return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, rcClip, pStrImage, m_cxyBorderRound,
+                                          m_bImageScaledOnce);
 }
 
 }  // namespace DuiLib

@@ -69,6 +69,11 @@ public:
     void SetBorderSize(int nSize);
     SIZE GetBorderRound() const { return m_cxyBorderRound; }
     void SetBorderRound(SIZE cxyRound);
+    // The control's pictures drawn whole are scaled once to the size they are drawn at and kept so
+    // (skin attribute scaleonce="true"): for pictures of any size, such as the user's own photos, which
+    // would otherwise be kept at full size and resampled at every paint.
+    bool IsImageScaledOnce() const { return m_bImageScaledOnce; }
+    void SetImageScaledOnce(bool bScaledOnce);
 
     // State.
     virtual bool IsVisible() const { return m_bVisible; }
@@ -151,6 +156,7 @@ protected:
     DWORD m_dwBorderColor = 0;
     int m_nBorderSize = 0;
     SIZE m_cxyBorderRound{};
+    bool m_bImageScaledOnce = false;
     CDuiString m_sBkImage;
 };
 

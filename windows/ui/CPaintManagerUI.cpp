@@ -431,7 +431,45 @@ void CPaintManagerUI::RemoveImage(LPCWSTR file)
 void CPaintManagerUI::RemoveAllImages()
 {
     m_images.clear();
+    m_scaledImages.clear();
     Invalidate();
+}
+
+CPaintManagerUI::ScaledImage::~ScaledImage()
+{
+    if (image.hBitmap) DeleteObject(image.hBitmap);
+}
+
+const TScaledImageUI* CPaintManagerUI::GetScaledImage(LPCWSTR file, SIZE size)
+{
+    if (!file || !*file || size.cx <= 0 || size.cy <= 0) return nullptr;
+    const std::wstring path = GetResourceFile(file);
+    const std::wstring key = Lower(path.c_str());
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) ||
+        (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Missing files are not remembered, so that a picture written later still shows.
+        m_scaledImages.erase(key);
+        return nullptr;
+    }
+    const ULONGLONG length =
+        (static_cast<ULONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    std::unique_ptr<ScaledImage>& cached = m_scaledImages[key];
+    if (cached && cached->length == length &&
+        CompareFileTime(&cached->written, &attributes.ftLastWriteTime) == 0 &&
+        (!cached->image.hBitmap || (cached->image.size.cx == size.cx && cached->image.size.cy == size.cy))) {
+        return cached->image.hBitmap ? &cached->image : nullptr;
+    }
+    // The old copy goes first: a camera's picture is decoded beside one scaled copy, not two.
+    cached.reset();
+    auto made = std::make_unique<ScaledImage>();
+    made->written = attributes.ftLastWriteTime;
+    made->length = length;
+    made->image.hBitmap =
+        CRenderEngine::LoadScaledBitmap(path.c_str(), size.cx, size.cy, &made->image.bAlpha);
+    made->image.size = size;
+    cached = std::move(made);
+    return cached->image.hBitmap ? &cached->image : nullptr;
 }
 
 // ---- control tree ----
@@ -585,16 +623,9 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint)
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!m_hDcOffscreen || m_szOffscreen.cx != size.cx || m_szOffscreen.cy != size.cy) {
         FreeOffscreen();
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = size.cx;
-        bmi.bmiHeader.biHeight = -size.cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         m_hDcOffscreen = CreateCompatibleDC(hDC);
-        m_hbmpOffscreen = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hbmpOffscreen = CRenderEngine::CreateTopDownDib(hDC, size.cx, size.cy, &bits);
         m_hbmpOld = SelectObject(m_hDcOffscreen, m_hbmpOffscreen);
         m_szOffscreen = size;
     }

@@ -13,6 +13,7 @@
 
 #include "core/KMBSync.h"
 #include "windows/ui/CDuiString.h"
+#include "windows/ui/TDrawInfoUI.h"
 #include "windows/ui/TEventUI.h"
 #include "windows/ui/TNotifyUI.h"
 
@@ -146,6 +147,11 @@ public:
     Gdiplus::Bitmap* GetImage(LPCWSTR file);
     void RemoveImage(LPCWSTR file);
     void RemoveAllImages();
+    // A picture scaled to size (CRenderEngine::LoadScaledBitmap), made on the first call and kept while
+    // the size and the file (its time and length) stay the same; only the last size of each file is
+    // kept, never its own pixels. A file that cannot be read is tried again only once it changes.
+    // nullptr when there is no picture. Window's thread.
+    const TScaledImageUI* GetScaledImage(LPCWSTR file, SIZE size);
 
     // The control tree (owned by the manager).
     bool AttachDialog(CControlUI* pRoot);
@@ -214,6 +220,15 @@ private:
     struct BitmapDeleter {
         void operator()(Gdiplus::Bitmap* bitmap) const;
     };
+    struct ScaledImage {
+        TScaledImageUI image;
+        FILETIME written{};
+        ULONGLONG length = 0;
+        ScaledImage() = default;
+        ScaledImage(const ScaledImage&) = delete;
+        ScaledImage& operator=(const ScaledImage&) = delete;
+        ~ScaledImage();
+    };
 
     void Paint();
     void FreeOffscreen();
@@ -259,6 +274,7 @@ private:
     HFONT m_hDefaultFont = nullptr;
     std::map<std::wstring, std::wstring> m_defaultAttributes;
     std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap, BitmapDeleter>> m_images;
+    std::map<std::wstring, std::unique_ptr<ScaledImage>> m_scaledImages;
     std::map<std::wstring, std::vector<CControlUI*>> m_optionGroups;
     std::map<HWND, CControlUI*> m_nativeWindows;
 

@@ -1,10 +1,16 @@
 #include "windows/ui/CRenderEngine.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "windows/ui/CPaintManagerUI.h"
 #include "windows/ui/UIGdiplus.h"
@@ -27,6 +33,93 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const RECT& rc, SIZE round)
 }
 
 bool IsRound(SIZE round) { return round.cx > 0 && round.cy > 0; }
+
+std::atomic<unsigned> g_decodes{0};
+std::atomic<unsigned> g_stretchDraws{0};
+
+bool IsReadableFile(LPCWSTR path)
+{
+    if (!path || !*path) return false;
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Reads rows [top, top + count) of the picture as premultiplied BGRA into out (stride width x 4).
+using BandReader = std::function<bool(int top, int count, uint8_t* out)>;
+
+// Each target pixel the average of the source area it covers (premultiplied, so edges of transparency
+// stay clean), reading the source a band of rows at a time: a picture of a camera's size is never
+// converted whole.
+bool ShrinkInto(const BandReader& read, int sourceW, int sourceH, uint8_t* target, int width, int height)
+{
+    std::vector<uint8_t> band;
+    std::vector<uint32_t> sums(static_cast<size_t>(sourceW) * 4);
+    std::vector<int> columns(static_cast<size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x) * sourceW / width);
+    const size_t stride = static_cast<size_t>(sourceW) * 4;
+    for (int y = 0; y < height; ++y) {
+        const int top = static_cast<int>(static_cast<int64_t>(y) * sourceH / height);
+        const int rows = static_cast<int>(static_cast<int64_t>(y + 1) * sourceH / height) - top;
+        band.resize(stride * rows);
+        if (!read(top, rows, band.data())) return false;
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t* in = band.data() + stride * row;
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += in[i];
+        }
+        uint8_t* out = target + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t count = static_cast<uint32_t>(columns[x + 1] - columns[x]) * rows;
+            for (int c = 0; c < 4; ++c) {
+                uint64_t sum = 0;
+                for (int sx = columns[x]; sx < columns[x + 1]; ++sx)
+                    sum += sums[static_cast<size_t>(sx) * 4 + c];
+                out[x * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+    return true;
+}
+
+// Enlarging (in either direction): drawn once as DrawImageString stretches it, from a source that is
+// at most the target's size along one side.
+bool StretchInto(const BandReader& read, int sourceW, int sourceH, uint8_t* target, int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(sourceW) * sourceH * 4);
+    if (!read(0, sourceH, pixels.data())) return false;
+    Gdiplus::Bitmap source(sourceW, sourceH, sourceW * 4, PixelFormat32bppPARGB, pixels.data());
+    Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, target);
+    Gdiplus::Graphics g(&canvas);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    return g.DrawImage(&source, Gdiplus::Rect(0, 0, width, height), 0, 0, sourceW, sourceH,
+                       Gdiplus::UnitPixel, &attributes) == Gdiplus::Ok;
+}
+
+// COM for the calling thread while it decodes, whatever the thread had before.
+class ComScope {
+public:
+    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComScope()
+    {
+        if (SUCCEEDED(m_hr)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT m_hr;
+};
+
+template <typename T>
+struct ComRelease {
+    void operator()(T* p) const { p->Release(); }
+};
+template <typename T>
+using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
 Gdiplus::Color ToGdiplusColor(DWORD argb)
 {
@@ -164,7 +257,8 @@ void CRenderEngine::StartGdiplus()
 Gdiplus::Bitmap* CRenderEngine::LoadBitmapFile(LPCWSTR path)
 {
     StartGdiplus();
-    if (!path || !*path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    if (!IsReadableFile(path)) return nullptr;
+    ++g_decodes;
     std::unique_ptr<Gdiplus::Bitmap> file(Gdiplus::Bitmap::FromFile(path, FALSE));
     if (!file || file->GetLastStatus() != Gdiplus::Ok) return nullptr;
     const INT w = static_cast<INT>(file->GetWidth());
@@ -181,6 +275,87 @@ Gdiplus::Bitmap* CRenderEngine::LoadBitmapFile(LPCWSTR path)
     }
     return copy;
 }
+
+HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, bool* alpha)
+{
+    StartGdiplus();
+    if (alpha) *alpha = false;
+    if (!IsReadableFile(path) || width <= 0 || height <= 0) return nullptr;
+    ++g_decodes;
+    // Through the imaging component itself: its decoded frame is the only full copy, read in bands as
+    // premultiplied BGRA (GDI+ would copy the frame once more into a bitmap of its own).
+    ComScope com;
+    IWICImagingFactory* rawFactory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&rawFactory))))
+        return nullptr;
+    ComPtr<IWICImagingFactory> factory(rawFactory);
+    IWICBitmapDecoder* rawDecoder = nullptr;
+    if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  &rawDecoder)))
+        return nullptr;
+    ComPtr<IWICBitmapDecoder> decoder(rawDecoder);
+    IWICBitmapFrameDecode* rawFrame = nullptr;
+    if (FAILED(decoder->GetFrame(0, &rawFrame))) return nullptr;
+    ComPtr<IWICBitmapFrameDecode> frame(rawFrame);
+    IWICFormatConverter* rawConverter = nullptr;
+    if (FAILED(factory->CreateFormatConverter(&rawConverter))) return nullptr;
+    ComPtr<IWICFormatConverter> converter(rawConverter);
+    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT sourceW = 0;
+    UINT sourceH = 0;
+    if (FAILED(converter->GetSize(&sourceW, &sourceH)) || sourceW == 0 || sourceH == 0 ||
+        sourceW > 0x7FFF0000 / 4)
+        return nullptr;
+    const BandReader read = [&](int top, int count, uint8_t* out) {
+        const WICRect band = {0, top, static_cast<INT>(sourceW), count};
+        const UINT stride = sourceW * 4;
+        return SUCCEEDED(converter->CopyPixels(&band, stride, stride * static_cast<UINT>(count), out));
+    };
+
+    void* bits = nullptr;
+    HBITMAP dib = CreateTopDownDib(nullptr, width, height, &bits);
+    if (!dib) return nullptr;
+    auto* target = static_cast<uint8_t*>(bits);
+    const int w = static_cast<int>(sourceW);
+    const int h = static_cast<int>(sourceH);
+    const bool scaled = w >= width && h >= height ? ShrinkInto(read, w, h, target, width, height)
+                                                  : StretchInto(read, w, h, target, width, height);
+    if (!scaled) {
+        DeleteObject(dib);
+        return nullptr;
+    }
+    GdiFlush();
+    if (alpha) {
+        const size_t pixels = static_cast<size_t>(width) * height;
+        for (size_t i = 0; i < pixels && !*alpha; ++i) *alpha = target[i * 4 + 3] != 0xFF;
+    }
+    return dib;
+}
+
+HBITMAP CRenderEngine::CreateTopDownDib(HDC hDC, int width, int height, void** bits)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (dib && !*bits) {
+        DeleteObject(dib);
+        dib = nullptr;
+    }
+    return dib;
+}
+
+unsigned CRenderEngine::GetDecodeCount() { return g_decodes.load(); }
+
+unsigned CRenderEngine::GetStretchDrawCount() { return g_stretchDraws.load(); }
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color, SIZE round)
 {
@@ -243,10 +418,15 @@ void CRenderEngine::DrawBorder(HDC hDC, const RECT& rc, int size, DWORD color, S
 }
 
 bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem,
-                                    const RECT& rcClip, LPCWSTR image, SIZE round)
+                                    const RECT& rcClip, LPCWSTR image, SIZE round, bool scaleOnce)
 {
     TDrawInfoUI info;
     if (!pManager || !ParseImageString(image, info)) return false;
+    const RECT& corner = info.rcCorner;
+    if (scaleOnce && !info.bSource && !info.bMask && info.uFade == 255 && corner.left == 0 &&
+        corner.top == 0 && corner.right == 0 && corner.bottom == 0) {
+        return DrawScaledImage(hDC, pManager, rcItem, rcClip, info, round);
+    }
     Gdiplus::Bitmap* bitmap = pManager->GetImage(info.sFile.c_str());
     if (!bitmap) return false;
 
@@ -296,6 +476,7 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
 
     auto piece = [&](int dl, int dt, int dr, int db, int sl, int st, int sr, int sb) {
         if (dr <= dl || db <= dt || sr <= sl || sb <= st) return;
+        if (dr - dl != sr - sl || db - dt != sb - st) ++g_stretchDraws;
         g.DrawImage(bitmap, Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl, st, sr - sl, sb - st,
                     Gdiplus::UnitPixel, &attributes);
     };
@@ -318,6 +499,45 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
             piece(dx[col], dy[row], dx[col + 1], dy[row + 1], sx[col], sy[row], sx[col + 1], sy[row + 1]);
         }
     }
+    return true;
+}
+
+bool CRenderEngine::DrawScaledImage(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem,
+                                    const RECT& rcClip, const TDrawInfoUI& info, SIZE round)
+{
+    RECT dest = rcItem;
+    if (info.bDest) {
+        dest = {rcItem.left + info.rcDest.left, rcItem.top + info.rcDest.top, rcItem.left + info.rcDest.right,
+                rcItem.top + info.rcDest.bottom};
+    }
+    if (dest.right <= dest.left || dest.bottom <= dest.top) return true;
+    const TScaledImageUI* image =
+        pManager->GetScaledImage(info.sFile.c_str(), {dest.right - dest.left, dest.bottom - dest.top});
+    if (!image) return false;
+    RECT clip;
+    if (!IntersectRect(&clip, &rcClip, &dest)) return true;
+    const int saved = SaveDC(hDC);
+    if (IsRound(round)) {
+        HRGN region = CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1,
+                                         round.cx, round.cy);
+        ExtSelectClipRgn(hDC, region, RGN_AND);
+        DeleteObject(region);
+    }
+    HDC memory = CreateCompatibleDC(hDC);
+    HGDIOBJ old = SelectObject(memory, image->hBitmap);
+    const int w = clip.right - clip.left;
+    const int h = clip.bottom - clip.top;
+    const int sx = clip.left - dest.left;
+    const int sy = clip.top - dest.top;
+    if (image->bAlpha) {
+        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(hDC, clip.left, clip.top, w, h, memory, sx, sy, w, h, blend);
+    } else {
+        BitBlt(hDC, clip.left, clip.top, w, h, memory, sx, sy, SRCCOPY);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    RestoreDC(hDC, saved);
     return true;
 }
 

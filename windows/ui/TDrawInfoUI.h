@@ -20,4 +20,12 @@ struct TDrawInfoUI {
     bool bMask = false;
 };
 
+// A picture scaled once to the size it is drawn at (CPaintManagerUI::GetScaledImage): a top-down DIB
+// section of premultiplied ARGB, owned by the manager.
+struct TScaledImageUI {
+    HBITMAP hBitmap = nullptr;
+    SIZE size{};
+    bool bAlpha = false;
+};
+
 }  // namespace DuiLib

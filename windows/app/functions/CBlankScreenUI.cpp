@@ -58,6 +58,8 @@ void CBlankScreenUI::InitWindow()
     }
     m_pBackground = m_pm.FindControl(L"windowbackground");
     ToggleToolWindowStyle(m_hWnd);
+    // A camera's picture takes a while to decode: done here, waiting, rather than when the key comes.
+    m_pm.Post([this] { PreparePicture(); });
     // The timers run from a showing until the cover has slid away again: the window waits hidden
     // nearly all the time, and ticks there would only wake the idle program.
 }
@@ -81,7 +83,8 @@ void CBlankScreenUI::ShowBlankScreen(const MonitorRect& rect)
     const int index = config->GetSelectIndex(variant);
     std::wstring picture;
     if (type == 0) picture = config->GetImageUrl(index, variant);
-    m_pm.GetLink().Call([this, type, index, picture = std::move(picture)] {
+    m_pm.GetLink().Call([this, type, index, picture = std::move(picture), rect] {
+        SizeBackground(rect.width, rect.height);
         ApplyBackground(type, index, picture);
         m_pm.SetTimer(kBlankScreenCursorTimer, kCursorTickMs);
         m_pm.SetTimer(kBlankScreenSlideTimer, kSlideTickMs);
@@ -98,6 +101,29 @@ void CBlankScreenUI::ApplyBackground(int type, int index, const std::wstring& pi
     } else if (type == 0) {
         m_pBackground->SetBkImage(StoredPictureImage(picture).c_str());
     }
+}
+
+void CBlankScreenUI::SizeBackground(int width, int height)
+{
+    if (!m_pBackground) return;
+    if (m_pBackground->GetFixedWidth() != width) m_pBackground->SetFixedWidth(width);
+    if (m_pBackground->GetFixedHeight() != height) m_pBackground->SetFixedHeight(height);
+}
+
+void CBlankScreenUI::PreparePicture()
+{
+    CPresenterConfig* config = CPresenterConfig::GetInstance();
+    const int variant = config->IsMouseDevice() ? 1 : 0;
+    if (!m_pBackground || config->GetSelectType(variant) != 0) return;
+    const std::wstring image =
+        StoredPictureImage(config->GetImageUrl(config->GetSelectIndex(variant), variant));
+    DuiLib::TDrawInfoUI info;
+    if (!DuiLib::CRenderEngine::ParseImageString(image.c_str(), info)) return;
+    MonitorRect display;
+    int width = 0;
+    int height = 0;
+    GetExtendedMonitorRect(&display, &width, &height);
+    m_pm.GetScaledImage(info.sFile.c_str(), {display.width, display.height});
 }
 
 void CBlankScreenUI::Hide()
@@ -153,6 +179,8 @@ void CBlankScreenUI::OnSlideTimer()
     int displayHeight = 0;
     GetExtendedMonitorRect(&display, &displayWidth, &displayHeight);
 
+    // A display that changed its size while covered: the picture follows it.
+    SizeBackground(display.width, display.height);
     MonitorRect place;
     bool down = false;
     bool slidAway = false;
@@ -302,6 +330,11 @@ void HideBlankScreen()
     CPresenterConfig::GetInstance()->SetCustomActionDone(true);
     window->Hide();
     SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, 0);
+}
+
+void PrepareBlankScreenPicture()
+{
+    CBlankScreenUI::PostToShared([](CBlankScreenUI& window) { window.PreparePicture(); });
 }
 
 void DeleteBlankScreen()

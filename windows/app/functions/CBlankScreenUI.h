@@ -35,6 +35,9 @@ public:
 
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI& msg) override;
+    // The window's thread: the chosen picture of the connected device's variant, scaled to the last
+    // display, made ready now, so that a showing only copies it. Nothing for a colour.
+    void PreparePicture();
 
     // Any thread: the window of the blank-screen thread while that thread holds one. fn runs on that
     // thread, only while the window lives; false when there is no window.
@@ -58,6 +61,9 @@ private:
     void OnCursorTimer();
     void OnSlideTimer();
     void ApplyBackground(int type, int index, const std::wstring& picture);
+    // The background keeps the display's whole size while the window grows over it: the picture is
+    // scaled once, and each step of the slide shows more of it.
+    void SizeBackground(int width, int height);
     void RestoreCursor();
 
     DuiLib::CDuiString m_skinFile = L"BlankScreenUI.xml";
@@ -81,3 +87,5 @@ void ShowBlankScreen();
 void HideBlankScreen();
 // Closes the window, which ends its thread. At exit.
 void DeleteBlankScreen();
+// Makes the chosen picture ready on the blank-screen thread (after the choice changed); any thread.
+void PrepareBlankScreenPicture();

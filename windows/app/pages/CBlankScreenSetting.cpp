@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "windows/app/functions/CBlankScreenUI.h"
 #include "windows/app/pages/PageLooks.h"
 #include "windows/app/settings/CLanguageConfig.h"
 #include "windows/app/settings/CPresenterConfig.h"
@@ -135,7 +136,10 @@ void CBlankScreenSetting::Notify(DuiLib::TNotifyUI& msg)
     if (msg.sType != L"click" || msg.pSender == nullptr) return;
     const std::wstring name = msg.pSender->GetName().c_str();
     if (name == L"OK_Button") {
-        if (StoreChoice()) Close(IDOK);
+        if (StoreChoice()) {
+            PrepareBlankScreenPicture();
+            Close(IDOK);
+        }
         return;
     }
     if (name == L"Cancel_Button") {

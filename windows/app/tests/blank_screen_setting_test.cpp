@@ -339,15 +339,27 @@ TEST_F(BlankScreenSettingWindow, AnApostropheInTheNameIsStoredAndTheChosenPictur
     RECT where{};
     RECT first{};
     RECT second{};
+    // The slots keep their pictures scaled to their size: painting them again decodes and resamples
+    // nothing.
+    unsigned decodes = 0;
+    unsigned stretches = 0;
     Run(kPresenter, [&](SettingDialog& d) {
         RedrawWindow(d.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpFor(150);
+        decodes = DuiLib::CRenderEngine::GetDecodeCount();
+        stretches = DuiLib::CRenderEngine::GetStretchDrawCount();
+        for (int repaint = 0; repaint < 3; ++repaint)
+            RedrawWindow(d.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        decodes = DuiLib::CRenderEngine::GetDecodeCount() - decodes;
+        stretches = DuiLib::CRenderEngine::GetStretchDrawCount() - stretches;
         GetWindowRect(d.hwnd, &where);
         first = d.PosOf(L"Image1_Button");
         second = d.PosOf(L"Image2_Button");
         shot.FromRect(where);
         SavePageScreenshot(shot, L"blank_screen_setting");
     });
+    EXPECT_EQ(0u, decodes);
+    EXPECT_EQ(0u, stretches);
     ASSERT_GT(shot.Width(), 0);
     const int middle1 = (first.left + first.right) / 2;
     const int middle2 = (second.left + second.right) / 2;

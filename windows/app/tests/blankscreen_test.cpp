@@ -13,6 +13,7 @@
 #include "windows/app/util/MonitorUtils.h"
 #include "windows/app/util/TextUtils.h"
 #include "windows/ui/tests/ScreenCapture.h"
+#include "windows/ui/tests/UiTestSupport.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ TEST_F(BlankScreenTest, TimersRunOnlyFromAShowingUntilSlidAway)
 {
     auto ticking = [](UINT_PTR timer) {
         bool set = false;
-        CBlankScreenUI::InvokeSharedForTest([&](CBlankScreenUI& window) { set = window.m_pm.IsTimerSet(timer); });
+        CBlankScreenUI::InvokeSharedForTest(
+            [&](CBlankScreenUI& window) { set = window.m_pm.IsTimerSet(timer); });
         return set;
     };
     EXPECT_FALSE(ticking(kBlankScreenCursorTimer));
@@ -406,6 +408,157 @@ TEST_F(BlankScreenOnScreenTest, SlidesDownOverTheDisplay)
         if (below < screenHeight) {
             EXPECT_EQ(kGrey, shot.At(10, below)) << step.ticks;
         }
+    }
+}
+
+// The user's picture, in four quarters of known colours.
+constexpr DWORD kTopLeft = 0xC02020;
+constexpr DWORD kTopRight = 0x20A040;
+constexpr DWORD kBottomLeft = 0x2040C0;
+constexpr DWORD kBottomRight = 0xE0C020;
+
+class BlankScreenPictureTest : public BlankScreenOnScreenTest {
+protected:
+    void SetUp() override
+    {
+        BlankScreenOnScreenTest::SetUp();
+        m_width = GetSystemMetrics(SM_CXSCREEN);
+        m_height = GetSystemMetrics(SM_CYSCREEN);
+        SetDisplayMonitors({{0, 0, m_width, m_height}});
+        // The chosen picture is read back from config.ini.
+        InitConfigDefaults();
+    }
+    void TearDown() override
+    {
+        BlankScreenOnScreenTest::TearDown();
+        DeleteFileA(GetConfigPath());
+    }
+    void ChoosePicture(const std::wstring& path)
+    {
+        ASSERT_TRUE(Config()->SetImageUrl(1, L"file='" + path + L"'", 0));
+        Config()->SetSelectType(0, false, 0);
+        Config()->SetSelectIndex(1, false, 0);
+    }
+    std::wstring QuartersPng(const wchar_t* name, int width, int height)
+    {
+        return m_pictures.WritePng(name, width, height, [width, height](int x, int y) -> DWORD {
+            const DWORD rgb = y < height / 2 ? (x < width / 2 ? kTopLeft : kTopRight)
+                                             : (x < width / 2 ? kBottomLeft : kBottomRight);
+            return 0xFF000000 | rgb;
+        });
+    }
+    // Ticks of the slide, each painted before the next.
+    static void SlideTicks(int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick) {
+            Tick(kBlankScreenSlideTimer);
+            CBlankScreenUI::InvokeSharedForTest(
+                [](CBlankScreenUI& window) { UpdateWindow(window.GetHWND()); });
+        }
+    }
+    // The screen once check(shot) holds, within 5 s; false (the last shot kept) when it never did.
+    template <typename Check>
+    bool ShotWhen(ScreenCapture& shot, Check check)
+    {
+        return PumpUntil([&] { return shot.FromRect({0, 0, m_width, m_height}) && check(shot); }, 5000);
+    }
+
+    SkinFolder m_pictures;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+// Covered, the picture is stretched over the whole display, as it always was, whether it is smaller or
+// larger than the display; while it comes down, the part that shows is the top of that same picture.
+// Decoded and scaled when chosen, a showing then only copies it: no step decodes or resamples.
+TEST_F(BlankScreenPictureTest, ThePictureStretchedOverTheDisplayAndEachStepOnlyCopiesIt)
+{
+    struct Case {
+        const wchar_t* name;
+        int width, height;
+    };
+    for (const Case& c : {Case{L"small.png", 320, 180}, Case{L"large.png", 3000, 2000}}) {
+        SCOPED_TRACE(WideToAnsi(c.name));
+        ChoosePicture(QuartersPng(c.name, c.width, c.height));
+        PrepareBlankScreenPicture();
+        Flush();
+        const unsigned decodes = DuiLib::CRenderEngine::GetDecodeCount();
+        const unsigned stretches = DuiLib::CRenderEngine::GetStretchDrawCount();
+
+        PressCustomKey();
+        SlideTicks(5);
+        ScreenCapture shot;
+        const int w = m_width;
+        EXPECT_TRUE(ShotWhen(shot,
+                             [&](const ScreenCapture& s) {
+                                 return IsNear(s.At(w / 4, 390), kTopLeft) &&
+                                        IsNear(s.At(w * 3 / 4, 10), kTopRight) &&
+                                        s.At(w / 2, 402) == 0xC0C0C0;
+                             }))
+            << std::hex << shot.At(w / 4, 390) << " " << shot.At(w * 3 / 4, 10) << " " << shot.At(w / 2, 402);
+        EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\blankscreen_picture_tick5.png"));
+
+        SlideTicks(10);
+        const int h = m_height;
+        const bool covered = ShotWhen(shot, [&](const ScreenCapture& s) {
+            return IsNear(s.At(w / 2 - 12, h / 2 - 12), kTopLeft) &&
+                   IsNear(s.At(w / 2 + 12, h / 2 - 12), kTopRight) &&
+                   IsNear(s.At(w / 2 - 12, h / 2 + 12), kBottomLeft) &&
+                   IsNear(s.At(w / 2 + 12, h / 2 + 12), kBottomRight) && IsNear(s.At(2, 2), kTopLeft) &&
+                   IsNear(s.At(w - 3, h - 3), kBottomRight);
+        });
+        EXPECT_TRUE(shot.SavePng(GetModuleDir() + L"\\blankscreen_picture_covered.png"));
+        EXPECT_TRUE(covered) << std::hex << shot.At(w / 2 - 12, h / 2 - 12) << " "
+                             << shot.At(w / 2 + 12, h / 2 + 12) << " " << shot.At(w - 3, h - 3);
+
+        // Up and down again: still nothing decoded or resampled.
+        PressCustomKey();
+        SlideTicks(14);
+        PressCustomKey();
+        SlideTicks(14);
+        EXPECT_EQ(decodes, DuiLib::CRenderEngine::GetDecodeCount());
+        EXPECT_EQ(stretches, DuiLib::CRenderEngine::GetStretchDrawCount());
+        PressCustomKey();
+        SlideTicks(14);
+    }
+}
+
+// Not chosen ahead (a picture written into config.ini by hand): decoded once, on the blank screen's
+// own thread, when the cover first needs it.
+TEST_F(BlankScreenPictureTest, APictureNotMadeReadyIsDecodedOncePerShowing)
+{
+    ChoosePicture(QuartersPng(L"by_hand.png", 640, 360));
+    const unsigned decodes = DuiLib::CRenderEngine::GetDecodeCount();
+    PressCustomKey();
+    SlideTicks(14);
+    ScreenCapture shot;
+    EXPECT_TRUE(
+        ShotWhen(shot, [&](const ScreenCapture& s) { return IsNear(s.At(10, m_height - 10), kBottomLeft); }));
+    EXPECT_EQ(decodes + 1, DuiLib::CRenderEngine::GetDecodeCount());
+    PressCustomKey();
+    SlideTicks(14);
+}
+
+// A picture that does not load leaves the skin's black; a damaged file is not read again at each step.
+TEST_F(BlankScreenPictureTest, APictureThatDoesNotLoadLeavesTheSkinsBackground)
+{
+    const std::wstring damaged = m_pictures.Write(L"damaged.png", std::string("\x89PNG\r\n\x1a\nbroken", 14));
+    for (const std::wstring& path : {damaged, m_pictures.wstring(L"missing.png"), m_pictures.wstring()}) {
+        SCOPED_TRACE(WideToAnsi(path));
+        ChoosePicture(path);
+        const unsigned decodes = DuiLib::CRenderEngine::GetDecodeCount();
+        PressCustomKey();
+        SlideTicks(14);
+        ScreenCapture shot;
+        EXPECT_TRUE(ShotWhen(shot,
+                             [&](const ScreenCapture& s) {
+                                 return s.At(m_width / 2, m_height / 2) == 0x000000 &&
+                                        s.At(5, m_height - 5) == 0x000000;
+                             }))
+            << std::hex << shot.At(m_width / 2, m_height / 2);
+        EXPECT_LE(DuiLib::CRenderEngine::GetDecodeCount(), decodes + 1);
+        PressCustomKey();
+        SlideTicks(14);
     }
 }
 

@@ -25,13 +25,25 @@ std::wstring SkinFolder::Write(const std::wstring& name, const std::string& byte
 
 std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int height, DWORD argb) const
 {
+    return WritePng(name, width, height, [argb](int, int) { return argb; });
+}
+
+std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int height,
+                                  const std::function<DWORD(int x, int y)>& pixel) const
+{
     DuiLib::CRenderEngine::StartGdiplus();
     const std::filesystem::path path = child(name);
     std::filesystem::create_directories(path.parent_path());
     Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics g(&bitmap);
-        g.Clear(Gdiplus::Color(argb));
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(data.Scan0) +
+                                                 static_cast<ptrdiff_t>(y) * data.Stride);
+            for (int x = 0; x < width; ++x) row[x] = pixel(x, y);
+        }
+        bitmap.UnlockBits(&data);
     }
     UINT count = 0;
     UINT size = 0;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "testing/TempFolder.h"
@@ -14,6 +15,9 @@ public:
     std::wstring Write(const std::wstring& name, const std::string& bytes) const;
     // A PNG of one colour (0xAARRGGBB).
     std::wstring WritePng(const std::wstring& name, int width, int height, DWORD argb) const;
+    // A PNG with the colour pixel(x, y) (0xAARRGGBB) at each pixel.
+    std::wstring WritePng(const std::wstring& name, int width, int height,
+                          const std::function<DWORD(int x, int y)>& pixel) const;
     // "blue.png" and "Sample.xml" (kSampleSkin) written, the folder made the resource folder.
     void UseSampleSkin() const;
 };
