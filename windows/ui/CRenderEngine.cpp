@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
@@ -42,6 +43,131 @@ bool IsReadableFile(LPCWSTR path)
     if (!path || !*path) return false;
     const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// More than any camera's picture (12000 x 8000 is 96 million); decoded, this many take 640 MB.
+constexpr uint64_t kMaxPicturePixels = 160'000'000;
+
+// Reads a file's bytes at any offset; short or failed reads say false.
+class HeaderReader {
+public:
+    explicit HeaderReader(LPCWSTR path)
+        : file_(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeaderReader()
+    {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    HeaderReader(const HeaderReader&) = delete;
+    HeaderReader& operator=(const HeaderReader&) = delete;
+
+    bool At(uint64_t offset, uint8_t* out, DWORD count) const
+    {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        DWORD read = 0;
+        return file_ != INVALID_HANDLE_VALUE && offset <= INT64_MAX &&
+               SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) &&
+               ReadFile(file_, out, count, &read, nullptr) && read == count;
+    }
+
+private:
+    HANDLE file_;
+};
+
+uint32_t Big16(const uint8_t* b) { return static_cast<uint32_t>(b[0]) << 8 | b[1]; }
+uint32_t Big32(const uint8_t* b) { return Big16(b) << 16 | Big16(b + 2); }
+uint32_t Little16(const uint8_t* b) { return static_cast<uint32_t>(b[1]) << 8 | b[0]; }
+uint32_t Little32(const uint8_t* b) { return Little16(b + 2) << 16 | Little16(b); }
+
+constexpr uint64_t kUnreadable = UINT64_MAX;
+
+uint64_t JpegPixels(const HeaderReader& file)
+{
+    uint64_t at = 2;
+    // Every segment moves on by at least two bytes; a file of segments past this many is no picture.
+    for (int segments = 0; segments < 100000; ++segments) {
+        uint8_t marker[9];
+        if (!file.At(at, marker, 2) || marker[0] != 0xFF) return kUnreadable;
+        const uint8_t type = marker[1];
+        if (type == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (type == 0x01 || (type >= 0xD0 && type <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (type == 0xD9 || type == 0xDA || !file.At(at, marker, 4)) return kUnreadable;
+        const uint32_t length = Big16(marker + 2);
+        if (length < 2) return kUnreadable;
+        const bool frame = type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+        if (frame) {
+            if (!file.At(at, marker, 9)) return kUnreadable;
+            return uint64_t{Big16(marker + 5)} * Big16(marker + 7);
+        }
+        at += 2 + length;
+    }
+    return kUnreadable;
+}
+
+// The screen and the first image's size, the larger.
+uint64_t GifPixels(const HeaderReader& file)
+{
+    uint8_t b[10];
+    if (!file.At(6, b, 5)) return kUnreadable;
+    const uint64_t screen = uint64_t{Little16(b)} * Little16(b + 2);
+    uint64_t at = 13 + ((b[4] & 0x80) ? 3u << ((b[4] & 7) + 1) : 0u);
+    for (int blocks = 0; blocks < 100000; ++blocks) {
+        if (!file.At(at, b, 1)) return kUnreadable;
+        if (b[0] == 0x2C) {
+            if (!file.At(at, b, 9)) return kUnreadable;
+            return std::max(screen, uint64_t{Little16(b + 5)} * Little16(b + 7));
+        }
+        if (b[0] != 0x21) return kUnreadable;
+        at += 2;  // introducer and label, then sub-blocks up to an empty one
+        for (;;) {
+            if (!file.At(at, b, 1)) return kUnreadable;
+            at += 1 + b[0];
+            if (b[0] == 0) break;
+            if (++blocks >= 100000) return kUnreadable;
+        }
+    }
+    return kUnreadable;
+}
+
+// The pixels a picture's header claims, read before any decoder opens the file: Wine's decoders decode
+// the whole picture as they open it. 0 for a kind not read here, whose decoder's own checks hold.
+uint64_t ClaimedPixels(LPCWSTR path)
+{
+    const HeaderReader file(path);
+    uint8_t b[26];
+    if (!file.At(0, b, 2)) return kUnreadable;
+    if (b[0] == 0x89 && b[1] == 'P') {
+        if (!file.At(0, b, 24) || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+            std::memcmp(b + 12, "IHDR", 4) != 0)
+            return kUnreadable;
+        return uint64_t{Big32(b + 16)} * Big32(b + 20);
+    }
+    if (b[0] == 0xFF && b[1] == 0xD8) return JpegPixels(file);
+    if (b[0] == 'G' && b[1] == 'I') {
+        if (!file.At(0, b, 6) || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0))
+            return kUnreadable;
+        return GifPixels(file);
+    }
+    if (b[0] == 'B' && b[1] == 'M') {
+        if (!file.At(14, b, 12)) return kUnreadable;
+        // The oldest header holds 16-bit sizes; the others signed 32-bit ones, a negative height meaning
+        // top-down rows.
+        if (Little32(b) == 12) return uint64_t{Little16(b + 4)} * Little16(b + 6);
+        const int64_t width = static_cast<int32_t>(Little32(b + 4));
+        const int64_t height = static_cast<int32_t>(Little32(b + 8));
+        return static_cast<uint64_t>(width < 0 ? -width : width) *
+               static_cast<uint64_t>(height < 0 ? -height : height);
+    }
+    return 0;
 }
 
 // Reads rows [top, top + count) of the picture as premultiplied BGRA into out (stride width x 4).
@@ -281,6 +407,7 @@ HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, boo
     StartGdiplus();
     if (alpha) *alpha = false;
     if (!IsReadableFile(path) || width <= 0 || height <= 0) return nullptr;
+    if (ClaimedPixels(path) > kMaxPicturePixels) return nullptr;
     ++g_decodes;
     // Through the imaging component itself: its decoded frame is the only full copy, read in bands as
     // premultiplied BGRA (GDI+ would copy the frame once more into a bitmap of its own).
@@ -298,17 +425,19 @@ HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, boo
     IWICBitmapFrameDecode* rawFrame = nullptr;
     if (FAILED(decoder->GetFrame(0, &rawFrame))) return nullptr;
     ComPtr<IWICBitmapFrameDecode> frame(rawFrame);
+    // Again for every kind: Windows' own decoders decode only when the pixels are asked for.
+    UINT sourceW = 0;
+    UINT sourceH = 0;
+    if (FAILED(frame->GetSize(&sourceW, &sourceH)) || sourceW == 0 || sourceH == 0 ||
+        uint64_t{sourceW} * sourceH > kMaxPicturePixels)
+        return nullptr;
     IWICFormatConverter* rawConverter = nullptr;
     if (FAILED(factory->CreateFormatConverter(&rawConverter))) return nullptr;
     ComPtr<IWICFormatConverter> converter(rawConverter);
     if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                      nullptr, 0.0, WICBitmapPaletteTypeCustom)))
         return nullptr;
-    UINT sourceW = 0;
-    UINT sourceH = 0;
-    if (FAILED(converter->GetSize(&sourceW, &sourceH)) || sourceW == 0 || sourceH == 0 ||
-        sourceW > 0x7FFF0000 / 4)
-        return nullptr;
+    if (sourceW > 0x7FFF0000 / 4) return nullptr;
     const BandReader read = [&](int top, int count, uint8_t* out) {
         const WICRect band = {0, top, static_cast<INT>(sourceW), count};
         const UINT stride = sourceW * 4;

@@ -31,6 +31,18 @@ std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int heigh
 std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int height,
                                   const std::function<DWORD(int x, int y)>& pixel) const
 {
+    return WritePicture(name, L"image/png", width, height, pixel);
+}
+
+std::wstring SkinFolder::WritePicture(const std::wstring& name, const wchar_t* mime, int width, int height,
+                                      DWORD argb) const
+{
+    return WritePicture(name, mime, width, height, [argb](int, int) { return argb; });
+}
+
+std::wstring SkinFolder::WritePicture(const std::wstring& name, const wchar_t* mime, int width, int height,
+                                      const std::function<DWORD(int x, int y)>& pixel) const
+{
     DuiLib::CRenderEngine::StartGdiplus();
     const std::filesystem::path path = child(name);
     std::filesystem::create_directories(path.parent_path());
@@ -52,7 +64,7 @@ std::wstring SkinFolder::WritePng(const std::wstring& name, int width, int heigh
     auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
     Gdiplus::GetImageEncoders(count, size, codecs);
     for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+        if (std::wstring(codecs[i].MimeType) == mime) {
             bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr);
             break;
         }

@@ -18,6 +18,11 @@ public:
     // A PNG with the colour pixel(x, y) (0xAARRGGBB) at each pixel.
     std::wstring WritePng(const std::wstring& name, int width, int height,
                           const std::function<DWORD(int x, int y)>& pixel) const;
+    // A picture of one colour in the format of the GDI+ encoder for mime ("image/jpeg", "image/gif", ...).
+    std::wstring WritePicture(const std::wstring& name, const wchar_t* mime, int width, int height,
+                              DWORD argb) const;
+    std::wstring WritePicture(const std::wstring& name, const wchar_t* mime, int width, int height,
+                              const std::function<DWORD(int x, int y)>& pixel) const;
     // "blue.png" and "Sample.xml" (kSampleSkin) written, the folder made the resource folder.
     void UseSampleSkin() const;
 };
