@@ -464,15 +464,21 @@ HBITMAP CRenderEngine::LoadScaledBitmap(LPCWSTR path, int width, int height, boo
     return dib;
 }
 
+BITMAPINFO CRenderEngine::TopDownBitmapInfo(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 HBITMAP CRenderEngine::CreateTopDownDib(HDC hDC, int width, int height, void** bits)
 {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bmi = TopDownBitmapInfo(width, height);
     *bits = nullptr;
     HBITMAP dib = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
     if (dib && !*bits) {

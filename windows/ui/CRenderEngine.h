@@ -33,7 +33,9 @@ public:
     // return; shrinking averages each target pixel's area of it, converting a band of rows at a time.
     // Null when the file is missing or cannot be read.
     static HBITMAP LoadScaledBitmap(LPCWSTR path, int width, int height, bool* alpha);
-    // A DIB section of 32 bits a pixel, top row first; null (and no bits) when it cannot be made.
+    // 32 bits a pixel, top row first.
+    static BITMAPINFO TopDownBitmapInfo(int width, int height);
+    // A DIB section of that form; null (and no bits) when it cannot be made.
     static HBITMAP CreateTopDownDib(HDC hDC, int width, int height, void** bits);
     // Process-wide counts since start, for tests: picture files decoded, and pictures resampled while
     // painting (drawn at another size than their own).

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,17 @@ protected:
         mk::UserDefaults::resetStandard();
         mk::LibraryFolder::setPath("");
         mk::LibraryFolder::setHomeDirectory("");
+        if (savedBundle_) mk::Bundle::main().setBundlePath(*savedBundle_);
+    }
+
+    // The user's folders are this test's, wherever the temporary folder lies, with the program's bundle
+    // in them until the test ends. The maker's team.
+    std::string UseTheTestsFolders()
+    {
+        if (!savedBundle_) savedBundle_ = mk::Bundle::main().bundlePath();
+        mk::LibraryFolder::setHomeDirectory(folder_.string());
+        mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+        return UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
     }
 
     // A controller serving the device kind, with the function current.
@@ -150,6 +162,7 @@ protected:
     TempFolder folder_;
     mk::ManualClock clock_;
     std::unique_ptr<MainViewController> controller_;
+    std::optional<std::string> savedBundle_;
 };
 
 }  // namespace
@@ -416,12 +429,7 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     workspace.reset();
     workspace.setFindsOtherInstances(false);
     mk::Alert::reset();
-    const std::string savedBundle = mk::Bundle::main().bundlePath();
-    // The user's folder is this test's, wherever the temporary folder lies.
-    mk::LibraryFolder::setHomeDirectory(folder_.string());
-    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
-    const std::string team =
-        UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
+    const std::string team = UseTheTestsFolders();
     ASSERT_FALSE(team.empty());
     const char* const id = MainViewController::kLumavexionBundleIdentifier;
     const std::string unsigned_ = MakeBundle(folder_.string("Desktop/Lumavexion.app"), id);
@@ -438,7 +446,8 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature 0, team \"Z9OTHERTEAM\": " + foreign), 1u);
     EXPECT_EQ(mk::SystemLog::count(skipped + "\", signature -67061, team \"\": " + changed), 1u);
     ASSERT_EQ(mk::Alert::shown().size(), 1u);
-    EXPECT_EQ(mk::Alert::shown()[0].messageText, LanguageManager::localizedStringWithKey("lumavexion_not_found"));
+    EXPECT_EQ(mk::Alert::shown()[0].messageText,
+              LanguageManager::localizedStringWithKey("lumavexion_not_found"));
 
     // Another program under the name is skipped; the maker's, signed by its team, launches, and
     // nothing is asked.
@@ -453,13 +462,13 @@ TEST_F(AdvancedActionsTest, MirrorKeyAsksTheRunningProgramLaunchesItOrTellsTheUs
     const std::string real = MakeBundle(folder_.string("Downloads/lumaVexion.app"), id);
     ASSERT_TRUE(mk::StaticCode::sign(real, team));
     press();
-    mk::Bundle::main().setBundlePath(savedBundle);
     ASSERT_EQ(workspace.launchAttempts().size(), 1u);
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
     EXPECT_TRUE(workspace.launchAttempts()[0].succeeded);
     EXPECT_EQ(workspace.countOfApplicationsWithBundleIdentifier("com.example.other"), 0u);
-    EXPECT_EQ(mk::SystemLog::count("mirroring program skipped, bundle identifier \"com.example.other\", signature 0, team \"" +
-                                   team + "\": " + stranger),
+    EXPECT_EQ(mk::SystemLog::count(
+                  "mirroring program skipped, bundle identifier \"com.example.other\", signature 0, team \"" +
+                  team + "\": " + stranger),
               1u);
     EXPECT_TRUE(mk::Alert::shown().empty());
 
@@ -485,11 +494,8 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     mk::Workspace& workspace = mk::Workspace::shared();
     workspace.setFindsOtherInstances(false);
     Make(4);
-    const std::string savedBundle = mk::Bundle::main().bundlePath();
-    mk::LibraryFolder::setHomeDirectory(folder_.string());
-    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const std::string team = UseTheTestsFolders();
     const char* const id = MainViewController::kLumavexionBundleIdentifier;
-    const std::string team = UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
 
     // Bundles planted where downloads land: a description that is a FIFO (no writer ever comes), one
     // that is a link to an endless device, and a seal that is such a link.
@@ -543,7 +549,6 @@ TEST_F(AdvancedActionsTest, MirrorKeySearchesOffTheReportThreadAndRefusesPlanted
     Report(0, 32, kMouseLink);
     Report(0, 0, kMouseLink);
     ASSERT_TRUE(SearchesEnd(c()));
-    mk::Bundle::main().setBundlePath(savedBundle);
     ASSERT_EQ(workspace.launchAttempts().size(), 1u);
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, real);
     EXPECT_EQ(onMain, std::vector<bool>{true});
@@ -555,11 +560,8 @@ TEST_F(AdvancedActionsTest, MirrorKeySkipsABundleWhoseDescriptionNestsTooDeep)
     mk::Workspace& workspace = mk::Workspace::shared();
     workspace.setFindsOtherInstances(false);
     Make(4);
-    const std::string savedBundle = mk::Bundle::main().bundlePath();
-    mk::LibraryFolder::setHomeDirectory(folder_.string());
-    mk::Bundle::main().setBundlePath(folder_.string("Nelva.app"));
+    const std::string team = UseTheTestsFolders();
     const char* const id = MainViewController::kLumavexionBundleIdentifier;
-    const std::string team = UserDefaultsManager::defaultValueForKey(kLumavexionTeamIdentifier).stringValue();
     auto press = [&] {
         Report(0, 32, kMouseLink);
         Report(0, 0, kMouseLink);
@@ -589,7 +591,6 @@ TEST_F(AdvancedActionsTest, MirrorKeySkipsABundleWhoseDescriptionNestsTooDeep)
     MakeBundle(bundle, id);
     ASSERT_TRUE(mk::StaticCode::sign(bundle, team));
     press();
-    mk::Bundle::main().setBundlePath(savedBundle);
     ASSERT_EQ(workspace.launchAttempts().size(), 1u);
     EXPECT_EQ(workspace.launchAttempts()[0].bundlePath, bundle);
 }

@@ -12,6 +12,8 @@ using std::min;
 #include <cstdio>
 #include <mutex>
 
+#include "windows/ui/CRenderEngine.h"
+
 namespace {
 
 // GDI+ may already run for the UI library; a second start is counted, not repeated.
@@ -87,14 +89,7 @@ void SaveBitmapFile(const uint8_t* pixels, int width, int height, int bitsPerPix
 
 BITMAPINFO TopDownBitmapInfo(int width, int height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
+    return DuiLib::CRenderEngine::TopDownBitmapInfo(width, height);
 }
 
 DibBits GetBitmapBits(HBITMAP bitmap, int bitsPerPixel)
