@@ -196,17 +196,17 @@ void LoopbackHttpServer::Answer(uintptr_t socketValue)
     if (!SendAll(client, header.data(), header.size())) return;
     if (reply.beforeBody) reply.beforeBody();
     const size_t half = reply.body.size() / 2;
-    if (!SendAll(client, reply.body.data(), half, &m_bodySent)) return;
+    if (!SendAll(client, reply.body.data(), half, reply.bodySent.get())) return;
     if (reply.midway) reply.midway();
     const size_t last = reply.body.empty() ? 0 : reply.body.size() - 1;
-    if (!SendAll(client, reply.body.data() + half, last - half, &m_bodySent)) return;
+    if (!SendAll(client, reply.body.data() + half, last - half, reply.bodySent.get())) return;
     if (reply.beforeLast) reply.beforeLast();
-    if (!SendAll(client, reply.body.data() + last, reply.body.size() - last, &m_bodySent)) return;
+    if (!SendAll(client, reply.body.data() + last, reply.body.size() - last, reply.bodySent.get())) return;
     if (reply.body.empty()) return;
     for (uint64_t sent = reply.body.size(); sent < reply.repeatUpTo && !m_stop;) {
         const size_t size =
             static_cast<size_t>(std::min<uint64_t>(reply.body.size(), reply.repeatUpTo - sent));
-        if (!SendAll(client, reply.body.data(), size, &m_bodySent)) return;
+        if (!SendAll(client, reply.body.data(), size, reply.bodySent.get())) return;
         sent += size;
     }
 }

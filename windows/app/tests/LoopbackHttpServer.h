@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,9 @@ struct HttpReply {
     uint64_t repeatUpTo = 0;
     // Bytes of the declared length that never come: the connection closes that far short of it.
     size_t missing = 0;
+    // When set, counts the bytes of this answer's body that went into the socket (not yet what the client
+    // read); an answer still going out on an earlier connection counts in its own.
+    std::shared_ptr<std::atomic<uint64_t>> bodySent;
 };
 
 class LoopbackHttpServer {
@@ -50,9 +54,6 @@ public:
     void Route(const std::string& path, HttpReply reply);
     // The request targets (path and query) in arrival order.
     std::vector<std::string> Targets();
-    // The bytes of bodies sent so far, over all answers (headers not counted).
-    uint64_t BodyBytesSent() const { return m_bodySent.load(); }
-
     // The system's internet cache entries of this server's addresses: what a client kept of its answers.
     std::vector<std::string> CachedUrls() const;
 
@@ -67,7 +68,6 @@ private:
     uintptr_t m_listener = ~uintptr_t(0);
     int m_port = 0;
     std::atomic<bool> m_stop{false};
-    std::atomic<uint64_t> m_bodySent{0};
     std::mutex m_lock;
     std::map<std::string, HttpReply> m_routes;
     std::vector<std::string> m_targets;

@@ -310,6 +310,7 @@ TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
         reply.body = std::string(c.size, 'p');
         reply.sendLength = c.sendLength;
         reply.repeatUpTo = c.repeatUpTo;
+        reply.bodySent = std::make_shared<std::atomic<uint64_t>>(0);
         reply.beforeBody = [hold, package = folder.string("Presenter.zip")] {
             for (int waited = 0; waited < 10000 && !hold->ended; waited += 2) {
                 if (FileExists(package)) {
@@ -323,10 +324,9 @@ TEST_F(UpdateTest, AnAnswerPastThePackageBoundIsDroppedThereAndNothingOfItKept)
         DownloadFile::SetPackageLimit(kBound);
         DownloadFile file(Folder());
         ASSERT_FALSE(file.IsLatestVersion());
-        const uint64_t sentBefore = server.BodyBytesSent();
         file.BeginDownload();
         EXPECT_EQ(c.outcome, file.RunDownload());
-        const uint64_t sent = server.BodyBytesSent() - sentBefore;
+        const uint64_t sent = reply.bodySent->load();
         const bool packageSeen = hold->packageSeen;
         hold->ended = true;
         if (c.unread) {
